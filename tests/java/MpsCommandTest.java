@@ -21,6 +21,7 @@ import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
+import org.kestrovan.InstalledLayout;
 
 /** The command line in child JVMs: real models through GLPK, bad input, and loading the library. */
 class MpsCommandTest {
@@ -220,7 +221,7 @@ class MpsCommandTest {
     @Test
     void missingLibraryIsReportedWithEveryPlaceTried(@TempDir Path copy) throws IOException {
         String name = System.mapLibraryName("kestrovan");
-        for (String installed : List.of(KestrovanLayout.INSTALLED_LIBRARY_DIR, KestrovanLayout.SYSTEM_LIBRARY_DIR))
+        for (String installed : List.of(InstalledLayout.INSTALLED_LIBRARY_DIR, InstalledLayout.SYSTEM_LIBRARY_DIR))
             assumeFalse(!installed.isEmpty() && Files.exists(Paths.get(installed, name)),
                     "a copy of the library is installed in " + installed);
         Path original = ChildJvm.buildDir().resolve("kestrovan.jar");
@@ -229,8 +230,8 @@ class MpsCommandTest {
         String tried = "kestrovan: cannot load the native library; tried " + name + " on java.library.path ("
                 + empty + ")";
         List<Path> places = List.of(copy.resolve(name),
-                copy.resolve(KestrovanLayout.LIBRARY_DIR_FROM_JAR).resolve(name).normalize(),
-                Paths.get(KestrovanLayout.INSTALLED_LIBRARY_DIR, name));
+                copy.resolve(InstalledLayout.LIBRARY_DIR_FROM_JAR).resolve(name).normalize(),
+                Paths.get(InstalledLayout.INSTALLED_LIBRARY_DIR, name));
 
         // The command line: one line and status 1, and --help needs no library.
         ChildJvm.Result result = ChildJvm.runCommand(jarCommand(jar, empty), Map.of());
