@@ -15,7 +15,6 @@ import org.kestrovan.LpArrays;
 class InputEchoTest {
 
     static final String MARKER = LpCall.MARKER;
-    static final String NOTICE = LpCall.NOTICE;
 
     static LpArrays example(int selector) {
         return new LpArrays(new int[] {selector}, new double[] {1.5, 2}, new int[] {0, 0}, new int[] {0, 1},
