@@ -452,7 +452,7 @@ public final class Model {
         return maximize;
     }
 
-    /** A constant added to the objective (an MPS file gives it as minus the objective row's RHS). */
+    /** A constant added to the objective (an MPS file gives it as the objective row's RHS, read as GLPK does). */
     public void setObjectiveConstant(double constant) {
         checkFinite("objective constant", constant);
         objectiveConstant = constant;

@@ -26,8 +26,10 @@ import java.util.zip.ZipException;
  * rows are dropped with their entries (a non-zero right-hand side of one is noted).
  * <li>COLUMNS: a column's entries must be contiguous; a row given twice in a column is refused.
  * {@code 'MARKER' 'INTORG'} and {@code 'MARKER' 'INTEND'} enclose integer columns.
- * <li>RHS: the objective row's right-hand side r makes the objective constant -r. One RHS set and
- * one RANGES set are read; a second set is refused.
+ * <li>RHS: the objective row's right-hand side r makes the objective constant r, as GLPK's reader
+ * does, so that objectives agree with glpsol's (clp and the older MPS convention take -r: on
+ * CoinUtils' e226, whose objective row has RHS -7.113, glpsol reports -25.86492907 and clp
+ * -11.63892907). One RHS set and one RANGES set are read; a second set is refused.
  * <li>RANGES R on a row with right-hand side r: E row [r, r+R] for R &gt; 0, [r+R, r] for R &lt; 0;
  * L row [r-|R|, r]; G row [r, r+|R|]. N rows take no range.
  * <li>BOUNDS UP LO FX FR MI PL BV LI UI. Columns default to [0, +inf), an integer column with no
@@ -167,9 +169,16 @@ final class MpsReader {
             int scan = pos;
             while (true) {
                 for (int k = scan; k < bufEnd; k++) {
-                    if (buf[k] == '\n') {
-                        lineEnd = k;
-                        break;
+                    byte b = buf[k];
+                    if (b < 0x20 && b >= 0 || b == 0x7f) {
+                        if (b == '\n') {
+                            lineEnd = k;
+                            break;
+                        }
+                        if (b != '\t' && b != '\r') {
+                            lineNumber++;
+                            throw error(String.format("control character 0x%02x at column %d", b, k - pos + 1));
+                        }
                     }
                 }
                 if (lineEnd >= 0) break;
@@ -208,11 +217,6 @@ final class MpsReader {
 
     /** Handles one line; false for a blank or comment line. */
     private boolean readLine(int start, int end) throws MpsFormatException {
-        for (int k = start; k < end; k++) {
-            int b = buf[k] & 0xff;
-            if (b < 0x20 && b != '\t' || b == 0x7f)
-                throw error(String.format("control character 0x%02x at column %d", b, k - start + 1));
-        }
         if (start == end || buf[start] == '*') return false;
         boolean header = buf[start] != ' ' && buf[start] != '\t';
         splitBlanks(start, end);
@@ -245,10 +249,10 @@ final class MpsReader {
         fieldCount = 0;
         int k = start;
         while (k < end) {
-            while (k < end && (buf[k] == ' ' || buf[k] == '\t')) k++;
+            while (k < end && (buf[k] == ' ' || buf[k] == '\t' || buf[k] == '\r')) k++;
             if (k == end) break;
             int s = k;
-            while (k < end && buf[k] != ' ' && buf[k] != '\t') k++;
+            while (k < end && buf[k] != ' ' && buf[k] != '\t' && buf[k] != '\r') k++;
             if (fieldCount <= MAX_FIELDS) {
                 fieldStart[fieldCount] = s;
                 fieldEnd[fieldCount] = k;
@@ -335,13 +339,12 @@ final class MpsReader {
                     + " (known: NAME, OBJSENSE, OBJNAME, ROWS, COLUMNS, RHS, RANGES, BOUNDS, ENDATA)");
         }
         String title = SECTION_NAMES[next];
+        int rank = next == OBJNAME ? OBJSENSE : next;
+        int lastRank = lastSection == OBJNAME ? OBJSENSE : lastSection;
+        if (rank < lastRank) throw error(title + " after " + SECTION_NAMES[lastSection]);
         if (seen[next]) throw error("a second " + title + " section");
         if (next == COLUMNS && !seen[ROWS]) throw error("COLUMNS before ROWS");
         if (next > COLUMNS && !seen[COLUMNS]) throw error(title + " before COLUMNS");
-        int rank = next == OBJNAME ? OBJSENSE : next;
-        int lastRank = lastSection == OBJNAME ? OBJSENSE : lastSection;
-        if (rank < lastRank)
-            throw error(title + " after " + SECTION_NAMES[lastSection]);
         seen[next] = true;
         section = next;
         lastSection = next;
@@ -426,7 +429,7 @@ final class MpsReader {
         if (fieldCount == 3 && is(1, "'MARKER'")) {
             if (is(2, "'INTORG'")) inIntegerBlock = true;
             else if (is(2, "'INTEND'")) inIntegerBlock = false;
-            else throw error("unknown MARKER keyword " + quote(2) + " (known: 'INTORG', 'INTEND')");
+            else throw error("unknown MARKER keyword " + quoteUnquoted(2) + " (known: 'INTORG', 'INTEND')");
             return;
         }
         if (fieldCount != 3 && fieldCount != 5)
@@ -482,7 +485,7 @@ final class MpsReader {
                 if (objectiveRhsGiven) throw error("a second right-hand side for row " + quote(f));
                 if (Double.isInfinite(value)) throw error("the objective row's right-hand side must be finite");
                 objectiveRhsGiven = true;
-                model.objectiveConstant = value == 0 ? 0.0 : -value;
+                model.objectiveConstant = value == 0 ? 0.0 : value;
             } else if (target == DROPPED_ROW) {
                 if (value != 0)
                     notes.add(source + ":" + lineNumber + ": right-hand side of free row " + quote(f) + " ignored");
@@ -787,13 +790,21 @@ final class MpsReader {
         return quote(buf, fieldStart[field], fieldEnd[field]);
     }
 
-    /** At most QUOTE_LIMIT bytes of the file between quotes, control and non-ASCII bytes escaped. */
+    // A field the file already quotes ('INTBEG') is shown with one pair of quotes.
+    private String quoteUnquoted(int field) {
+        int s = fieldStart[field];
+        int e = fieldEnd[field];
+        if (e - s >= 2 && buf[s] == '\'' && buf[e - 1] == '\'') return quote(buf, s + 1, e - 1);
+        return quote(field);
+    }
+
+    /** At most QUOTE_LIMIT bytes of the file between quotes; control, non-ASCII and backslash bytes as \xNN. */
     static String quote(byte[] bytes, int start, int end) {
         StringBuilder out = new StringBuilder("'");
         int limit = Math.min(end, start + QUOTE_LIMIT);
         for (int k = start; k < limit; k++) {
             int b = bytes[k] & 0xff;
-            if (b < 0x20 || b >= 0x7f || b == '\\' || b == '\'') out.append(String.format("\\x%02x", b));
+            if (b < 0x20 || b >= 0x7f || b == '\\') out.append(String.format("\\x%02x", b));
             else out.append((char) b);
         }
         if (end > limit) out.append("...");
