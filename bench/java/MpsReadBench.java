@@ -1,5 +1,7 @@
 import java.io.BufferedWriter;
 import java.io.IOException;
+import java.lang.management.ManagementFactory;
+import java.lang.management.ThreadMXBean;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -32,13 +34,19 @@ public final class MpsReadBench {
         System.out.printf(Locale.ROOT, "file: %s, %.1f MB, %d columns, %d rows, %d entries%n", file, megabytes,
                 COLUMNS, ROWS, COLUMNS * PER_COLUMN);
 
+        // CPU time of this thread beside the wall time: on a shared machine the wall time also
+        // counts the time other processes had the cores.
+        ThreadMXBean threads = ManagementFactory.getThreadMXBean();
         double[] seconds = new double[runs];
         for (int r = 0; r < runs; r++) {
+            long cpu = threads.getCurrentThreadCpuTime();
             long start = System.nanoTime();
             Model model = Model.readMps(file);
             seconds[r] = (System.nanoTime() - start) / 1e9;
+            double cpuSeconds = (threads.getCurrentThreadCpuTime() - cpu) / 1e9;
             if (model.entryCount() != COLUMNS * PER_COLUMN) throw new IllegalStateException("wrong entry count");
-            System.out.printf(Locale.ROOT, "  run %d: %.3f s, %.0f MB/s%n", r + 1, seconds[r], megabytes / seconds[r]);
+            System.out.printf(Locale.ROOT, "  run %d: %.3f s, %.0f MB/s (reading thread's CPU %.3f s, %.0f MB/s)%n",
+                    r + 1, seconds[r], megabytes / seconds[r], cpuSeconds, megabytes / cpuSeconds);
         }
         double first = seconds[0];
         java.util.Arrays.sort(seconds);

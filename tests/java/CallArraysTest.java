@@ -1,5 +1,6 @@
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import java.nio.charset.StandardCharsets;
@@ -129,6 +130,28 @@ class CallArraysTest {
         assertArrayEquals(before.type, now.type);
         assertArrayEquals(before.lb, now.lb);
         assertArrayEquals(before.ub, now.ub);
+    }
+
+    /** Reads an MPS file and calls runGLPK on its arrays; for a child JVM, whose output the test reads. */
+    public static final class SolveFile {
+        public static void main(String[] args) throws Exception {
+            LpArrays lp = CallArrays.from(Model.readMps(Path.of(args[0])), 0, new ArrayList<>());
+            kestrovan.runGLPK(lp.method, lp.obj, lp.ai, lp.aj, lp.amatrix, lp.rhs, lp.type, lp.lb, lp.ub);
+        }
+    }
+
+    @Test
+    void nw460sRelaxationIsThePeersWithIntegerColumnsBinary() {
+        Path file = Path.of("/usr/share/coin/Data/Sample/nw460.mps");
+        assumeTrue(Files.isReadable(file), "Debian's coinor-libcoinutils-dev is not installed");
+        ChildJvm.Result result = ChildJvm.run(SolveFile.class, List.of(file.toString()), java.util.Map.of());
+        assertEquals(0, result.exitCode, result.toString());
+        // glpsol --nomip and clp both give -225.6895179; read as [0, +inf) the columns gave -371.0027635.
+        String[] lines = result.stdout.split("\n");
+        String last = "";
+        for (String line : lines) if (line.contains(" obj = ")) last = line;
+        assertTrue(result.stdout.contains("OPTIMAL LP SOLUTION FOUND"), result.toString());
+        assertTrue(last.contains("obj =  -2.256895179e+02"), result.toString());
     }
 
     static Stream<String> samples() {
