@@ -7,6 +7,11 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kestrovan.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/LpArrays.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NativeLibrary.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Model.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormat.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormatException.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsReader.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/CallArrays.java
   ${CMAKE_BINARY_DIR}/generated/org/kestrovan/Layout.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Main.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/MpsModel.java)

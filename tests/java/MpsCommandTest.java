@@ -114,7 +114,7 @@ class MpsCommandTest {
         assertTrue(result.stdout.endsWith(ending), result::toString);
         assertOptimum(optimum, result);
         if (model.equals("e226"))
-            assertEquals("kestrovan: objective constant 7.113 (from the RHS of row ...000) not included in"
+            assertEquals("kestrovan: objective constant -7.113 (from the RHS of the objective row) not included in"
                     + " GLPK's report\n", result.stderr);
         else
             assertEquals("", result.stderr);
@@ -140,7 +140,7 @@ class MpsCommandTest {
         assertOptimum(-11, result);
         assertEquals("kestrovan: the model maximises: GLPK minimised the negated objective, so the model's"
                 + " objective is minus GLPK's value\n"
-                + "kestrovan: objective constant 5.0 (from the RHS of row PROFIT) not included in GLPK's report\n",
+                + "kestrovan: objective constant -5.0 (from the RHS of the objective row) not included in GLPK's report\n",
                 result.stderr);
     }
 
@@ -211,10 +211,10 @@ class MpsCommandTest {
                 Arguments.of(List.of("a.mps", "b.mps"), "kestrovan: more than one model file given"),
                 Arguments.of(List.of("{dir}/missing.mps"), "kestrovan: {dir}/missing.mps: no such file"),
                 Arguments.of(List.of("{dir}"), "kestrovan: {dir}: cannot read: "),
-                Arguments.of(List.of("{dir}/malformed.mps"), "kestrovan: {dir}/malformed.mps:6: not a number: 1,5"),
-                Arguments.of(List.of("{dir}/unknown-row.mps"), "kestrovan: {dir}/unknown-row.mps:6: unknown row S"),
+                Arguments.of(List.of("{dir}/malformed.mps"), "kestrovan: {dir}/malformed.mps:6: not a number: '1,5'"),
+                Arguments.of(List.of("{dir}/unknown-row.mps"), "kestrovan: {dir}/unknown-row.mps:6: unknown row 'S'"),
                 Arguments.of(List.of("{dir}/unknown-bound.mps"),
-                        "kestrovan: {dir}/unknown-bound.mps:8: unknown bound type SC"),
+                        "kestrovan: {dir}/unknown-bound.mps:8: SC (semi-continuous) bounds are not supported"),
                 Arguments.of(List.of("{dir}/no-columns.mps"), "kestrovan: {dir}/no-columns.mps: the model has no columns"),
                 Arguments.of(List.of("{dir}/empty.mps"), "kestrovan: {dir}/empty.mps: the file holds no model"),
                 Arguments.of(List.of("--method", "interior", "{dir}/refused.mps"),

@@ -8,7 +8,12 @@ import java.nio.file.InvalidPathException;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Paths;
 
+import java.util.ArrayList;
+import java.util.List;
+
 import org.kestrovan.LpArrays;
+import org.kestrovan.Model;
+import org.kestrovan.MpsFormatException;
 
 /**
  * The command line: reads the MPS file given (or takes the built-in example), calls
@@ -37,11 +42,12 @@ public final class Main {
             "Conversion: a minimisation (the costs negated for OBJSENSE MAX); E rows are equalities,",
             "L rows are bounded above, G rows are negated and bounded above; a RANGES entry turns a",
             "row into two rows, one for each end. The first N row is the objective, other N rows are",
-            "dropped; its RHS entry r means the objective constant -r, which GLPK's report leaves out",
-            "(kestrovan says so on standard error). Columns default to [0, +inf); bounds UP LO FX FR",
-            "MI PL BV LI UI are continuous (BV is [0, 1]); UP below 0 on a column with lower bound 0",
-            "makes the lower bound -inf, with a note. Integer markers are ignored (LP relaxation);",
-            "values of 1e30 or more in RHS, RANGES and BOUNDS are infinite; names have no spaces.",
+            "dropped; its RHS entry r means the objective constant r, as GLPK reads it, which the",
+            "report leaves out (kestrovan says so on standard error). Columns default to [0, +inf),",
+            "integer columns without bounds to [0, 1]; bounds UP LO FX FR MI PL BV LI UI; UP below 0",
+            "on a column with no lower bound makes the lower bound -inf, with a note. Integer columns",
+            "are taken as continuous (LP relaxation); values of 1e30 or more in RHS, RANGES and",
+            "BOUNDS are infinite.",
             "Exit status: 0 solved (whatever GLPK found), 2 bad usage or input, 1 GLPK failed or the",
             "native library could not be loaded.");
 
@@ -98,13 +104,13 @@ public final class Main {
         }
 
         LpArrays lp;
-        MpsModel model = null;
+        Model model = null;
         if (file == null) {
             lp = builtInExample(method);
         } else {
             try {
-                model = MpsModel.read(Paths.get(file));
-            } catch (MpsModel.FormatException e) {
+                model = Model.readMps(Paths.get(file));
+            } catch (MpsFormatException e) {
                 return fail(2, e.getMessage());
             } catch (NoSuchFileException e) {
                 return fail(2, file + ": no such file");
@@ -113,8 +119,9 @@ public final class Main {
             } catch (IOException | InvalidPathException e) {
                 return fail(2, file + ": cannot read: " + e.getMessage());
             }
-            model.notes.forEach(note -> System.err.println("kestrovan: " + note));
-            lp = model.toArrays(method);
+            List<String> notes = new ArrayList<>();
+            lp = CallArrays.from(model, method, notes);
+            notes.forEach(note -> System.err.println("kestrovan: " + note));
         }
 
         if (loadFailure != null) return loadError(loadFailure);
@@ -147,12 +154,12 @@ public final class Main {
             throw new IllegalStateException("kestrovan.runGLPK is not public", e);
         }
         System.out.println();
-        if (model != null && model.maximize)
+        if (model != null && model.isMaximize())
             System.err.println("kestrovan: the model maximises: GLPK minimised the negated objective, so the"
                     + " model's objective is minus GLPK's value");
-        if (model != null && model.objectiveConstant != 0)
-            System.err.println("kestrovan: objective constant " + model.objectiveConstant
-                    + " (from the RHS of row " + model.objectiveRow + ") not included in GLPK's report");
+        if (model != null && model.objectiveConstant() != 0)
+            System.err.println("kestrovan: objective constant " + model.objectiveConstant()
+                    + " (from the RHS of the objective row) not included in GLPK's report");
         return 0;
     }
 

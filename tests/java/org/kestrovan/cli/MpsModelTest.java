@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import java.io.BufferedReader;
 import java.io.IOException;
@@ -12,6 +13,7 @@ import java.io.StringReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.stream.Stream;
 import java.util.zip.GZIPOutputStream;
@@ -324,4 +326,28 @@ class MpsModelTest {
         LpArrays lp = arrays("NAME T\nROWS\n N COST\n L R\nCOLUMNS\n X COST 1 R 1\nENDATA\ngarbage\n");
         assertArrayEquals(new double[] {1}, lp.obj);
     }
+
+    static Stream<String> samples() {
+        return Stream.of("afiro", "brandy", "e226", "finnis", "galenet");
+    }
+
+    /** The LP samples give exactly the arrays the command line's first reader gave. */
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("samples")
+    void samplesGiveTheArraysOfTheFirstReader(String name) throws Exception {
+        Path file = Path.of("/usr/share/coin/Data/Sample", name + ".mps");
+        assumeTrue(Files.isReadable(file), "Debian's coinor-libcoinutils-dev is not installed");
+        LpArrays before = MpsModel.read(file).toArrays(0);
+        LpArrays now = CallArrays.from(org.kestrovan.Model.readMps(file), 0, new ArrayList<>());
+        assertArrayEquals(before.method, now.method);
+        assertArrayEquals(before.obj, now.obj);
+        assertArrayEquals(before.ai, now.ai);
+        assertArrayEquals(before.aj, now.aj);
+        assertArrayEquals(before.amatrix, now.amatrix);
+        assertArrayEquals(before.rhs, now.rhs);
+        assertArrayEquals(before.type, now.type);
+        assertArrayEquals(before.lb, now.lb);
+        assertArrayEquals(before.ub, now.ub);
+    }
+
 }
