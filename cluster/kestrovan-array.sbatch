@@ -87,7 +87,7 @@ stems=()
 for model in "${models[@]}"; do stems+=("$(stem_of "$model")"); done
 # Two models with one stem would write the same result file.
 clashes=$(printf '%s\n' "${stems[@]}" | LC_ALL=C sort | uniq -d | head -n 5 | paste -sd ' ' -)
-[[ -z "$clashes" ]] || die "several models share a result name (rename them): $clashes"
+[[ -z "$clashes" ]] || die "several models share a result name: $clashes (rename them)"
 
 mkdir -p "$results/tasks"
 manifest="$results/tasks/${job_id}_${task_id}.tsv"
