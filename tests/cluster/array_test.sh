@@ -113,10 +113,11 @@ python3 "$collect" "$models" "$killed" 2>/dev/null || true
 python3 "$src/tests/cluster/compare.py" "$killed/summary.csv" "$work/reference" ||
   fail "results after the killed task's rerun differ"
 
-echo "== an array with a step, over a list file"
+echo "== an array with a step, over a list file, in small batches"
 list=$work/list.txt
 { echo "# models for the array"; printf '%s\n' "${model_files[@]}"; echo; } >"$list"
-for id in 2 5 8; do run_task 105 "$id" 3 2 8 3 "$list" "$work/stepped" 2>/dev/null; done
+# Two models per JVM: a share is solved in several batches.
+for id in 2 5 8; do KESTROVAN_BATCH=2 run_task 105 "$id" 3 2 8 3 "$list" "$work/stepped" 2>/dev/null; done
 python3 "$collect" "$list" "$work/stepped" 2>/dev/null || true
 python3 "$src/tests/cluster/compare.py" "$work/stepped/summary.csv" "$work/reference" --tasks 105 ||
   fail "the stepped array's results differ"
