@@ -75,16 +75,19 @@ fi
 [[ ${#models[@]} -gt 0 ]] || die "no models in $models_arg"
 
 # The result's name, as the solve mode makes it: the base name without a trailing .gz, then
-# without a trailing .mps (either in any case).
+# without a trailing .mps (either in any case). Set in REPLY: no subshell per model.
 stem_of() {
-  local base=${1##*/}
-  [[ "${base,,}" == *.gz ]] && base=${base:0:${#base}-3}
-  [[ "${base,,}" == *.mps ]] && base=${base:0:${#base}-4}
-  printf '%s' "$base"
+  REPLY=${1##*/}
+  [[ "${REPLY,,}" == *.gz ]] && REPLY=${REPLY:0:${#REPLY}-3}
+  [[ "${REPLY,,}" == *.mps ]] && REPLY=${REPLY:0:${#REPLY}-4}
+  return 0
 }
 
 stems=()
-for model in "${models[@]}"; do stems+=("$(stem_of "$model")"); done
+for model in "${models[@]}"; do
+  stem_of "$model"
+  stems+=("$REPLY")
+done
 # Two models with one stem would write the same result file.
 clashes=$(printf '%s\n' "${stems[@]}" | LC_ALL=C sort | uniq -d | head -n 5 | paste -sd ' ' -)
 [[ -z "$clashes" ]] || die "several models share a result name: $clashes (rename them)"
@@ -92,29 +95,34 @@ clashes=$(printf '%s\n' "${stems[@]}" | LC_ALL=C sort | uniq -d | head -n 5 | pa
 mkdir -p "$results/tasks"
 manifest="$results/tasks/${job_id}_${task_id}.tsv"
 manifest_part="$manifest.part"
-printf '# job\t%s\ttask\t%s\trank\t%s\tof\t%s\thost\t%s\tstarted\t%s\n' \
-  "$job_id" "$task_id" "$rank" "$task_count" "$(hostname)" "$(date +%s.%N)" >"$manifest_part"
-
 todo=()
 mine=()
+unreadable=()
 skipped=0
-for ((i = rank; i < ${#models[@]}; i += task_count)); do
-  model=${models[i]}
-  stem=${stems[i]}
-  mine+=("$stem")
-  if [[ -e "$results/$stem.json" ]]; then
-    printf 'skip\t%s\t%s\n' "$stem" "$model" >>"$manifest_part"
-    skipped=$((skipped + 1))
-  elif [[ ! -r "$model" ]]; then
-    printf 'unreadable\t%s\t%s\n' "$stem" "$model" >>"$manifest_part"
-    say "cannot read $model: left out (the collector reports it missing)"
-  else
-    printf 'solve\t%s\t%s\n' "$stem" "$model" >>"$manifest_part"
-    todo+=("$model")
-  fi
-done
+{
+  printf '# job\t%s\ttask\t%s\trank\t%s\tof\t%s\thost\t%s\tstarted\t%s\n' \
+    "$job_id" "$task_id" "$rank" "$task_count" "$(hostname)" "$(date +%s.%N)"
+  for ((i = rank; i < ${#models[@]}; i += task_count)); do
+    model=${models[i]}
+    stem=${stems[i]}
+    mine+=("$stem")
+    if [[ -e "$results/$stem.json" ]]; then
+      printf 'skip\t%s\t%s\n' "$stem" "$model"
+      skipped=$((skipped + 1))
+    elif [[ ! -r "$model" ]]; then
+      printf 'unreadable\t%s\t%s\n' "$stem" "$model"
+      unreadable+=("$model")
+    else
+      printf 'solve\t%s\t%s\n' "$stem" "$model"
+      todo+=("$model")
+    fi
+  done
+} >"$manifest_part"
 # The manifest appears whole, before the first result of this task can.
 mv -f "$manifest_part" "$manifest"
+if [[ ${#unreadable[@]} -gt 0 ]]; then
+  say "cannot read ${#unreadable[@]} models, left out (the collector reports them missing): ${unreadable[*]:0:10}"
+fi
 say "task $task_id (rank $rank of $task_count): ${#mine[@]} models, $skipped already solved, ${#todo[@]} to solve with --jobs $jobs"
 
 for ((start = 0; start < ${#todo[@]}; start += batch)); do

@@ -122,6 +122,18 @@ python3 "$collect" "$list" "$work/stepped" 2>/dev/null || true
 python3 "$src/tests/cluster/compare.py" "$work/stepped/summary.csv" "$work/reference" --tasks 105 ||
   fail "the stepped array's results differ"
 
+echo "== a model file that cannot be read is left out, and the task and the collector say so"
+{ cat "$list"; echo "$work/nowhere.mps"; } >"$work/list-gone.txt"
+status=0
+run_task 106 0 1 0 0 1 "$work/list-gone.txt" "$work/stepped" 2>"$work/gone.err" || status=$?
+[[ $status -eq 1 ]] && grep -q "cannot read 1 models" "$work/gone.err" ||
+  fail "task with an unreadable model: exit status $status, $(cat "$work/gone.err")"
+[[ "$(entries "$work/stepped/tasks/106_0.tsv" unreadable)" == nowhere ]] || fail "manifest lacks the unreadable model"
+status=0
+python3 "$collect" "$work/list-gone.txt" "$work/stepped" --output - >"$work/gone.csv" 2>/dev/null || status=$?
+[[ $status -eq 1 ]] && grep -q '^nowhere,MISSING,,,,.*,cannot read the model file$' "$work/gone.csv" ||
+  fail "collector on an unreadable model: exit status $status, $(tail -n 1 "$work/gone.csv")"
+
 echo "== bad usage"
 mkdir -p "$work/clash"
 cp "$models/gen00.mps" "$work/clash/twin.mps"
@@ -154,16 +166,16 @@ printf '{"model": "infeasible", "status": "INFEASIBLE", "objective": null, "time
 printf '{"model": "garbled", "status": "OPT' >"$r/garbled.json"
 printf '{"model": "other", "status": "OPTIMAL", "objective": 1, "time": 1}' >"$r/misnamed.json"
 printf '{"model": "refused", "status": "ERROR", "objective": null, "time": 0, "error": "line 3: no ROWS"}' >"$r/refused.json"
-# Manifests are ordered by their start, not their names: 9_0 started after 10_1.
-printf '# job\t9\ttask\t0\trank\t0\tof\t1\thost\th\tstarted\t200.5\nsolve\tgood\tgood.mps\n' >"$r/tasks/9_0.tsv"
-printf '# job\t10\ttask\t1\trank\t1\tof\t2\thost\th\tstarted\t100.5\nsolve\tgood\tgood.mps\nsolve\trefused\trefused.mps\n' \
+# Manifests are ordered by their start, not their names: 10_1 started after 9_0.
+printf '# job\t9\ttask\t0\trank\t0\tof\t1\thost\th\tstarted\t100.5\nsolve\tgood\tgood.mps\n' >"$r/tasks/9_0.tsv"
+printf '# job\t10\ttask\t1\trank\t1\tof\t2\thost\th\tstarted\t200.5\nsolve\tgood\tgood.mps\nsolve\trefused\trefused.mps\n' \
   >"$r/tasks/10_1.tsv"
 status=0
 python3 "$collect" "$fixture/list.txt" "$r" --output "$fixture/summary.csv" 2>"$fixture/err" || status=$?
 [[ $status -eq 1 ]] || fail "collector on faulty results: exit status $status, not 1"
 cat >"$fixture/expected.csv" <<EOF
 model,status,objective,time,task,file,error
-good,OPTIMAL,-464.7531428571429,0.5,9_0,good.mps,
+good,OPTIMAL,-464.7531428571429,0.5,10_1,good.mps,
 infeasible,INFEASIBLE,,0.25,,infeasible.mps,
 garbled,INVALID,,,,garbled.mps,$r/garbled.json: (the parser's message)
 misnamed,INVALID,,,,misnamed.mps,$r/misnamed.json: names model 'other'
