@@ -39,7 +39,7 @@ _slurm_node_reason() {
   done | tail -n 1
 }
 
-# Ports of the given daemons that listen anywhere but on 127.0.0.1.
+# Ports of the given daemons that listen anywhere but on the loopback interface.
 _slurm_node_open_ports() {
   python3 - "$@" <<'EOF'
 import sys
@@ -52,7 +52,9 @@ for table in ("/proc/net/tcp", "/proc/net/tcp6"):
     for line in lines:
         local, state = line.split()[1], line.split()[3]
         address, port = local.rsplit(":", 1)
-        if state == "0A" and int(port, 16) in ports and address != "0100007F":
+        # Addresses are in host byte order: 127.x.y.z ends in 7F; ::1 is the IPv6 loopback.
+        loopback = address.endswith("7F") if len(address) == 8 else address == "0" * 24 + "01000000"
+        if state == "0A" and int(port, 16) in ports and not loopback:
             print("%s:%d" % (address, int(port, 16)))
 EOF
 }
