@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A one-node Slurm cluster for tests, kept in one folder: munged, slurmctld and slurmd run as
 # children of the calling shell, listen on the loopback interface only, and keep their keys,
 # sockets, state and logs in the folder. Needs Debian's slurm-wlm and munge; no systemd, no
@@ -64,7 +65,8 @@ slurm_node_start() {
   local dir=$1 host node ctld_port node_port
   mkdir -p "$dir"
   chmod 700 "$dir"
-  mkdir -m 700 -p "$dir/munge" "$dir/state" "$dir/spool" "$dir/log"
+  mkdir -p "$dir/munge" "$dir/state" "$dir/spool" "$dir/log"
+  chmod 700 "$dir/munge" "$dir/state" "$dir/spool" "$dir/log"
   host=$(hostname -s)
   # The node as slurmd sees it: CPUs, sockets, cores, threads and memory.
   node=$(slurmd -C 2>/dev/null | head -n 1 | sed -e 's/^NodeName=[^ ]* //')
@@ -194,7 +196,7 @@ slurm_node_stop() {
   fi
   slurm_node_pids=()
   # Job steps and job processes outlive a killed slurmd: end them by their process ids.
-  for tries in 1 2 3 4 5 6 7 8 9 10; do
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
     left=$(_slurm_node_processes)
     [[ -z "$left" ]] && return 0
     # shellcheck disable=SC2086
