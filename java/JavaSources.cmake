@@ -11,6 +11,12 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormat.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormatException.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsReader.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Method.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Options.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solution.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solver.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/SolverException.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Status.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/CallArrays.java
   ${CMAKE_BINARY_DIR}/generated/org/kestrovan/Layout.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Main.java
