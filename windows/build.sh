@@ -125,7 +125,14 @@ build_target() {
     x86) triple=i686-w64-mingw32 ;;
     x64) triple=x86_64-w64-mingw32 ;;
   esac
-  local out=$build/$target glpk=$build/$target/glpk
+  local out=$build/$target glpk=$build/$target/glpk cflags=-O2
+  # On x86, doubles are computed in SSE2 registers as on x86-64, rather than
+  # in the x87 unit's 80-bit ones: with x87 arithmetic GLPK takes other
+  # simplex steps on some models (finnis: 407 iterations instead of 406), so
+  # its report would differ from the one on Linux. Every JVM for 32-bit
+  # Windows needs SSE2 anyway. -mstackrealign, because a JVM need not call
+  # native code with the stack aligned for SSE.
+  [[ $target == x86 ]] && cflags="-O2 -msse2 -mfpmath=sse -mstackrealign"
   # __WOE__ selects GLPK's Windows code (for instance its own gmtime and
   # strerror instead of the POSIX _r variants MinGW lacks).
   # __USE_MINGW_ANSI_STDIO makes GLPK's printf MinGW's own C99 one, as the
@@ -137,16 +144,16 @@ build_target() {
   # machine's paths out of the DLL.
   local cppflags="-D__WOE__ -D__USE_MINGW_ANSI_STDIO=1 -fmacro-prefix-map=$glpk_src/src/="
   local glpk_stamp=$glpk/install/built-$glpk_version
-  if [[ ! -f $glpk_stamp || $(cat "$glpk_stamp") != "$cppflags" ]]; then
+  if [[ ! -f $glpk_stamp || $(cat "$glpk_stamp") != "$cppflags $cflags" ]]; then
     echo "Building GLPK $glpk_version for $triple (static)"
     rm -rf "$glpk"
     mkdir -p "$glpk/obj"
     (cd "$glpk/obj" &&
       "$glpk_src/configure" -q --host="$triple" --disable-shared --enable-static --prefix="$glpk/install" \
-        CC="$triple-gcc-posix" CPPFLAGS="$cppflags" CFLAGS=-O2 >/dev/null &&
+        CC="$triple-gcc-posix" CPPFLAGS="$cppflags" CFLAGS="$cflags" >/dev/null &&
       make -j"$jobs" >"$glpk/make.log" 2>&1 && make install >/dev/null) ||
       { tail -n 30 "$glpk/make.log" >&2 2>/dev/null; echo "GLPK build failed (logs in $glpk)" >&2; exit 1; }
-    echo "$cppflags" >"$glpk_stamp"
+    echo "$cppflags $cflags" >"$glpk_stamp"
   fi
 
   cmake -S "$top/windows" -B "$out/cmake" \
@@ -180,7 +187,7 @@ for target in $targets; do
       root=$build/i386-root
       if [[ ! -f $root/.kestrovan-wine-ready ]]; then
         echo "Making an i386 Debian root with Wine in $root (mmdebstrap, from $archive_uri)"
-        rm -rf "$root"
+        rm -rf --one-file-system "$root"
         mmdebstrap --quiet --arch=i386 --variant=apt --include=wine,wine32 \
           --aptopt='APT::Install-Recommends "false"' --keyring="$archive_key" \
           "$codename" "$root" "deb $archive_uri $codename main" >"$build/i386-root.log" 2>&1 ||
