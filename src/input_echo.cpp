@@ -23,12 +23,11 @@ char* formatDouble(char* first, char* last, double value) {
 
 EchoWriter::EchoWriter(TextSink& sink) : sink_(sink), buffer_(kChunk + kLongestLine, '\0') {}
 
-EchoWriter::~EchoWriter() { flush(); }
-
 void EchoWriter::flush() {
     if (used_ == 0) return;
-    sink_.write(std::string_view(buffer_.data(), used_));
-    used_ = 0;
+    const std::size_t used = used_;
+    used_ = 0;  // a sink that throws gets this text once, not again
+    sink_.write(std::string_view(buffer_.data(), used));
 }
 
 void EchoWriter::literal(std::string_view text) {
@@ -106,6 +105,7 @@ void EchoWriter::write(const ProblemData& d) {
 void writeEcho(const ProblemData& data, TextSink& sink) {
     EchoWriter writer(sink);
     writer.write(data);
+    writer.flush();
 }
 
 }  // namespace kestrovan

@@ -19,11 +19,12 @@ public:
     static constexpr std::size_t kChunk = 64 * 1024;
 
     explicit EchoWriter(TextSink& sink);
-    ~EchoWriter();  // hands over what is left
     EchoWriter(const EchoWriter&) = delete;
     EchoWriter& operator=(const EchoWriter&) = delete;
 
+    // Formats the echo of `data`, handing each filled chunk to the sink.
     void write(const ProblemData& data);
+    // Hands over the last, partly filled chunk.
     void flush();
 
 private:
