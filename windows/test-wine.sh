@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # ctest: runs one Windows DLL under Wine through the Windows test host and the
 # Linux library through the Linux build of the same host, on the same calls,
 # and compares their text.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross build for 64-bit Windows with Debian's MinGW-w64 x86_64 toolchain
 # (packages g++-mingw-w64-x86-64 and its -posix variants).
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import java.io.BufferedOutputStream;
 import java.io.DataOutputStream;
 import java.io.IOException;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JNI host without a JVM: loads the kestrovan library (kestrovan.dll with
 // LoadLibrary on Windows, libkestrovan.so with dlopen on Linux), finds
 // Java_kestrovan_runGLPK by its exported name, and calls it with a JNI
