@@ -78,12 +78,13 @@ codename=${VERSION_CODENAME:-bookworm}
 archive=$(system_sources | awk -F'|' -v suite="$codename" '
   { n = split($3, s, " "); for (i = 1; i <= n; i++) if (s[i] == suite) { print $2 "|" $4; exit } }')
 archive_uri=${archive%%|*}
-archive_key=$(echo "${archive#*|}" | xargs)
+read -r archive_key <<<"${archive#*|}" || true
 if [[ -z $archive_uri ]]; then
   echo "No apt source for Debian $codename in /etc/apt/sources.list or /etc/apt/sources.list.d" >&2
   exit 1
 fi
-[[ -n $archive_key ]] || archive_key=/usr/share/keyrings/debian-archive-keyring.gpg
+# Signed-By may also hold the key itself rather than a file name.
+[[ -f $archive_key ]] || archive_key=/usr/share/keyrings/debian-archive-keyring.gpg
 
 # GLPK's source, fetched and unpacked once for every target.
 glpk_src=$build/glpk/src
