@@ -16,9 +16,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 target=${1:?usage: test-wine.sh x86|x64 WINDOWS_BUILD_DIR LINUX_HOST LIBKESTROVAN_SO CALLS_DIR}
 windir=$(realpath "$2")
-linux_host=$3
-linux_lib=$4
-calls_dir=$5
+linux_host=$(realpath "$3")
+linux_lib=$(realpath "$4")
+calls_dir=$(realpath "$5")
 . "$here/wine-env.sh"
 
 dll=$windir/$target/kestrovan.dll
