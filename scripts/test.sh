@@ -6,7 +6,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTROVAN_BUILD:-$top/build}
 windows=${KESTROVAN_TEST_WINDOWS:-ON}
-bash "$top/scripts/install-deps.sh" packages-build.txt packages-test.txt
+bash "$top/scripts/install-deps.sh" packages-build.txt packages-test.txt packages-cluster.txt
 if [[ $windows == ON ]]; then
   KESTROVAN_WERROR=ON bash "$top/windows/build.sh" all "$build/windows"
 fi

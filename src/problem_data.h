@@ -71,6 +71,19 @@ InputError fillProblemData(ProblemData& data, std::uint16_t selector, std::span<
                      std::span<const std::int8_t> type, std::span<const double> lb,
                      std::span<const double> ub);
 
+// The first fault of a matrix given as 1-based triplets (slot 0 unused), in
+// the order an entry-by-entry walk meets them: a row or column number out of
+// range, a value that is not finite, then the same (row, column) twice. Time
+// linear in the sizes, no sorting. Every front door checks its matrix with it.
+struct MatrixFault {
+    enum Kind { None, RowOutOfRange, ColumnOutOfRange, NotFinite, Repeated } kind = None;
+    std::size_t entry = 0;    // 1-based entry at fault
+    std::size_t earlier = 0;  // Repeated: the 1-based entry it repeats
+    explicit operator bool() const { return kind != None; }
+};
+MatrixFault findMatrixFault(std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx,
+                            const int* colIdx, const double* entryVal);
+
 // Refuses what would make GLPK end the process or give a meaningless answer:
 // a row or column number out of range, the same (row, column) twice, NaN,
 // an infinite cost or coefficient, column bounds no value can meet, a fixed

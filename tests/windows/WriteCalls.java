@@ -7,6 +7,9 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import org.kestrovan.LpArrays;
+import org.kestrovan.Model;
+import org.kestrovan.cli.CallArrays;
 
 /**
  * Writes the calls the Windows DLLs and the Linux library are both given under the JNI test host
@@ -23,16 +26,16 @@ public final class WriteCalls {
     static final int MAGIC = 0x4B564331;
 
     /** The model of the README's input echo example. */
-    static MpsModel.LpArrays example(int selector) {
-        return new MpsModel.LpArrays(new int[] {selector}, new double[] {1.5, 2}, new int[] {0, 0},
+    static LpArrays example(int selector) {
+        return new LpArrays(new int[] {selector}, new double[] {1.5, 2}, new int[] {0, 0},
                 new int[] {0, 1}, new double[] {1, 1}, new double[] {10}, new byte[] {0}, new double[] {0, 0},
                 new double[] {100, 0.25});
     }
 
     /** Values where a locale, the exponent form or the sign could go wrong; nothing is solved. */
-    static MpsModel.LpArrays numbers() {
+    static LpArrays numbers() {
         double inf = Double.POSITIVE_INFINITY;
-        return new MpsModel.LpArrays(new int[] {3},
+        return new LpArrays(new int[] {3},
                 new double[] {-0.0, 2e6, 1e-5, 1234567, 0.0001, 123456, 1.0 / 3}, new int[] {0}, new int[] {6},
                 new double[] {2.5}, new double[] {-7.25}, new byte[] {-1},
                 new double[] {-inf, -1e-300, -2.5, 0, 0, 0, 0}, new double[] {inf, 1e100, 2.5, 1, 1, 1, 1});
@@ -42,22 +45,27 @@ public final class WriteCalls {
      * Passes every check, yet GLPK's interior-point method fails an internal assertion on it before
      * its first iteration line (whose NaNs would read "-nan" on Linux and "nan" on Windows).
      */
-    static MpsModel.LpArrays glpkFailure() {
-        return new MpsModel.LpArrays(new int[] {1}, new double[] {0, 0}, new int[] {0, 0}, new int[] {0, 1},
+    static LpArrays glpkFailure() {
+        return new LpArrays(new int[] {1}, new double[] {0, 0}, new int[] {0, 0}, new int[] {0, 1},
                 new double[] {1e308, 1e308}, new double[] {1e308}, new byte[] {1}, new double[] {-1e308, -1e308},
                 new double[] {1e308, 1e308});
     }
 
-    static MpsModel.LpArrays withLb(MpsModel.LpArrays c, double[] lb) {
-        return new MpsModel.LpArrays(c.method, c.obj, c.ai, c.aj, c.amatrix, c.rhs, c.type, lb, c.ub);
+    static LpArrays withLb(LpArrays c, double[] lb) {
+        return new LpArrays(c.method, c.obj, c.ai, c.aj, c.amatrix, c.rhs, c.type, lb, c.ub);
     }
 
-    static MpsModel.LpArrays withAi(MpsModel.LpArrays c, int[] ai) {
-        return new MpsModel.LpArrays(c.method, c.obj, ai, c.aj, c.amatrix, c.rhs, c.type, c.lb, c.ub);
+    static LpArrays withAi(LpArrays c, int[] ai) {
+        return new LpArrays(c.method, c.obj, ai, c.aj, c.amatrix, c.rhs, c.type, c.lb, c.ub);
+    }
+
+    /** A netlib model as the command line's default mode hands it to runGLPK. */
+    static LpArrays readMps(Path file, int selector) throws IOException {
+        return CallArrays.from(Model.readMps(file), selector, new ArrayList<>());
     }
 
     /** Lines of the input echo: the library writes it on a second thread from 4096 lines on. */
-    static int echoLines(MpsModel.LpArrays c) {
+    static int echoLines(LpArrays c) {
         return 3 * c.obj.length + c.ai.length + 2 * c.rhs.length;
     }
 
@@ -65,7 +73,7 @@ public final class WriteCalls {
         Path out = Path.of(args[0]);
         Path samples = Path.of(args[1]);
         Files.createDirectories(out);
-        MpsModel.LpArrays finnis = MpsModel.read(samples.resolve("finnis.mps")).toArrays(0);
+        LpArrays finnis = readMps(samples.resolve("finnis.mps"), 0);
         if (echoLines(finnis) < 4096) throw new IllegalStateException("finnis is too small for the echo thread");
 
         List<Object[]> calls = new ArrayList<>();
@@ -78,8 +86,8 @@ public final class WriteCalls {
         // A failed GLPK call, then good calls: the recovery from GLPK's error
         // (a long jump inside the DLL) must leave the library usable.
         calls.add(new Object[] {"glpk-failure", glpkFailure()});
-        calls.add(new Object[] {"afiro", MpsModel.read(samples.resolve("afiro.mps")).toArrays(0)});
-        calls.add(new Object[] {"afiro-interior", MpsModel.read(samples.resolve("afiro.mps")).toArrays(1)});
+        calls.add(new Object[] {"afiro", readMps(samples.resolve("afiro.mps"), 0)});
+        calls.add(new Object[] {"afiro-interior", readMps(samples.resolve("afiro.mps"), 1)});
         calls.add(new Object[] {"finnis-echo-thread", finnis});
 
         List<String> files = new ArrayList<>();
@@ -88,14 +96,14 @@ public final class WriteCalls {
             String file = String.format("%02d-%s.call", i + 1, name);
             try (OutputStream stream = Files.newOutputStream(out.resolve(file))) {
                 write(new DataOutputStream(new BufferedOutputStream(stream)), name,
-                        (MpsModel.LpArrays) calls.get(i)[1]);
+                        (LpArrays) calls.get(i)[1]);
             }
             files.add(file);
         }
         Files.write(out.resolve("calls.list"), files);
     }
 
-    static void write(DataOutputStream out, String name, MpsModel.LpArrays c) throws IOException {
+    static void write(DataOutputStream out, String name, LpArrays c) throws IOException {
         out.writeInt(MAGIC);
         out.writeUTF(name);
         writeInts(out, c.method);
