@@ -136,10 +136,10 @@ build_target() {
   [[ $target == x86 ]] && cflags="-O2 -msse2 -mfpmath=sse -mstackrealign"
   # __WOE__ selects GLPK's Windows code (for instance its own gmtime and
   # strerror instead of the POSIX _r variants MinGW lacks).
-  # __USE_MINGW_ANSI_STDIO makes GLPK's printf MinGW's own C99 one, as the
-  # C++ code already gets by default: the C runtime's own printf writes
-  # three-digit exponents (1.5e+001), so GLPK's report would differ from the
-  # one on Linux.
+  # __USE_MINGW_ANSI_STDIO makes GLPK's printf MinGW's own C99 one (Debian's
+  # MinGW-w64 does so by default; set here so it stays so): Windows'
+  # msvcrt.dll printf writes three-digit exponents (1.5e+001), so GLPK's
+  # report would differ from the one on Linux.
   # The macro prefix map makes the file names in GLPK's error messages the
   # ones Debian's Linux build prints ("draft/glpipm.c"), and keeps this
   # machine's paths out of the DLL.
@@ -155,6 +155,15 @@ build_target() {
       make -j"$jobs" >"$glpk/make.log" 2>&1 && make install >/dev/null) ||
       { tail -n 30 "$glpk/make.log" >&2 2>/dev/null; echo "GLPK build failed (logs in $glpk)" >&2; exit 1; }
     echo "$cppflags $cflags" >"$glpk_stamp"
+  fi
+  # Wine's C runtime writes two-digit exponents like Linux, so the Wine tests
+  # cannot see a GLPK that uses the runtime's own printf; its symbols can.
+  local runtime_printf
+  runtime_printf=$("$triple-nm" -A "$glpk/install/lib/libglpk.a" |
+    awk '$(NF-1) == "U" && $NF ~ /^_?(v?[sf]?n?printf|_vsnprintf|_vscprintf)$/ { print $NF }' | sort -u)
+  if [[ -n $runtime_printf ]]; then
+    echo "GLPK for $triple calls the C runtime's printf (${runtime_printf//$'\n'/ }), not MinGW's" >&2
+    exit 1
   fi
 
   cmake -S "$top/windows" -B "$out/cmake" \
