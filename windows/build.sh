@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds kestrovan.dll for Windows on Debian with the MinGW-w64 cross
 # toolchains, and prepares Wine to run it:
 #

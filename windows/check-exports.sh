@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks kestrovan.dll's export and import tables, as read by the target's
 # objdump -p:
 #   - exactly one export, at ordinal 1, named _Java_kestrovan_runGLPK@44 in the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows DLLs: their export tables, and both DLLs run under Wine by a
 # JNI test host of our own, their text compared with the Linux library's on
 # the same calls. Switched on by KESTROVAN_TEST_WINDOWS (scripts/test.sh sets

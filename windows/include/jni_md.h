@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /*
  * The machine-dependent part of the JNI header, for Windows (x86 and x64).
  *
