@@ -10,7 +10,10 @@ bash "$top/scripts/install-deps.sh" packages-build.txt packages-test.txt package
 if [[ $windows == ON ]]; then
   KESTROVAN_WERROR=ON bash "$top/windows/build.sh" all "$build/windows"
 fi
-cmake -S "$top" -B "$build" -DBUILD_TESTING=ON -DKESTROVAN_WERROR=ON -DKESTROVAN_TEST_WINDOWS="$windows" \
+# The heavy checks (sanitizer builds, fuzzing, the Slurm cluster, the Windows DLLs under Wine) are
+# switched on here; a plain ctest in a build configured without them leaves them out.
+cmake -S "$top" -B "$build" -DBUILD_TESTING=ON -DKESTROVAN_WERROR=ON -DKESTROVAN_TEST_HEAVY=ON \
+  -DKESTROVAN_TEST_CLUSTER=ON -DKESTROVAN_TEST_WINDOWS="$windows" \
   -DKESTROVAN_WINDOWS_DIR="$build/windows"
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
