@@ -152,17 +152,20 @@ void copyInto(std::vector<T>& slots, std::span<const T> values, std::size_t coun
 
 }  // namespace
 
-void ProblemData::allocate(std::size_t columns, std::size_t rows, std::size_t entries) {
-    // Bytes per slot: three doubles per column, two ints and a double per
-    // entry, a double and a 16-bit type per row. Checked in this order so no
-    // product or sum can wrap.
+void checkWorkingSize(std::size_t columns, std::size_t perColumn, std::size_t rows, std::size_t perRow,
+                      std::size_t entries, std::size_t perEntry) {
     constexpr std::size_t kMax = std::numeric_limits<std::ptrdiff_t>::max();
-    constexpr std::size_t perColumn = 3 * sizeof(double), perEntry = 2 * sizeof(int) + sizeof(double),
-                          perRow = sizeof(double) + sizeof(std::uint16_t);
     if (columns >= kMax / perColumn || entries >= kMax / perEntry || rows >= kMax / perRow) throw std::bad_alloc();
     const std::size_t columnBytes = (columns + 1) * perColumn, entryBytes = (entries + 1) * perEntry,
                       rowBytes = (rows + 1) * perRow;
     if (columnBytes > kMax - entryBytes || columnBytes + entryBytes > kMax - rowBytes) throw std::bad_alloc();
+}
+
+void ProblemData::allocate(std::size_t columns, std::size_t rows, std::size_t entries) {
+    // Three doubles per column, two ints and a double per entry, a double and
+    // a 16-bit type per row.
+    checkWorkingSize(columns, 3 * sizeof(double), rows, sizeof(double) + sizeof(std::uint16_t), entries,
+                     2 * sizeof(int) + sizeof(double));
     ncols = columns;
     nrows = rows;
     nnz = entries;

@@ -37,6 +37,12 @@ struct ProblemData {
     void allocate(std::size_t columns, std::size_t rows, std::size_t entries);
 };
 
+// Throws std::bad_alloc unless working arrays of (columns + 1, rows + 1,
+// entries + 1) slots of the given sizes in bytes fit in one address space:
+// checked so that no product or sum can wrap, also where size_t is 32 bits.
+void checkWorkingSize(std::size_t columns, std::size_t perColumn, std::size_t rows, std::size_t perRow,
+                      std::size_t entries, std::size_t perEntry);
+
 // Lengths of the nine caller arrays, for the checks that must run before any
 // element is read.
 struct ArrayLengths {

@@ -209,13 +209,10 @@ bool fractional(double bound) { return std::isfinite(bound) && bound != std::flo
 }  // namespace
 
 void SolverModel::allocate(std::size_t columns, std::size_t rows, std::size_t entries) {
-    constexpr std::size_t kMax = std::numeric_limits<std::ptrdiff_t>::max();
-    constexpr std::size_t perColumn = 3 * sizeof(double) + 1, perEntry = 2 * sizeof(int) + sizeof(double),
-                          perRow = 2 * sizeof(double);
-    if (columns >= kMax / perColumn || entries >= kMax / perEntry || rows >= kMax / perRow) throw std::bad_alloc();
-    const std::size_t columnBytes = (columns + 1) * perColumn, entryBytes = (entries + 1) * perEntry,
-                      rowBytes = (rows + 1) * perRow;
-    if (columnBytes > kMax - entryBytes || columnBytes + entryBytes > kMax - rowBytes) throw std::bad_alloc();
+    // Three doubles and a flag per column, two doubles per row, two ints and a
+    // double per entry.
+    checkWorkingSize(columns, 3 * sizeof(double) + 1, rows, 2 * sizeof(double), entries,
+                     2 * sizeof(int) + sizeof(double));
     ncols = columns;
     nrows = rows;
     nnz = entries;

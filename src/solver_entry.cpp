@@ -221,13 +221,7 @@ extern "C" JNIEXPORT void JNICALL Java_org_kestrovan_Solver_solveNative(
     try {
         kestrovan::solve(env, colLower, colUpper, cost, integer, ncols, rowLower, rowUpper, nrows, entryRow, entryCol,
                          entryVal, nnz, settings, log, x, reducedCost, rowActivity, rowDual, info);
-    } catch (const std::bad_alloc&) {
-        kestrovan::throwJava(env, "java/lang/OutOfMemoryError", "kestrovan: out of native memory for the model");
-    } catch (const std::length_error&) {
-        kestrovan::throwJava(env, "java/lang/OutOfMemoryError", "kestrovan: the model is too large for native memory");
-    } catch (const std::exception& e) {
-        kestrovan::throwJava(env, "java/lang/RuntimeException", e.what());
     } catch (...) {
-        kestrovan::throwJava(env, "java/lang/RuntimeException", "kestrovan: unexpected native failure");
+        kestrovan::throwForCurrentException(env);
     }
 }
