@@ -10,7 +10,7 @@
 
 namespace kestrovan {
 
-// Largest problem GLPK accepts: it ends the process when asked for more rows
+// Largest problem GLPK accepts: it stops on a fatal error when asked for more rows
 // or columns than this, so bigger counts are refused before it sees them.
 inline constexpr std::size_t kMaxRowsOrCols = 100000000;
 // Most matrix entries GLPK loads into one problem.
@@ -90,7 +90,7 @@ struct MatrixFault {
 MatrixFault findMatrixFault(std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx,
                             const int* colIdx, const double* entryVal);
 
-// Refuses what would make GLPK end the process or give a meaningless answer:
+// Refuses what GLPK would stop on with a fatal error or answer meaninglessly:
 // a row or column number out of range, the same (row, column) twice, NaN,
 // an infinite cost or coefficient, column bounds no value can meet, a fixed
 // row with an infinite right-hand side, a row bounded above by -inf. Messages

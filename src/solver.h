@@ -59,7 +59,7 @@ struct ModelFault {
 
 // Refuses counts beyond GLPK's limits, before anything is allocated.
 ModelFault checkModelSizes(std::size_t columns, std::size_t rows, std::size_t entries);
-// Refuses what GLPK would end the process on or answer meaninglessly. Integer
+// Refuses what GLPK would stop on with a fatal error or answer meaninglessly. Integer
 // bounds are checked only when the integer columns are kept.
 ModelFault checkModel(const SolverModel& model, bool integersKept);
 

@@ -113,7 +113,7 @@ class KestrovanRefusalTest {
             new Refusal("upperRowPlusInfIsFree", set(c -> c.rhs[1] = INF), null, "OPTIMAL LP SOLUTION FOUND\n"),
             new Refusal("typeByteOtherThanZeroOrMinusOne", set(c -> c.type[1] = 77), null,
                     "OPTIMAL LP SOLUTION FOUND\n"),
-            // Empty problems: GLPK would end the process if asked to add no rows or columns.
+            // Empty problems: GLPK takes adding no rows or columns as a fatal misuse.
             new Refusal("emptyProblemSimplex", c -> noRows(noColumns(c)), null,
                     "GLPK Simplex Optimizer 5.0\n0 rows, 0 columns, 0 non-zeros\n", "OPTIMAL SOLUTION FOUND\n"),
             new Refusal("emptyProblemInterior", c -> LpCall.with(noRows(noColumns(c)), "method", new int[] {1}), null,
