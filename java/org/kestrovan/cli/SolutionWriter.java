@@ -50,13 +50,13 @@ final class SolutionWriter {
         if (run.error != null) return;
         Model model = run.model;
         Solution solution = run.solution;
-        boolean point = !Double.isNaN(solution.objective());
+        boolean point = run.hasPoint();
         StringBuilder text = new StringBuilder();
         text.append("Model      ").append(run.name == null ? run.stem : run.name).append('\n');
         text.append("File       ").append(run.file).append('\n');
         text.append("Status     ").append(run.status).append(solution.isMip() ? " (with integer columns)" : "")
                 .append('\n');
-        text.append("Objective  ").append(point ? readable(solution.objective()) : "-").append('\n');
+        text.append("Objective  ").append(readable(run.objective)).append('\n');
         if (solution.isMip() && !Double.isNaN(solution.bestBound()))
             text.append("Bound      ").append(readable(solution.bestBound())).append('\n');
         text.append(String.format(Locale.ROOT, "Time       %.3f s%n", run.seconds));
@@ -133,9 +133,12 @@ final class SolutionWriter {
     static void write(SolveCommand.Run run, String format, PrintStream out, boolean compact) {
         try {
             Writer writer = new BufferedWriter(new OutputStreamWriter(nonClosing(out), StandardCharsets.UTF_8), 1 << 16);
-            if (format.equals("csv")) writeCsv(run, writer);
-            else writeJson(run, writer, !compact);
-            writer.write('\n');
+            if (format.equals("csv")) {
+                writeCsv(run, writer);
+            } else {
+                writeJson(run, writer, !compact);
+                writer.write('\n');
+            }
             writer.flush();
         } catch (IOException e) {
             // PrintStream keeps the error; the caller checks it once at the end.
@@ -180,9 +183,12 @@ final class SolutionWriter {
     }
 
     private static void writeTo(SolveCommand.Run run, String format, Writer writer) throws IOException {
-        if (format.equals("csv")) writeCsv(run, writer);
-        else writeJson(run, writer, true);
-        writer.write('\n');
+        if (format.equals("csv")) {
+            writeCsv(run, writer);
+        } else {
+            writeJson(run, writer, true);
+            writer.write('\n');
+        }
     }
 
     static void writeJson(SolveCommand.Run run, Writer writer, boolean indent) throws IOException {
@@ -201,7 +207,7 @@ final class SolutionWriter {
         Solution solution = run.solution;
         json.name("columns").beginArray();
         if (model != null && solution != null) {
-            boolean point = !Double.isNaN(solution.objective());
+            boolean point = run.hasPoint();
             double[] x = solution.x();
             double[] reducedCost = solution.reducedCost();
             for (int j = 0; j < model.columnCount(); j++) {
@@ -217,7 +223,7 @@ final class SolutionWriter {
         json.endArray();
         json.name("rows").beginArray();
         if (model != null && solution != null) {
-            boolean point = !Double.isNaN(solution.objective());
+            boolean point = run.hasPoint();
             double[] activity = solution.rowActivity();
             double[] dual = solution.rowDual();
             for (int i = 0; i < model.rowCount(); i++) {
@@ -254,7 +260,7 @@ final class SolutionWriter {
         Model model = run.model;
         Solution solution = run.solution;
         if (model == null || solution == null) return;
-        boolean point = !Double.isNaN(solution.objective());
+        boolean point = run.hasPoint();
         double[] x = solution.x();
         double[] reducedCost = solution.reducedCost();
         for (int j = 0; j < model.columnCount(); j++)

@@ -156,6 +156,15 @@ final class SolveCommand implements Callable<Integer> {
             this.file = file;
             this.stem = stem;
         }
+
+        /**
+         * Whether the solve ended at a point worth reporting: an optimal or a feasible one. After
+         * any other outcome GLPK's values are those of wherever it stopped, which mean nothing to
+         * the user, so they are left out.
+         */
+        boolean hasPoint() {
+            return "OPTIMAL".equals(status) || "FEASIBLE".equals(status);
+        }
     }
 
     @Override
@@ -305,7 +314,7 @@ final class SolveCommand implements Callable<Integer> {
             run.name = run.model.name();
             run.solution = Solver.solve(run.model, options);
             run.status = run.solution.status().name();
-            run.objective = run.solution.objective();
+            if (run.hasPoint()) run.objective = run.solution.objective();
         } catch (MpsFormatException e) {
             failed(run, 2, e.getMessage());
         } catch (NoSuchFileException e) {
