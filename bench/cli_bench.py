@@ -126,9 +126,11 @@ def main(argv):
         for model in models:
             stem = os.path.basename(model)[:-4]
             result = ours.get(stem)
-            with open(model, encoding="latin-1") as stream:
-                if "'INTORG'" in stream.read() or result is None or result["status"] == "ERROR":
-                    continue
+            if result is None or result["status"] == "ERROR":
+                continue
+            # A model with integer columns (markers, or BV/LI/UI bounds) has no reduced costs.
+            if result["status"] == "OPTIMAL" and all(c["reducedCost"] is None for c in result["columns"]):
+                continue
             cells = ["%s" % ("%.10g" % result["objective"] if result["objective"] is not None else result["status"]),
                      "%.3f" % result["time"]]
             for library in ("ojalgo", "commons-math"):

@@ -42,7 +42,7 @@ public final class PeerLpBench {
         } catch (RuntimeException | OutOfMemoryError e) {
             line = "NaN " + seconds(start) + " failed:" + e.getClass().getSimpleName();
         }
-        if (!line.startsWith("NaN ")) line = line.replace("SECONDS", seconds(start));
+        line = line.replace("SECONDS", seconds(start));
         System.out.println(line);
     }
 
