@@ -1,6 +1,6 @@
 # Installation and the Debian package: the library goes to Debian's JNI folder
 # and the jar to share/java, where the jar's loader looks for the library.
-install(TARGETS kestrovan LIBRARY DESTINATION ${KESTROVAN_INSTALL_JNIDIR})
+install(TARGETS kestrovan kestrovan_solver LIBRARY DESTINATION ${KESTROVAN_INSTALL_JNIDIR})
 install_jar(kestrovan_jar DESTINATION ${KESTROVAN_INSTALL_JAVADIR})
 # The copyright file in Debian's machine-readable format: kestrovan's licence and
 # GLPK's, the licence text by reference to /usr/share/common-licenses/GPL-3.
@@ -22,7 +22,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION java)
 set(CPACK_STRIP_FILES ON)
 # dpkg-shlibdeps (Debian's dpkg-dev, which needs the file command) adds the C
 # and C++ runtimes and Debian's GLPK runtime, libglpk40, from the library's
-# links; the jar needs a Java 17 runtime.
+# links; the jar needs a Java 17 runtime, and its solve mode Debian's picocli and gson (the jar's
+# manifest names /usr/share/java/picocli.jar and gson.jar).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "java17-runtime-headless")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "java17-runtime-headless, libpicocli-java, libgoogle-gson-java")
 include(CPack)

@@ -20,6 +20,17 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/CallArrays.java
   ${CMAKE_BINARY_DIR}/generated/org/kestrovan/Layout.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Main.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/MpsModel.java)
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Progress.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolutionWriter.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveCommand.java)
+# Debian's jars the command line's solve mode uses (packages libpicocli-java and
+# libgoogle-gson-java): on the compiler's class path, and named by the jar's manifest
+# (java/MANIFEST.MF, Class-Path) so that java -jar finds them.
+set(KESTROVAN_JAVA_LIBRARY_JARS /usr/share/java/picocli.jar /usr/share/java/gson.jar)
+foreach(_jar IN LISTS KESTROVAN_JAVA_LIBRARY_JARS)
+  if(NOT EXISTS ${_jar})
+    message(FATAL_ERROR "${_jar} is missing: install Debian's libpicocli-java and libgoogle-gson-java")
+  endif()
+endforeach()
 # The jar's Main-Class.
 set(KESTROVAN_JAVA_MAIN_CLASS org.kestrovan.cli.Main)

@@ -31,21 +31,24 @@ struct MipProgress {
     const SolverOptions* options;
     double bound = kNaN;
     double gap = kNaN;
-    std::chrono::steady_clock::time_point nextInterruptCheck;
+    std::chrono::steady_clock::time_point nextCheck;
 };
 
 extern "C" void mipCallback(glp_tree* tree, void* info) {
     auto* progress = static_cast<MipProgress*>(info);
+    // glp_ios_best_node and glp_ios_mip_gap walk every active node, and GLPK calls back several
+    // times per node: done at each call, the walks made lseu's search five times slower than
+    // glpsol's. A few times a second, and at each new integer point, keeps the bound (a proven
+    // one, if a little behind) and the gap at the cost of nothing.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < progress->nextCheck && glp_ios_reason(tree) != GLP_IBINGO) return;
+    progress->nextCheck = now + std::chrono::milliseconds(50);
     const int best = glp_ios_best_node(tree);
     if (best != 0) progress->bound = glp_ios_node_bound(tree, best);
     progress->gap = glp_ios_mip_gap(tree);
+    // Asking the JVM costs an upcall: at the same pace.
     const SolverOptions& options = *progress->options;
-    if (options.interrupted == nullptr) return;
-    // Asking the JVM costs an upcall: a few times a second is enough.
-    const auto now = std::chrono::steady_clock::now();
-    if (now < progress->nextInterruptCheck) return;
-    progress->nextInterruptCheck = now + std::chrono::milliseconds(50);
-    if (options.interrupted(options.interruptContext)) glp_ios_terminate(tree);
+    if (options.interrupted != nullptr && options.interrupted(options.interruptContext)) glp_ios_terminate(tree);
 }
 
 int timeLimitMs(double seconds, std::chrono::steady_clock::time_point start) {

@@ -68,7 +68,12 @@ echo "== the models: 40 generated, and the CoinUtils samples ($SECONDS s)"
 [[ -d "$samples" ]] || fail "no $samples: install Debian's coinor-libcoinutils-dev"
 python3 "$src/tests/cluster/make_models.py" "$work/models" 40
 list=$work/models.txt
-{ find "$work/models" -type f; find "$samples" -maxdepth 1 -name '*.mps'; } | LC_ALL=C sort >"$list"
+# The samples GLPK solves in seconds: p0548, retail3 and wedding_16 take GLPK's branch and bound
+# (no cuts, as glpsol runs it) from minutes to hours, with no time limit to stop them.
+{
+  find "$work/models" -type f
+  find "$samples" -maxdepth 1 -name '*.mps' ! -name p0548.mps ! -name retail3.mps ! -name wedding_16.mps
+} | LC_ALL=C sort >"$list"
 count=$(wc -l <"$list")
 echo "$count models"
 

@@ -12,7 +12,7 @@ DESTDIR="$work/root" cmake --install "$build" --strip >"$work/install.log"
 root="$work/root$prefix"
 lib="$root/$jnidir/libkestrovan.so"
 jar="$root/$javadir/kestrovan.jar"
-for file in "$lib" "$jar"; do
+for file in "$lib" "$root/$jnidir/libkestrovan_solver.so" "$jar"; do
   [[ -f "$file" ]] || { echo "not installed: $file"; find "$work/root" -type f; exit 1; }
 done
 if sections=$(readelf -SW "$lib" | grep -oE '\.(symtab|debug_[a-z_]+)'); then
@@ -35,4 +35,8 @@ solve
 # make this pass.
 mkdir "$work/empty"
 solve "-Djava.library.path=$work/empty"
-echo "installed jar solved the example with the installed library"
+# The solve mode: the solver library beside the first, picocli and gson from the jar's manifest.
+(cd "$work" && java -Djava.library.path="$work/empty" -jar "$jar" solve "$source/examples/feed-mix.mps") \
+  >"$work/out" 2>"$work/err" || { echo "solve mode failed"; cat "$work/err"; exit 1; }
+grep -q '^Objective  262.0001672$' "$work/out" || { echo "solve mode: optimum missing"; cat "$work/out"; exit 1; }
+echo "installed jar solved the example with the installed libraries, in both modes"

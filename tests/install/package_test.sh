@@ -18,12 +18,12 @@ if [[ $mode == contents ]]; then
   [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "expected one .deb in $out"; exit 1; }
   deb=${debs[0]}
   files=$(dpkg-deb -c "$deb" | awk '{print $6}')
-  for wanted in "./usr/$jnidir/libkestrovan.so" ./usr/share/java/kestrovan.jar; do
+  for wanted in "./usr/$jnidir/libkestrovan.so" "./usr/$jnidir/libkestrovan_solver.so" ./usr/share/java/kestrovan.jar; do
     grep -qx -- "$wanted" <<<"$files" || { echo "missing from the package: $wanted"; echo "$files"; exit 1; }
   done
   depends=$(dpkg-deb -f "$deb" Depends)
   names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-  for wanted in libglpk40 java17-runtime-headless libc6 libstdc++6; do
+  for wanted in libglpk40 java17-runtime-headless libc6 libstdc++6 libpicocli-java libgoogle-gson-java; do
     grep -qxF -- "$wanted" <<<"$names" || { echo "Depends lacks $wanted: $depends"; exit 1; }
   done
   [[ $(dpkg-deb -f "$deb" Package) == kestrovan ]] || { echo "wrong package name"; exit 1; }
@@ -95,6 +95,9 @@ DEBIAN_FRONTEND=noninteractive dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$
 grep -q '^\* *[0-9]*: obj =   2.620001672e+02 ' "$work/out" || { echo "optimum missing"; cat "$work/out"; exit 1; }
 [[ "$(tail -c 35 "$work/out")" == *$'OPTIMAL LP SOLUTION FOUND\naqui????' ]] || { echo "no marker"; exit 1; }
 [[ ! -s "$work/err" ]] || { cat "$work/err"; exit 1; }
+(cd "$work" && java -jar /usr/share/java/kestrovan.jar solve "$source/examples/feed-mix.mps") >"$work/out" 2>"$work/err" \
+  || { echo "solve mode failed"; cat "$work/err"; exit 1; }
+grep -q '^Objective  262.0001672$' "$work/out" || { echo "solve mode: optimum missing"; cat "$work/out"; exit 1; }
 dpkg --purge kestrovan >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; exit 1; }
-[[ ! -e /usr/share/java/kestrovan.jar && ! -e "/usr/$jnidir/libkestrovan.so" ]] || { echo "files left after removal"; exit 1; }
+[[ ! -e /usr/share/java/kestrovan.jar && ! -e "/usr/$jnidir/libkestrovan.so" && ! -e "/usr/$jnidir/libkestrovan_solver.so" ]] || { echo "files left after removal"; exit 1; }
 echo "installed $deb, solved the example with /usr/share/java/kestrovan.jar, removed it"

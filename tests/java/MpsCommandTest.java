@@ -218,7 +218,8 @@ class MpsCommandTest {
                 Arguments.of(List.of("{dir}/no-columns.mps"), "kestrovan: {dir}/no-columns.mps: the model has no columns"),
                 Arguments.of(List.of("{dir}/empty.mps"), "kestrovan: {dir}/empty.mps: the file holds no model"),
                 Arguments.of(List.of("--method", "interior", "{dir}/refused.mps"),
-                        "kestrovan: the model was refused: lb[0] is +inf"));
+                        "kestrovan: {dir}/refused.mps: the model was refused: column X: lower bound +inf (no value can"
+                                + " meet it)"));
     }
 
     @ParameterizedTest(name = "{1}")

@@ -106,6 +106,34 @@ public final class CallArrays {
                 model.columnUppers());
     }
 
+    /**
+     * Why the call would refuse the arrays of this model, in the model's own names, or null if it
+     * takes them. The call checks its arrays by position (lb[3], rhs[7]); a model read from MPS
+     * is better told by the names in the file, so the command line asks this first. What the MPS
+     * reader lets through and the call refuses: a column whose lower bound is +inf or upper
+     * bound is -inf, and a row whose upper side is -inf or lower side +inf (both become a
+     * right-hand side of -inf on a row bounded above).
+     */
+    public static String refusal(Model model) {
+        for (int j = 0; j < model.columnCount(); j++) {
+            if (model.columnLower(j) == Double.POSITIVE_INFINITY)
+                return "column " + name(model.columnName(j), j) + ": lower bound +inf (no value can meet it)";
+            if (model.columnUpper(j) == Double.NEGATIVE_INFINITY)
+                return "column " + name(model.columnName(j), j) + ": upper bound -inf (no value can meet it)";
+        }
+        for (int i = 0; i < model.rowCount(); i++) {
+            if (model.rowUpper(i) == Double.NEGATIVE_INFINITY)
+                return "row " + name(model.rowName(i), i) + ": upper bound -inf (no activity can meet it)";
+            if (model.rowLower(i) == Double.POSITIVE_INFINITY)
+                return "row " + name(model.rowName(i), i) + ": lower bound +inf (no activity can meet it)";
+        }
+        return null;
+    }
+
+    private static String name(String name, int index) {
+        return name != null ? name : Integer.toString(index);
+    }
+
     private static final byte EQUAL = 4;
     private static final byte UPPER = 1;
     private static final byte LOWER = 2;

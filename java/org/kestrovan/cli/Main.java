@@ -9,6 +9,7 @@ import java.nio.file.NoSuchFileException;
 import java.nio.file.Paths;
 
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 
 import org.kestrovan.LpArrays;
@@ -28,6 +29,7 @@ public final class Main {
     // one line, and work for --help and usage errors without the library.
     private static final String BINDING_CLASS = "kestrovan";
     private static final String GLPK_EXCEPTION_CLASS = "kestrovan$GlpkException";
+    private static final String SOLVE = "solve";
 
     private static final String HELP = String.join("\n",
             "Usage: java -jar kestrovan.jar [--method simplex|interior|N] [FILE.mps]",
@@ -49,7 +51,9 @@ public final class Main {
             "are taken as continuous (LP relaxation); values of 1e30 or more in RHS, RANGES and",
             "BOUNDS are infinite.",
             "Exit status: 0 solved (whatever GLPK found), 2 bad usage or input, 1 GLPK failed or the",
-            "native library could not be loaded.");
+            "native library could not be loaded or standard output could not be written.",
+            "To solve for the values of the columns, with integer columns, limits and an exit status",
+            "for each outcome: java -jar kestrovan.jar solve --help");
 
     /** Why class kestrovan could not load the library before main ran, or null. */
     private final UnsatisfiedLinkError loadFailure;
@@ -73,6 +77,26 @@ public final class Main {
     }
 
     private int run(String[] args) {
+        if (args.length > 0 && args[0].equals(SOLVE)) return solve(Arrays.copyOfRange(args, 1, args.length));
+        int status = runDefault(args);
+        // The last line end is written after GLPK's report: an error here means standard output
+        // (a full disk, a closed pipe) lost some of what was written before.
+        if (System.out.checkError()) return fail(1, "cannot write to standard output: the output is incomplete");
+        return status;
+    }
+
+    // The solve mode needs picocli and gson, which the jar's manifest names; a missing one is
+    // reported in one line rather than with the class loader's stack trace.
+    private static int solve(String[] args) {
+        try {
+            return SolveCommand.run(args);
+        } catch (NoClassDefFoundError e) {
+            return fail(1, "the solve mode cannot start: class " + e.getMessage() + " is missing (install Debian's"
+                    + " libpicocli-java and libgoogle-gson-java)");
+        }
+    }
+
+    private int runDefault(String[] args) {
         int method = 0;
         String file = null;
         boolean optionsEnded = false;
@@ -119,6 +143,8 @@ public final class Main {
             } catch (IOException | InvalidPathException e) {
                 return fail(2, file + ": cannot read: " + e.getMessage());
             }
+            String refusal = CallArrays.refusal(model);
+            if (refusal != null) return fail(2, file + ": the model was refused: " + refusal);
             List<String> notes = new ArrayList<>();
             lp = CallArrays.from(model, method, notes);
             notes.forEach(note -> System.err.println("kestrovan: " + note));
@@ -186,11 +212,11 @@ public final class Main {
         return fail(1, message);
     }
 
-    private static int usageError(String message) {
+    static int usageError(String message) {
         return fail(2, message + " (see --help)");
     }
 
-    private static int fail(int status, String message) {
+    static int fail(int status, String message) {
         System.err.println("kestrovan: " + message);
         return status;
     }

@@ -6,15 +6,15 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
-import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.OutputStream;
-import java.io.StringReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.HashMap;
 import java.util.List;
+import java.util.Map;
 import java.util.stream.Stream;
 import java.util.zip.GZIPOutputStream;
 
@@ -24,18 +24,38 @@ import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
 import org.kestrovan.LpArrays;
+import org.kestrovan.Model;
+import org.kestrovan.MpsFormatException;
 
-/** Reading MPS text and turning it into the nine arrays, in process (no native library needed). */
-class MpsModelTest {
+/**
+ * MPS text read by the model's reader and turned into the nine arrays by the default mode's
+ * {@link CallArrays}, in process (no native library needed). The cases were written for the
+ * command line's first reader; where the model's reader mends one of its faults, the case says so.
+ */
+class MpsCallArraysTest {
 
     private static final double INF = Double.POSITIVE_INFINITY;
 
-    static MpsModel parse(String text) throws IOException, MpsModel.FormatException {
-        return MpsModel.parse(new BufferedReader(new StringReader(text)), "t.mps");
+    @TempDir
+    static Path dir;
+
+    static Model parse(String text) throws IOException {
+        Path file = dir.resolve("t.mps");
+        Files.writeString(file, text, StandardCharsets.ISO_8859_1);
+        return Model.readMps(file);
     }
 
-    static LpArrays arrays(String text) throws IOException, MpsModel.FormatException {
-        return parse(text).toArrays(0);
+    /** A message or note with the folder of t.mps taken out, as the cases write it. */
+    static String local(String message) {
+        return message.replace(dir + "/", "");
+    }
+
+    static LpArrays toArrays(Model model, int selector) {
+        return CallArrays.from(model, selector, new ArrayList<>());
+    }
+
+    static LpArrays arrays(String text) throws IOException {
+        return toArrays(parse(text), 0);
     }
 
     /** One column X with cost 1 and coefficient 2 in row R of the given kind. */
@@ -61,7 +81,9 @@ class MpsModelTest {
                 Arguments.of("G", "5", "-3", new double[] {8, -5}, new byte[] {1, 1}, new double[] {2, -2}),
                 // 0 negated stays +0 so the echo shows what the file says
                 Arguments.of("G", null, null, new double[] {0.0}, new byte[] {1}, new double[] {-2}),
-                Arguments.of("G", "-1e30", null, new double[] {INF}, new byte[] {1}, new double[] {-2}),
+                // A G row with an infinite right-hand side has neither side: one row bounded above by
+                // +inf, its entry as it is (the first reader negated it, which meant the same).
+                Arguments.of("G", "-1e30", null, new double[] {INF}, new byte[] {1}, new double[] {2}),
                 Arguments.of("L", "1e30", null, new double[] {INF}, new byte[] {1}, new double[] {2}),
                 Arguments.of("L", "4", "1e30", new double[] {4}, new byte[] {1}, new double[] {2}));
     }
@@ -122,7 +144,7 @@ class MpsModelTest {
     @ParameterizedTest(name = "[{index}] max={1}")
     @MethodSource("senseCases")
     void maximisationNegatesTheCostsAndKeepsTheConstant(String sense, boolean max) throws Exception {
-        MpsModel model = parse("NAME S\n" + sense + """
+        Model model = parse("NAME S\n" + sense + """
                 ROWS
                  N PROFIT
                  N OTHER
@@ -137,11 +159,12 @@ class MpsModelTest {
                  OTHER 7
                 ENDATA
                 """);
-        LpArrays lp = model.toArrays(1);
-        assertEquals(max, model.maximize);
+        LpArrays lp = toArrays(model, 1);
+        assertEquals(max, model.isMaximize());
+        // The objective is PROFIT, the first N row: its costs, and its right-hand side r as the
+        // constant r, as GLPK reads it (the first reader took -r, the older convention).
         assertArrayEquals(max ? new double[] {-3, 0, 0} : new double[] {3, 0, 0}, lp.obj);
-        assertEquals(2.5, model.objectiveConstant);
-        assertEquals("PROFIT", model.objectiveRow);
+        assertEquals(-2.5, model.objectiveConstant());
         assertArrayEquals(new int[] {1}, lp.method);
         // The second N row and its right-hand side are dropped.
         assertArrayEquals(new double[] {4}, lp.rhs);
@@ -179,7 +202,6 @@ class MpsModelTest {
                 Arguments.of(" FR BND X\n", -INF, INF, false),
                 Arguments.of(" FR X\n", -INF, INF, false),
                 Arguments.of(" UP BND X 5\n MI BND X\n", -INF, 5.0, false),
-                Arguments.of(" UP BND X 5\n PL BND X\n", 0.0, INF, false),
                 Arguments.of(" BV BND X\n", 0.0, 1.0, false),
                 Arguments.of(" BV BND X 1\n", 0.0, 1.0, false),
                 Arguments.of(" LI BND X 2\n UI BND X 7\n", 2.0, 7.0, false),
@@ -191,13 +213,14 @@ class MpsModelTest {
     @ParameterizedTest(name = "[{index}] {0}")
     @MethodSource("boundCases")
     void boundTypesSetTheirBounds(String bounds, double lower, double upper, boolean noted) throws Exception {
-        MpsModel model = parse("NAME B\nROWS\n N COST\n L R\nCOLUMNS\n X COST 1 R 1\n Y COST 1 R 1\nBOUNDS\n"
+        Model model = parse("NAME B\nROWS\n N COST\n L R\nCOLUMNS\n X COST 1 R 1\n Y COST 1 R 1\nBOUNDS\n"
                 + bounds + "ENDATA\n");
-        LpArrays lp = model.toArrays(0);
+        LpArrays lp = toArrays(model, 0);
         assertArrayEquals(new double[] {lower, 0}, lp.lb);
         assertArrayEquals(new double[] {upper, INF}, lp.ub);
-        assertEquals(noted, !model.notes.isEmpty(), model.notes::toString);
-        if (noted) assertTrue(model.notes.get(0).startsWith("t.mps:9: negative upper bound on column X"));
+        assertEquals(noted, !model.notes().isEmpty(), model.notes()::toString);
+        if (noted) assertTrue(local(model.notes().get(0)).startsWith("t.mps:9: negative upper bound on column 'X' with no lower bound given"),
+                model.notes()::toString);
     }
 
     private static final String FIXED = """
@@ -249,10 +272,10 @@ class MpsModelTest {
 
     @Test
     void fixedAndFreeFormatGiveTheSameArrays() throws Exception {
-        MpsModel fixed = parse(FIXED);
-        LpArrays lp = fixed.toArrays(0);
-        assertEquals("FIXED", fixed.name);
-        assertEquals(3.5, fixed.objectiveConstant);
+        Model fixed = parse(FIXED);
+        LpArrays lp = toArrays(fixed, 0);
+        assertEquals("FIXED", fixed.name());
+        assertEquals(-3.5, fixed.objectiveConstant());
         assertArrayEquals(new double[] {1, 2, -1}, lp.obj);
         // LIM1 >= 2 negated; LIM2 in [2.5, 4] as two rows; MYEQN = 7.
         assertArrayEquals(new double[] {-2, 4, -2.5, 7}, lp.rhs);
@@ -262,7 +285,7 @@ class MpsModelTest {
         assertArrayEquals(new double[] {-1, 1, -1, -1, -1, 1}, lp.amatrix);
         assertArrayEquals(new double[] {0, -1, -INF}, lp.lb);
         assertArrayEquals(new double[] {4, 1, INF}, lp.ub);
-        assertSameArrays(lp, parse(FREE).toArrays(0));
+        assertSameArrays(lp, arrays(FREE));
     }
 
     @Test
@@ -273,9 +296,9 @@ class MpsModelTest {
         try (OutputStream out = new GZIPOutputStream(Files.newOutputStream(gzip))) {
             out.write(FIXED.getBytes(StandardCharsets.US_ASCII));
         }
-        LpArrays expected = parse(FIXED).toArrays(0);
-        assertSameArrays(expected, MpsModel.read(plain).toArrays(0));
-        assertSameArrays(expected, MpsModel.read(gzip).toArrays(0));
+        LpArrays expected = arrays(FIXED);
+        assertSameArrays(expected, toArrays(Model.readMps(plain), 0));
+        assertSameArrays(expected, toArrays(Model.readMps(gzip), 0));
     }
 
     static Stream<Arguments> malformedCases() {
@@ -286,29 +309,32 @@ class MpsModelTest {
                 Arguments.of("NAME EMPTY\nROWS\n N COST\nENDATA\n", "t.mps: the model has no columns"),
                 Arguments.of(rows, "t.mps: the file ends without ENDATA"),
                 Arguments.of(" X COST 1\n", "t.mps:1: data line outside a section"),
-                Arguments.of("NAME BAD\nROWS\n Q R\n", "t.mps:3: unknown row type Q (use N, E, L or G)"),
-                Arguments.of("NAME BAD\nROWS\n L R\n G R\n", "t.mps:4: row R is defined twice"),
+                Arguments.of("NAME BAD\nROWS\n Q R\n", "t.mps:3: unknown row type 'Q' (use N, E, L or G)"),
+                Arguments.of("NAME BAD\nROWS\n L R\n G R\n", "t.mps:4: row 'R' is defined twice"),
                 Arguments.of("NAME BAD\nROWS\n L\n", "t.mps:3: a ROWS line holds a row type and a row name"),
-                Arguments.of(rows + " X S 1\n", "t.mps:7: unknown row S"),
-                Arguments.of(rows + " X R 2\n", "t.mps:7: column X has two entries in row R"),
+                Arguments.of(rows + " X S 1\n", "t.mps:7: unknown row 'S'"),
+                Arguments.of(rows + " X R 2\n", "t.mps:7: column 'X' has two entries in row 'R'"),
                 Arguments.of(rows + " X R\n", "t.mps:7: a COLUMNS line holds a column name and one or two pairs"),
-                Arguments.of(rows + " Y R 1.2.3\n", "t.mps:7: not a number: 1.2.3"),
-                Arguments.of(rows + " Y R 1e999\n", "t.mps:7: not a finite number: 1e999"),
-                Arguments.of(rows + " Y R inf\n", "t.mps:7: not a number: inf"),
-                Arguments.of(rows + "RHS\n RHS S 1\n", "t.mps:8: unknown row S"),
-                Arguments.of(rows + "RHS\n RHS R 1\n RHS2 R 2\n", "t.mps:9: a second RHS set RHS2"),
-                Arguments.of(rows + "RHS\n R 1\n R 2\n", "t.mps:9: a second right-hand side for row R"),
-                Arguments.of(rows + "RHS\n R x\n", "t.mps:8: not a number: x"),
-                Arguments.of(rows + "RANGES\n COST 1\n", "t.mps:8: row COST is a free (N) row"),
-                Arguments.of(rows + "BOUNDS\n SC BND X 1\n", "t.mps:8: unknown bound type SC"),
-                Arguments.of(rows + "BOUNDS\n UP BND Y 1\n", "t.mps:8: unknown column Y"),
+                Arguments.of(rows + " Y R 1.2.3\n", "t.mps:7: not a number: '1.2.3'"),
+                Arguments.of(rows + " Y R 1e999\n", "t.mps:7: not a finite number: '1e999'"),
+                Arguments.of(rows + " Y R inf\n", "t.mps:7: not a number: 'inf'"),
+                Arguments.of(rows + "RHS\n RHS S 1\n", "t.mps:8: unknown row 'S'"),
+                Arguments.of(rows + "RHS\n RHS R 1\n RHS2 R 2\n", "t.mps:9: a second RHS set 'RHS2' (only one, RHS, is read)"),
+                Arguments.of(rows + "RHS\n R 1\n R 2\n", "t.mps:9: a second right-hand side for row 'R'"),
+                Arguments.of(rows + "RHS\n R x\n", "t.mps:8: not a number: 'x'"),
+                Arguments.of(rows + "RANGES\n COST 1\n", "t.mps:8: row 'COST' is a free (N) row and takes no range"),
+                Arguments.of(rows + "BOUNDS\n SC BND X 1\n", "t.mps:8: SC (semi-continuous) bounds are not supported"),
+                Arguments.of(rows + "BOUNDS\n UP BND Y 1\n", "t.mps:8: unknown column 'Y'"),
                 Arguments.of(rows + "BOUNDS\n UP BND\n", "t.mps:8: a UP bound line holds"),
-                Arguments.of(rows + "BOUNDS\n UP B1 X 1\n UP B2 X 2\n", "t.mps:9: a second BOUNDS set B2"),
+                // The first reader let PL undo an UP bound; a column takes one upper bound now.
+                Arguments.of("NAME B\nROWS\n N COST\n L R\nCOLUMNS\n X COST 1 R 1\nBOUNDS\n UP BND X 5\n PL BND X\n",
+                        "t.mps:9: column 'X': PL after UP: a column takes one upper bound"),
+                Arguments.of(rows + "BOUNDS\n UP B1 X 1\n UP B2 X 2\n", "t.mps:9: a second BOUNDS set 'B2' (only one, B1, is read)"),
                 Arguments.of(rows + "BOUNDS\n FX BND X inf\n", "t.mps:8: a fixed bound must be finite"),
                 Arguments.of("NAME BAD\nROWS\n E R\nCOLUMNS\n X R 1\nRHS\n R 1e30\n",
-                        "t.mps:7: equality row R has an infinite right-hand side"),
-                Arguments.of("NAME BAD\nOBJSENSE\n    UP\n", "t.mps:3: unknown objective sense UP"),
-                Arguments.of("NAME BAD\nSOS\n", "t.mps:2: unknown or unsupported section SOS"),
+                        "t.mps:7: equality row 'R' has an infinite right-hand side"),
+                Arguments.of("NAME BAD\nOBJSENSE\n    UP\n", "t.mps:3: unknown objective sense 'UP' (use MAX or MIN)"),
+                Arguments.of("NAME BAD\nSOS\n", "t.mps:2: unknown or unsupported section 'SOS'"),
                 Arguments.of("NAME BAD\nOBJNAME PROFIT\nROWS\n N COST\n L PROFIT\nCOLUMNS\n X COST 1\nENDATA\n",
                         "t.mps: OBJNAME names PROFIT, which is not an N row"));
     }
@@ -316,8 +342,8 @@ class MpsModelTest {
     @ParameterizedTest(name = "[{index}] {1}")
     @MethodSource("malformedCases")
     void malformedInputNamesFileAndLine(String text, String message) {
-        MpsModel.FormatException e = assertThrows(MpsModel.FormatException.class, () -> parse(text));
-        assertTrue(e.getMessage().startsWith(message), () -> "got: " + e.getMessage());
+        MpsFormatException e = assertThrows(MpsFormatException.class, () -> parse(text));
+        assertTrue(local(e.getMessage()).startsWith(message), () -> "got: " + e.getMessage());
         assertEquals(List.of(e.getMessage()), e.getMessage().lines().toList());
     }
 
@@ -331,23 +357,38 @@ class MpsModelTest {
         return Stream.of("afiro", "brandy", "e226", "finnis", "galenet");
     }
 
-    /** The LP samples give exactly the arrays the command line's first reader gave. */
+    /**
+     * The LP samples give the same arrays as glpsol's own rewrite of them in free MPS (glpsol
+     * --check --wfreemps): what GLPK read is what the reader and the conversion read. (The first
+     * reader's arrays were the reference until it was removed; they were equal to these.)
+     */
+    private static Map<String, Double> entries(LpArrays lp) {
+        Map<String, Double> map = new HashMap<>();
+        for (int k = 0; k < lp.ai.length; k++) map.put(lp.ai[k] + "," + lp.aj[k], lp.amatrix[k]);
+        return map;
+    }
+
     @ParameterizedTest(name = "{0}")
     @MethodSource("samples")
-    void samplesGiveTheArraysOfTheFirstReader(String name) throws Exception {
+    void samplesGiveTheArraysOfGlpsolsReading(String name) throws Exception {
         Path file = Path.of("/usr/share/coin/Data/Sample", name + ".mps");
         assumeTrue(Files.isReadable(file), "Debian's coinor-libcoinutils-dev is not installed");
-        LpArrays before = MpsModel.read(file).toArrays(0);
-        LpArrays now = CallArrays.from(org.kestrovan.Model.readMps(file), 0, new ArrayList<>());
-        assertArrayEquals(before.method, now.method);
-        assertArrayEquals(before.obj, now.obj);
-        assertArrayEquals(before.ai, now.ai);
-        assertArrayEquals(before.aj, now.aj);
-        assertArrayEquals(before.amatrix, now.amatrix);
-        assertArrayEquals(before.rhs, now.rhs);
-        assertArrayEquals(before.type, now.type);
-        assertArrayEquals(before.lb, now.lb);
-        assertArrayEquals(before.ub, now.ub);
+        Path rewritten = dir.resolve(name + "-glpsol.mps");
+        Process glpsol = new ProcessBuilder("glpsol", "--check", "--mps", file.toString(), "--wfreemps",
+                rewritten.toString()).redirectErrorStream(true).redirectOutput(ProcessBuilder.Redirect.DISCARD).start();
+        assertEquals(0, glpsol.waitFor(), "glpsol could not rewrite " + file + " (install glpk-utils)");
+        Model original = Model.readMps(file);
+        Model glpk = Model.readMps(rewritten);
+        // glpsol writes each column's entries in its own order: the matrices are compared as sets.
+        LpArrays ours = toArrays(original, 0);
+        LpArrays theirs = toArrays(glpk, 0);
+        assertArrayEquals(ours.obj, theirs.obj);
+        assertArrayEquals(ours.rhs, theirs.rhs);
+        assertArrayEquals(ours.type, theirs.type);
+        assertArrayEquals(ours.lb, theirs.lb);
+        assertArrayEquals(ours.ub, theirs.ub);
+        assertEquals(entries(ours), entries(theirs));
+        assertEquals(original.objectiveConstant(), glpk.objectiveConstant());
     }
 
 }

@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The command line's solve mode against glpsol, ojAlgo and Apache Commons Math, on the netlib LPs
+and CoinUtils MIPs that Debian ships (coinor-libcoinutils-dev). Prints markdown tables.
+
+    python3 bench/cli_bench.py [BUILD_DIR] [RUNS]
+
+BUILD_DIR (default build) holds kestrovan.jar and bench/kestrovan_peer_bench.jar (cmake --build
+BUILD_DIR --target kestrovan_jar kestrovan_peer_bench). Packages: scripts/packages-bench.txt.
+
+- Per model: the solve mode's own time to read and solve it (the "time" of its JSON, measured
+  inside the process; every model in one JVM with --jobs 1, the best of RUNS runs) against
+  glpsol's wall time on the same file (glpsol --mps FILE, the best of RUNS runs). Both solve
+  without presolve and with integer columns honoured. The JVM's start is measured once, apart.
+- The whole set in one process with --jobs 1 and with --jobs 2 (wall time, best of RUNS).
+- ojAlgo and Commons Math on the models without integer columns, through their own APIs, one JVM
+  per model and library, with the objective each reaches (60 s limit each).
+"""
+
+import glob
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SAMPLES = "/usr/share/coin/Data/Sample"
+# GLPK's branch and bound (no cuts, as glpsol runs it) takes minutes to hours on these.
+TOO_HARD = {"p0548", "retail3", "wedding_16"}
+PEER_LIMIT = 60
+
+
+def wall(command, **kwargs):
+    start = time.perf_counter()
+    completed = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kwargs)
+    return time.perf_counter() - start, completed
+
+
+def main(argv):
+    build = argv[0] if argv else "build"
+    runs = int(argv[1]) if len(argv) > 1 else 3
+    jar = os.path.join(build, "kestrovan.jar")
+    peer_jar = os.path.join(build, "bench", "kestrovan_peer_bench.jar")
+    for needed in (jar, peer_jar, shutil.which("glpsol")):
+        if not needed or not os.path.exists(needed):
+            sys.exit("cli_bench: missing %s (build the jars; install scripts/packages-bench.txt)" % needed)
+    models = sorted(f for f in glob.glob(os.path.join(SAMPLES, "*.mps"))
+                    if os.path.basename(f)[:-4] not in TOO_HARD)
+    work = tempfile.mkdtemp()
+    try:
+        print("Machine: %d cores; load before: %s" % (os.cpu_count(), os.getloadavg()))
+        start_times = [wall(["java", "-jar", jar, "solve", "--help"])[0] for _ in range(runs)]
+        print("JVM start (java -jar kestrovan.jar solve --help): %.3f s (best of %d)" % (min(start_times), runs))
+
+        # The solve mode: every model in one process, --jobs 1; per-model times from the JSON.
+        ours = {}
+        totals = {1: [], 2: []}
+        for run in range(runs):
+            for jobs in (1, 2):
+                out = os.path.join(work, "run%d-%d" % (run, jobs))
+                seconds, _ = wall(["java", "-jar", jar, "solve", "--jobs", str(jobs), "--output", out + "/"] + models)
+                totals[jobs].append(seconds)
+                if jobs != 1:
+                    continue
+                for path in glob.glob(os.path.join(out, "*.json")):
+                    with open(path, encoding="utf-8") as stream:
+                        result = json.load(stream)
+                    best = ours.get(result["model"])
+                    if best is None or result["time"] < best["time"]:
+                        ours[result["model"]] = result
+
+        glpsol = {}
+        for model in models:
+            stem = os.path.basename(model)[:-4]
+            times = []
+            # glpsol wants to be told free MPS (atm_5_10_1 is free MPS in a .mps file).
+            form = "--mps"
+            if wall(["glpsol", form, model])[1].returncode != 0:
+                form = "--freemps"
+            for _ in range(runs):
+                seconds, completed = wall(["glpsol", form, model])
+                times.append(seconds)
+            glpsol[stem] = (min(times), completed.returncode)
+
+        print()
+        print("| model | status | objective | solve mode: read + solve (s) | glpsol wall (s) | ratio |")
+        print("|---|---|---|---:|---:|---:|")
+        ratios = []
+        for model in models:
+            stem = os.path.basename(model)[:-4]
+            result = ours.get(stem)
+            if result is None:
+                continue
+            theirs = glpsol[stem][0]
+            if result["status"] == "ERROR":
+                print("| %s | ERROR (refused: %s) | | | %s | |" % (
+                    stem, result.get("error", "").split(": ", 1)[-1][:50],
+                    "%.3f" % theirs if glpsol[stem][1] == 0 else "refused too"))
+                continue
+            mine = result["time"]
+            slow = max(mine, theirs) >= 0.05
+            ratio = mine / theirs
+            if slow:
+                ratios.append(ratio)
+            objective = result["objective"]
+            print("| %s | %s | %s | %.3f | %.3f | %s |" % (
+                stem, result["status"], "" if objective is None else "%.10g" % objective, mine, theirs,
+                "%.2f" % ratio if slow else "(under 50 ms)"))
+        if ratios:
+            print("\nModels of 50 ms or more: %d; ratio solve mode / glpsol: best %.2f, worst %.2f"
+                  % (len(ratios), min(ratios), max(ratios)))
+
+        one, two = min(totals[1]), min(totals[2])
+        print("\nThe whole set (%d models) in one process: --jobs 1 %.2f s, --jobs 2 %.2f s: %.2fx"
+              % (len(models), one, two, one / two))
+        longest = max(ours.values(), key=lambda r: r["time"])
+        print("(the longest model, %s, takes %.2f s of the %.2f s)"
+              % (longest["model"], longest["time"], sum(r["time"] for r in ours.values())))
+
+        print()
+        print("| LP | kestrovan objective | time (s) | ojAlgo objective | time (s) | Commons Math objective | time (s) |")
+        print("|---|---|---:|---|---:|---|---:|")
+        classpath = ":".join([jar, "/usr/share/java/ojalgo.jar", "/usr/share/java/commons-math3.jar", peer_jar])
+        for model in models:
+            stem = os.path.basename(model)[:-4]
+            result = ours.get(stem)
+            if result is None or result["status"] == "ERROR":
+                continue
+            # A model with integer columns (markers, or BV/LI/UI bounds) has no reduced costs.
+            if result["status"] == "OPTIMAL" and all(c["reducedCost"] is None for c in result["columns"]):
+                continue
+            cells = ["%s" % ("%.10g" % result["objective"] if result["objective"] is not None else result["status"]),
+                     "%.3f" % result["time"]]
+            for library in ("ojalgo", "commons-math"):
+                try:
+                    _, completed = wall(["java", "-cp", classpath, "PeerLpBench", library, model], timeout=PEER_LIMIT)
+                    # ojAlgo writes a note on its hardware profile first: the answer is the last line.
+                    lines = completed.stdout.strip().splitlines()
+                    fields = lines[-1].split() if lines else []
+                    if completed.returncode != 0 or len(fields) < 3:
+                        cells += ["failed (exit %d)" % completed.returncode, ""]
+                    else:
+                        value = float(fields[0])
+                        cells += [("%.10g" % value if value == value else "-") + " " + fields[2], fields[1]]
+                except subprocess.TimeoutExpired:
+                    cells += ["no answer in %d s" % PEER_LIMIT, ""]
+            print("| %s | %s |" % (stem, " | ".join(cells)))
+        print("\nLoad after: %s" % (os.getloadavg(),))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -1,0 +1,461 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+package org.kestrovan.cli;
+
+import java.io.IOException;
+import java.io.PrintStream;
+import java.nio.file.AccessDeniedException;
+import java.nio.file.Files;
+import java.nio.file.InvalidPathException;
+import java.nio.file.NoSuchFileException;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.List;
+import java.util.Locale;
+import java.util.Map;
+import java.util.concurrent.Callable;
+import java.util.concurrent.ExecutionException;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
+import java.util.stream.Stream;
+
+import org.kestrovan.Method;
+import org.kestrovan.Model;
+import org.kestrovan.MpsFormatException;
+import org.kestrovan.Options;
+import org.kestrovan.Solution;
+import org.kestrovan.Solver;
+import org.kestrovan.SolverException;
+
+import picocli.CommandLine;
+import picocli.CommandLine.Command;
+import picocli.CommandLine.Option;
+import picocli.CommandLine.Parameters;
+
+/**
+ * {@code kestrovan.jar solve}: reads MPS files with the model's reader, solves each with the solver
+ * API (integer columns honoured) on a pool of threads, and reports the solutions: a report for
+ * reading when one model is solved without --output, else one summary line per model in input
+ * order, with the solutions as JSON or CSV where --output says.
+ */
+@Command(name = "solve", sortOptions = false, separator = " ",
+        customSynopsis = {"java -jar kestrovan.jar solve [OPTIONS] FILE.mps|DIR..."},
+        description = {
+            "Solves each model (MPS, fixed or free format, gzip-compressed too; a DIR stands for its",
+            "*.mps and *.mps.gz files in name order) with GLPK: columns marked integer are integer.",
+            "One model without --output: a report of the status, the objective and every column",
+            "(value, reduced cost, bounds) and row (activity, dual, bounds). Otherwise one line per",
+            "model on standard output, in the order given: name, status, objective, seconds.",
+            ""},
+        footerHeading = "%n",
+        footer = {
+            "JSON (one object per model): {\"model\": stem, \"file\": path as given, \"name\": the",
+            "NAME of the file or null, \"status\": OPTIMAL|FEASIBLE|INFEASIBLE|UNBOUNDED|NO_SOLUTION|",
+            "UNDEFINED|ERROR, \"objective\": number or null, \"time\": seconds to read and solve,",
+            "\"columns\": [{\"name\", \"value\", \"reducedCost\", \"lower\", \"upper\"}], \"rows\":",
+            "[{\"name\", \"activity\", \"dual\", \"lower\", \"upper\"}]}, and \"error\" when the status is",
+            "ERROR. null stands for no bound, and for values GLPK does not give (duals of a model",
+            "solved with integers, values where the solve found no point). The stem is the file's",
+            "name without .gz and then without .mps. CSV: the same, one line per item, with the",
+            "header type,name,value,marginal,lower,upper.",
+            "",
+            "Exit status (with several models, that of the first model, in the order given, that is",
+            "not optimal):",
+            "  0  every model optimal",
+            "  1  failure: GLPK failed, the native library did not load, or output could not be",
+            "     written (a full disk, a closed pipe, a folder without write permission)",
+            "  2  bad usage, or a model that cannot be read or is refused",
+            "  3  infeasible",
+            "  4  unbounded",
+            "  5  stopped by a limit with a feasible point (FEASIBLE)",
+            "  6  stopped by a limit without one (NO_SOLUTION)",
+            "  7  GLPK could not decide (UNDEFINED)"})
+final class SolveCommand implements Callable<Integer> {
+
+    @Option(names = "--jobs", paramLabel = "N",
+            description = "models solved at once, each on its own thread (default: the number of cores)")
+    private Integer jobs;
+
+    @Option(names = "--output", paramLabel = "FILE|DIR/|-",
+            description = "FILE.json or FILE.csv: the solution, by the extension; DIR/ (an existing folder, or a"
+                    + " path ending in /): DIR/<stem>.json per model; -: standard output (JSON, one line per model"
+                    + " when there are several). Files are written under a temporary name beside them and renamed"
+                    + " when complete.")
+    private String output;
+
+    @Option(names = "--format", paramLabel = "json|csv",
+            description = "the format of --output where its name does not say it (a folder, -)")
+    private String format;
+
+    @Option(names = "--method", paramLabel = "simplex|dual|interior",
+            description = "the LP method: primal simplex (default), dual simplex or interior point")
+    private String method = "simplex";
+
+    @Option(names = "--time-limit", paramLabel = "SECONDS", description = "stop each solve after this time")
+    private Double timeLimit;
+
+    @Option(names = "--iteration-limit", paramLabel = "N", description = "stop the simplex method after N iterations")
+    private Integer iterationLimit;
+
+    @Option(names = "--gap", paramLabel = "G",
+            description = "relative MIP gap at which a model with integers counts as optimal (default 0)")
+    private Double gap;
+
+    @Option(names = "--presolve", negatable = true,
+            description = "run GLPK's presolver first; --no-presolve (the default, as glpsol has it) builds an"
+                    + " advanced initial basis instead")
+    private boolean presolve;
+
+    @Option(names = "--relax", description = "solve the LP relaxation of a model with integer columns")
+    private boolean relax;
+
+    @Option(names = "--log", description = "GLPK's log on standard error (each line after the model's stem when several)")
+    private boolean log;
+
+    @Option(names = {"-h", "--help"}, usageHelp = true, description = "this text")
+    private boolean help;
+
+    @Parameters(paramLabel = "FILE.mps|DIR", arity = "1..*", description = "the models")
+    private List<String> inputs;
+
+    private final PrintStream out = System.out;
+    private final PrintStream err = System.err;
+
+    /** Runs the solve mode with its arguments and returns the exit status. */
+    static int run(String[] args) {
+        CommandLine commandLine = new CommandLine(new SolveCommand());
+        commandLine.setUsageHelpWidth(96);
+        commandLine.setParameterExceptionHandler((e, arguments) -> Main.usageError(e.getMessage().replace("'", "")
+                .replace("Missing required parameter: FILE.mps|DIR", "no model file given")));
+        commandLine.setExecutionExceptionHandler((e, command, parsed) -> {
+            throw e;
+        });
+        int status = commandLine.execute(args);
+        if (System.out.checkError()) return Main.fail(1, "cannot write to standard output: the output is incomplete");
+        return status;
+    }
+
+    /** One model's way through: where it comes from, and what came of it. */
+    static final class Run {
+        final String file;
+        final String stem;
+        Model model;
+        Solution solution;
+        String name;
+        String status;
+        double objective = Double.NaN;
+        double seconds;
+        String error;
+        int errorExit;
+        /** Why the model's output file could not be written, or null. */
+        String writeError;
+
+        Run(String file, String stem) {
+            this.file = file;
+            this.stem = stem;
+        }
+
+        /**
+         * Whether the solve ended at a point worth reporting: an optimal or a feasible one. After
+         * any other outcome GLPK's values are those of wherever it stopped, which mean nothing to
+         * the user, so they are left out.
+         */
+        boolean hasPoint() {
+            return "OPTIMAL".equals(status) || "FEASIBLE".equals(status);
+        }
+    }
+
+    @Override
+    public Integer call() {
+        Method lpMethod;
+        switch (method) {
+            case "simplex": lpMethod = Method.SIMPLEX; break;
+            case "dual": lpMethod = Method.DUAL_SIMPLEX; break;
+            case "interior": lpMethod = Method.INTERIOR; break;
+            default: return Main.usageError("bad --method value '" + method + "': use simplex, dual or interior");
+        }
+        Options options = new Options().method(lpMethod).presolve(presolve).relaxIntegers(relax);
+        if (jobs != null && jobs < 1) return Main.usageError("--jobs must be at least 1, not " + jobs);
+        if (timeLimit != null) {
+            if (!(timeLimit > 0) || timeLimit.isInfinite())
+                return Main.usageError("--time-limit must be a number of seconds above 0, not " + timeLimit);
+            options.timeLimit(timeLimit);
+        }
+        if (iterationLimit != null) {
+            if (iterationLimit < 1) return Main.usageError("--iteration-limit must be at least 1, not " + iterationLimit);
+            options.iterationLimit(iterationLimit);
+        }
+        if (gap != null) {
+            if (!(gap >= 0) || gap.isInfinite()) return Main.usageError("--gap must be a number of at least 0, not " + gap);
+            options.mipGap(gap);
+        }
+
+        List<Run> runs = new ArrayList<>();
+        for (String input : inputs) {
+            String problem = expand(input, runs);
+            if (problem != null) return Main.usageError(problem);
+        }
+
+        OutputTarget target;
+        try {
+            target = OutputTarget.of(output, format, runs.size());
+        } catch (IllegalArgumentException e) {
+            return Main.usageError(e.getMessage());
+        }
+        if (target.kind == OutputTarget.Kind.DIRECTORY) {
+            String clash = stemClash(runs);
+            if (clash != null)
+                return Main.usageError("several models share the result name " + clash + " in " + output + " (rename them)");
+            try {
+                Files.createDirectories(target.path);
+            } catch (IOException | RuntimeException e) {
+                return Main.fail(1, "cannot create the folder " + output + ": " + SolutionWriter.reason(e));
+            }
+            if (!Files.isWritable(target.path)) return Main.fail(1, "cannot write into the folder " + output + ": permission denied");
+        }
+
+        try {
+            Class.forName(Solver.class.getName(), true, SolveCommand.class.getClassLoader());
+        } catch (ClassNotFoundException | LinkageError e) {
+            Throwable cause = e instanceof ExceptionInInitializerError && e.getCause() != null ? e.getCause() : e;
+            String message = String.valueOf(cause.getMessage());
+            return Main.fail(1, message.startsWith("kestrovan: ") ? message.substring(11)
+                    : "cannot load the native library: " + message);
+        }
+
+        boolean several = runs.size() > 1;
+        int threads = Math.min(runs.size(), jobs != null ? jobs : Runtime.getRuntime().availableProcessors());
+        ExecutorService pool = Executors.newFixedThreadPool(threads, task -> {
+            Thread thread = new Thread(task, "kestrovan-solve");
+            thread.setDaemon(true);
+            return thread;
+        });
+        Progress progress = Progress.start(runs.size(), err);
+        List<Future<Run>> futures = new ArrayList<>();
+        for (Run run : runs) {
+            // With --log each solve gets its own consumer: its lines name the model when several run.
+            Options own = options;
+            if (log) own = copy(options, several ? run.stem + ": " : "");
+            Options solveOptions = own;
+            futures.add(pool.submit(() -> solveOne(run, solveOptions, target)));
+        }
+
+        int status = 0;
+        int writeFailures = 0;
+        String firstWriteFailure = null;
+        int nameWidth = runs.stream().mapToInt(r -> r.stem.length()).max().orElse(0);
+        try {
+            for (int k = 0; k < runs.size(); k++) {
+                Run run;
+                try {
+                    run = futures.get(k).get();
+                } catch (InterruptedException e) {
+                    Thread.currentThread().interrupt();
+                    return Main.fail(1, "interrupted");
+                } catch (ExecutionException e) {
+                    run = runs.get(k);
+                    failed(run, 1, "internal error: " + e.getCause());
+                }
+                progress.done();
+                synchronized (progress) {
+                    progress.clear();
+                    if (run.error != null) err.println("kestrovan: " + run.error);
+                    if (run.writeError != null) {
+                        if (firstWriteFailure == null) {
+                            firstWriteFailure = run.writeError;
+                            err.println("kestrovan: " + run.writeError);
+                        }
+                        writeFailures++;
+                    }
+                    switch (target.kind) {
+                        case NONE:
+                            if (several) out.println(SolutionWriter.summaryLine(run, nameWidth));
+                            else SolutionWriter.writeReport(run, out);
+                            break;
+                        case STANDARD_OUTPUT:
+                            SolutionWriter.write(run, target.format, out, several);
+                            break;
+                        default:
+                            out.println(SolutionWriter.summaryLine(run, nameWidth));
+                            break;
+                    }
+                    out.flush();
+                }
+                if (status == 0) status = exitStatus(run);
+                // What has been written is no longer needed.
+                run.model = null;
+                run.solution = null;
+            }
+        } finally {
+            progress.stop();
+            pool.shutdownNow();
+        }
+        if (writeFailures > 1) err.println("kestrovan: " + (writeFailures - 1) + " more results could not be written");
+        if (writeFailures > 0) return 1;
+        return status;
+    }
+
+    private static Options copy(Options options, String prefix) {
+        Options copy = new Options().method(options.method()).presolve(options.presolve())
+                .relaxIntegers(options.relaxIntegers()).mipGap(options.mipGap());
+        if (!Double.isInfinite(options.timeLimit())) copy.timeLimit(options.timeLimit());
+        if (options.iterationLimit() != Integer.MAX_VALUE) copy.iterationLimit(options.iterationLimit());
+        PrintStream err = System.err;
+        return copy.log(line -> err.println(prefix + line));
+    }
+
+    /** Reads, solves and (for a folder) writes one model; fills in the run. Runs on a pool thread. */
+    private static Run solveOne(Run run, Options options, OutputTarget target) {
+        long start = System.nanoTime();
+        try {
+            run.model = Model.readMps(Paths.get(run.file));
+            run.name = run.model.name();
+            run.solution = Solver.solve(run.model, options);
+            run.status = run.solution.status().name();
+            if (run.hasPoint()) run.objective = run.solution.objective();
+        } catch (MpsFormatException e) {
+            failed(run, 2, e.getMessage());
+        } catch (NoSuchFileException e) {
+            failed(run, 2, run.file + ": no such file");
+        } catch (AccessDeniedException e) {
+            failed(run, 2, run.file + ": permission denied");
+        } catch (IOException | InvalidPathException e) {
+            failed(run, 2, run.file + ": cannot read: " + e.getMessage());
+        } catch (IllegalArgumentException e) {
+            failed(run, 2, run.file + ": the model was refused: " + e.getMessage());
+        } catch (SolverException e) {
+            failed(run, 1, run.file + ": GLPK failed: " + e.getMessage().strip().replace('\n', ' '));
+        } catch (OutOfMemoryError e) {
+            run.model = null;
+            failed(run, 1, run.file + ": out of memory (give the JVM more with -Xmx)");
+        } catch (RuntimeException e) {
+            failed(run, 1, run.file + ": internal error: " + e);
+        }
+        run.seconds = (System.nanoTime() - start) / 1e9;
+        if (target.kind == OutputTarget.Kind.FILE || target.kind == OutputTarget.Kind.DIRECTORY) {
+            Path file = target.kind == OutputTarget.Kind.FILE ? target.path
+                    : target.path.resolve(run.stem + "." + target.format);
+            try {
+                SolutionWriter.writeFile(run, target.format, file);
+            } catch (IOException | RuntimeException e) {
+                run.writeError = "cannot write " + file + ": " + SolutionWriter.reason(e);
+            }
+            run.model = null;
+            run.solution = null;
+        }
+        return run;
+    }
+
+    private static void failed(Run run, int exit, String message) {
+        run.status = "ERROR";
+        run.error = message;
+        run.errorExit = exit;
+        run.solution = null;
+        run.objective = Double.NaN;
+    }
+
+    static int exitStatus(Run run) {
+        switch (run.status) {
+            case "OPTIMAL": return 0;
+            case "INFEASIBLE": return 3;
+            case "UNBOUNDED": return 4;
+            case "FEASIBLE": return 5;
+            case "NO_SOLUTION": return 6;
+            case "UNDEFINED": return 7;
+            default: return run.errorExit;
+        }
+    }
+
+    /** Adds the run(s) of one input, a file or a folder; returns a usage problem or null. */
+    private static String expand(String input, List<Run> runs) {
+        Path path;
+        try {
+            path = Paths.get(input);
+        } catch (InvalidPathException e) {
+            runs.add(new Run(input, stem(input)));
+            return null;
+        }
+        if (!Files.isDirectory(path)) {
+            runs.add(new Run(input, stem(input)));
+            return null;
+        }
+        List<String> names = new ArrayList<>();
+        try (Stream<Path> entries = Files.list(path)) {
+            entries.filter(p -> {
+                String lower = p.getFileName().toString().toLowerCase(Locale.ROOT);
+                return (lower.endsWith(".mps") || lower.endsWith(".mps.gz")) && !Files.isDirectory(p);
+            }).forEach(p -> names.add(p.getFileName().toString()));
+        } catch (IOException | RuntimeException e) {
+            return input + ": cannot list the folder: " + SolutionWriter.reason(e);
+        }
+        if (names.isEmpty()) return input + ": no .mps or .mps.gz files in the folder";
+        names.sort(null);
+        for (String name : names) {
+            String file = input.endsWith("/") ? input + name : input + "/" + name;
+            runs.add(new Run(file, stem(name)));
+        }
+        return null;
+    }
+
+    /** The file's base name without a trailing .gz and then without a trailing .mps (any case). */
+    static String stem(String file) {
+        String base = file;
+        int slash = base.lastIndexOf('/');
+        if (slash >= 0) base = base.substring(slash + 1);
+        if (base.toLowerCase(Locale.ROOT).endsWith(".gz")) base = base.substring(0, base.length() - 3);
+        if (base.toLowerCase(Locale.ROOT).endsWith(".mps")) base = base.substring(0, base.length() - 4);
+        return base;
+    }
+
+    private static String stemClash(List<Run> runs) {
+        Map<String, String> seen = new HashMap<>();
+        for (Run run : runs)
+            if (seen.put(run.stem, run.file) != null) return run.stem;
+        return null;
+    }
+
+    /** Where --output sends the solutions. */
+    static final class OutputTarget {
+        enum Kind { NONE, STANDARD_OUTPUT, FILE, DIRECTORY }
+
+        final Kind kind;
+        final Path path;
+        final String format;
+
+        private OutputTarget(Kind kind, Path path, String format) {
+            this.kind = kind;
+            this.path = path;
+            this.format = format;
+        }
+
+        static OutputTarget of(String output, String format, int models) {
+            if (format != null && !format.equals("json") && !format.equals("csv"))
+                throw new IllegalArgumentException("bad --format value '" + format + "': use json or csv");
+            if (output == null) {
+                if (format != null) throw new IllegalArgumentException("--format needs --output");
+                return new OutputTarget(Kind.NONE, null, null);
+            }
+            if (output.equals("-")) return new OutputTarget(Kind.STANDARD_OUTPUT, null, format == null ? "json" : format);
+            if (output.isEmpty()) throw new IllegalArgumentException("--output needs a file, a folder or -");
+            Path path;
+            try {
+                path = Paths.get(output);
+            } catch (InvalidPathException e) {
+                throw new IllegalArgumentException("--output " + output + ": " + e.getMessage());
+            }
+            if (output.endsWith("/") || Files.isDirectory(path))
+                return new OutputTarget(Kind.DIRECTORY, path, format == null ? "json" : format);
+            String lower = output.toLowerCase(Locale.ROOT);
+            String byName = lower.endsWith(".json") ? "json" : lower.endsWith(".csv") ? "csv" : null;
+            if (format == null && byName == null)
+                throw new IllegalArgumentException("--output " + output + ": name a .json or .csv file, a folder"
+                        + " (ending in /) or -, or give --format");
+            if (models > 1)
+                throw new IllegalArgumentException("--output " + output + " is one file for " + models
+                        + " models: name a folder (ending in /) or -");
+            return new OutputTarget(Kind.FILE, path, format != null ? format : byName);
+        }
+    }
+}
