@@ -154,24 +154,27 @@ void solveStep(glp_prob*& problem, const void* context) {
         return;
     }
 
-    const int ret = runSimplex(lp, c);
-    const bool limited = ret == GLP_ETMLIM || ret == GLP_EITLIM;
-    const SolveStatus relaxation = lpStatus(glp_get_status(lp), limited);
-    if (!r.mip) {
-        r.status = relaxation;
-        // A limit that stopped the method at an optimal basis is no limit.
-        if (limited && relaxation == SolveStatus::Optimal) r.status = SolveStatus::Optimal;
-        readBasicSolution(lp, r, m.ncols, m.nrows);
+    // With the presolver on, GLPK's branch and bound presolves and solves the
+    // relaxation itself (as glpsol does by default); otherwise the simplex
+    // method solves the relaxation first, which branch and bound then needs.
+    if (!r.mip || !o.presolve) {
+        const int ret = runSimplex(lp, c);
+        const bool limited = ret == GLP_ETMLIM || ret == GLP_EITLIM;
+        const SolveStatus relaxation = lpStatus(glp_get_status(lp), limited);
         r.iterations = glp_get_it_cnt(lp);
-        return;
-    }
-
-    r.iterations = glp_get_it_cnt(lp);
-    if (relaxation != SolveStatus::Optimal) {
-        // No branch and bound without an optimal relaxation: the relaxation's
-        // verdict holds for the model (a limit there leaves no integer point).
-        r.status = relaxation == SolveStatus::Feasible ? SolveStatus::NoSolution : relaxation;
-        return;
+        if (!r.mip) {
+            r.status = relaxation;
+            // A limit that stopped the method at an optimal basis is no limit.
+            if (limited && relaxation == SolveStatus::Optimal) r.status = SolveStatus::Optimal;
+            readBasicSolution(lp, r, m.ncols, m.nrows);
+            return;
+        }
+        if (relaxation != SolveStatus::Optimal) {
+            // No branch and bound without an optimal relaxation: the relaxation's
+            // verdict holds for the model (a limit there leaves no integer point).
+            r.status = relaxation == SolveStatus::Feasible ? SolveStatus::NoSolution : relaxation;
+            return;
+        }
     }
     MipProgress progress{&o, kNaN, kNaN, std::chrono::steady_clock::now()};
     glp_iocp parm;
@@ -179,10 +182,20 @@ void solveStep(glp_prob*& problem, const void* context) {
     parm.msg_lev = o.logOn ? GLP_MSG_ON : GLP_MSG_OFF;
     parm.tm_lim = timeLimitMs(o.timeLimitSeconds, c.start);
     parm.mip_gap = o.mipGap;
+    parm.presolve = o.presolve ? GLP_ON : GLP_OFF;
     parm.cb_func = mipCallback;
     parm.cb_info = &progress;
     const int mipRet = glp_intopt(lp, &parm);
     r.iterations = glp_get_it_cnt(lp);
+    // The presolver's verdict on the relaxation, where it found one.
+    if (mipRet == GLP_ENOPFS) {
+        r.status = SolveStatus::Infeasible;
+        return;
+    }
+    if (mipRet == GLP_ENODFS) {
+        r.status = SolveStatus::Unbounded;
+        return;
+    }
     switch (glp_mip_status(lp)) {
         case GLP_OPT: r.status = SolveStatus::Optimal; break;
         // Stopped at the gap the caller asked for: optimal within it.

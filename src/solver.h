@@ -67,7 +67,7 @@ enum class SolveMethod { Simplex = 0, DualSimplex = 1, Interior = 2 };
 
 struct SolverOptions {
     SolveMethod method = SolveMethod::Simplex;
-    bool presolve = false;
+    bool presolve = true;
     double timeLimitSeconds = 0;  // 0: none
     int iterationLimit = 0;       // 0: none
     double mipGap = 0;

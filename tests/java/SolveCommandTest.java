@@ -187,7 +187,7 @@ class SolveCommandTest {
                 Arguments.of(3, "INFEASIBLE", List.of("{dir}/infeasible.mps")),
                 Arguments.of(3, "INFEASIBLE", List.of("--presolve", "{dir}/infeasible.mps")),
                 Arguments.of(4, "UNBOUNDED", List.of("{dir}/unbounded.mps")),
-                Arguments.of(5, "FEASIBLE", List.of("--iteration-limit", "1", "{dir}/feasible.mps")),
+                Arguments.of(5, "FEASIBLE", List.of("--no-presolve", "--iteration-limit", "1", "{dir}/feasible.mps")),
                 Arguments.of(6, "NO_SOLUTION", List.of("--iteration-limit", "1", "{dir}/unmet.mps")),
                 Arguments.of(6, "NO_SOLUTION", List.of("--time-limit", "0.001", "{samples}/lseu.mps")),
                 Arguments.of(7, "UNDEFINED", List.of("--method", "interior", "{dir}/clash.mps")),

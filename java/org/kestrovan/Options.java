@@ -22,7 +22,7 @@ public final class Options {
     }
 
     Method method = Method.SIMPLEX;
-    boolean presolve = false;
+    boolean presolve = true;
     double timeLimitSeconds = Double.POSITIVE_INFINITY;
     int iterationLimit = Integer.MAX_VALUE;
     double mipGap = 0.0;
@@ -39,7 +39,10 @@ public final class Options {
         return this;
     }
 
-    /** Whether GLPK's presolver runs first (default off, as glpsol has it: an advanced initial basis is built instead). */
+    /**
+     * Whether GLPK's presolver runs first (default on, as glpsol has it); off, the simplex method
+     * starts from an advanced initial basis of the whole model.
+     */
     public Options presolve(boolean presolve) {
         this.presolve = presolve;
         return this;

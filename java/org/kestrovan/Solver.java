@@ -24,7 +24,7 @@ public final class Solver {
     private Solver() {
     }
 
-    /** Solves with the default {@link Options}: primal simplex, no presolve, no limits, no log. */
+    /** Solves with the default {@link Options}: primal simplex, presolve on, no limits, no log. */
     public static Solution solve(Model model) {
         return solve(model, new Options());
     }

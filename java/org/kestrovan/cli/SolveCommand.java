@@ -103,10 +103,10 @@ final class SolveCommand implements Callable<Integer> {
             description = "relative MIP gap at which a model with integers counts as optimal (default 0)")
     private Double gap;
 
-    @Option(names = "--presolve", negatable = true,
-            description = "run GLPK's presolver first; --no-presolve (the default, as glpsol has it) builds an"
-                    + " advanced initial basis instead")
-    private boolean presolve;
+    @Option(names = "--presolve", negatable = true, defaultValue = "true", fallbackValue = "true",
+            description = "run GLPK's presolver first (the default, as glpsol has it); --no-presolve builds an"
+                    + " advanced initial basis of the whole model instead")
+    private boolean presolve = true;
 
     @Option(names = "--relax", description = "solve the LP relaxation of a model with integer columns")
     private boolean relax;
