@@ -80,14 +80,20 @@ void buildStep(glp_prob*& problem, const void* context) {
     glp_load_matrix(lp, static_cast<int>(m.nnz), m.rowIdx.data(), m.colIdx.data(), m.entryVal.data());
 }
 
-SolveStatus lpStatus(int status, bool stoppedByLimit) {
-    switch (status) {
+SolveStatus lpStatus(glp_prob* lp, bool stoppedByLimit) {
+    switch (glp_get_status(lp)) {
         case GLP_OPT: return SolveStatus::Optimal;
         case GLP_FEAS: return SolveStatus::Feasible;
         case GLP_NOFEAS: return SolveStatus::Infeasible;
         case GLP_UNBND: return SolveStatus::Unbounded;
-        default: return stoppedByLimit ? SolveStatus::NoSolution : SolveStatus::Undefined;
+        default: break;
     }
+    if (stoppedByLimit) return SolveStatus::NoSolution;
+    // The dual simplex method can end on a basis that is primal feasible but
+    // proven dual infeasible: the model is unbounded.
+    if (glp_get_prim_stat(lp) == GLP_FEAS && glp_get_dual_stat(lp) == GLP_NOFEAS) return SolveStatus::Unbounded;
+    if (glp_get_prim_stat(lp) == GLP_NOFEAS) return SolveStatus::Infeasible;
+    return SolveStatus::Undefined;
 }
 
 void readBasicSolution(glp_prob* lp, SolverResult& r, std::size_t ncols, std::size_t nrows) {
@@ -139,9 +145,9 @@ void solveStep(glp_prob*& problem, const void* context) {
         parm.msg_lev = o.logOn ? GLP_MSG_ON : GLP_MSG_OFF;
         glp_interior(lp, &parm);
         const int status = glp_ipt_status(lp);
-        r.status = status == GLP_OPT     ? SolveStatus::Optimal
-                   : status == GLP_NOFEAS ? SolveStatus::Infeasible
-                                          : SolveStatus::Undefined;
+        // The method tells an optimum from the rest, but its "no feasible
+        // solution" stands for an infeasible and an unbounded model alike.
+        r.status = status == GLP_OPT ? SolveStatus::Optimal : SolveStatus::Undefined;
         r.objective = glp_ipt_obj_val(lp);
         for (std::size_t j = 0; j < m.ncols; ++j) {
             r.x[j] = glp_ipt_col_prim(lp, static_cast<int>(j + 1));
@@ -160,7 +166,7 @@ void solveStep(glp_prob*& problem, const void* context) {
     if (!r.mip || !o.presolve) {
         const int ret = runSimplex(lp, c);
         const bool limited = ret == GLP_ETMLIM || ret == GLP_EITLIM;
-        const SolveStatus relaxation = lpStatus(glp_get_status(lp), limited);
+        const SolveStatus relaxation = lpStatus(lp, limited);
         r.iterations = glp_get_it_cnt(lp);
         if (!r.mip) {
             r.status = relaxation;

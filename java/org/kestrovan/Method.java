@@ -8,7 +8,9 @@ public enum Method {
     DUAL_SIMPLEX,
     /**
      * The interior-point method; it gives no basis, so a model with integer columns has its relaxation
-     * solved by the primal simplex method instead.
+     * solved by the primal simplex method instead. It tells an optimum from the rest only: where it
+     * finds none the status is {@link Status#UNDEFINED} (use a simplex method to tell an infeasible
+     * from an unbounded model).
      */
     INTERIOR
 }
