@@ -25,6 +25,29 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+std::uint64_t digitPair(std::uint32_t value) {
+    std::uint16_t pair;
+    std::memcpy(&pair, kDigitPairs + 2 * value, 2);
+    return pair;
+}
+
+// The characters of three digit pairs and "00", in memory order.
+std::uint64_t digitWord(std::uint32_t first, std::uint32_t second, std::uint32_t third) {
+    if constexpr (kLittleEndian)
+        return digitPair(first) | digitPair(second) << 16 | digitPair(third) << 32 | 0x3030ull << 48;
+    else
+        return digitPair(first) << 48 | digitPair(second) << 32 | digitPair(third) << 16 | 0x3030ull;
+}
+
+// The word without its first `n` characters (n < 8).
+std::uint64_t dropDigits(std::uint64_t word, int n) {
+    return kLittleEndian ? word >> (8 * n) : word << (8 * n);
+}
+
+void store(char* out, std::uint64_t word) { std::memcpy(out, &word, 8); }
+
 // The six significant digits of a finite, normal, non-zero value and the
 // decimal exponent of the first one, as %g rounds them (to nearest, ties to
 // even, from the exact binary value). The value is scaled into [1e5, 1e6) by
@@ -78,42 +101,78 @@ char* formatCommon(char* out, double value) {
     int exponent = 0;
     if (!sixDigits(std::fabs(value), biased - 1023, digits, exponent)) return nullptr;
 
-    char text[16];
+    // The six digits and two '0's as the eight bytes of one word, kept in a
+    // register: the trailing zeros are counted and the digits shifted into
+    // place without a loop and without reading back what was just stored.
     const std::uint32_t high = digits / 10000u, rest = digits % 10000u;
-    std::memcpy(text, kDigitPairs + 2 * high, 2);
-    std::memcpy(text + 2, kDigitPairs + 2 * (rest / 100u), 2);
-    std::memcpy(text + 4, kDigitPairs + 2 * (rest % 100u), 2);
-    int count = 6;  // significant digits left once trailing zeros go
-    while (text[count - 1] == '0') --count;
+    const std::uint64_t word = digitWord(high, rest / 100u, rest % 100u);
+    const std::uint64_t zeros = word ^ 0x3030303030303030ull;  // a byte is 0 where a digit is '0'
+    const int count = kLittleEndian ? 8 - std::countl_zero(zeros) / 8 : 8 - std::countr_zero(zeros) / 8;
 
     if (exponent >= 0 && exponent < 6) {
+        // The integer part (its zeros are in the word), then the decimals if any.
         const int integerDigits = exponent + 1;
-        std::memcpy(out, text, 8);  // the zeros an integer part needs are in text
-        out += integerDigits;
-        if (count > integerDigits) {
-            *out++ = '.';
-            std::memcpy(out, text + integerDigits, 8);
-            out += count - integerDigits;
-        }
-        return out;
+        store(out, word);
+        store(out + integerDigits + 1, dropDigits(word, integerDigits));
+        out[integerDigits] = '.';
+        return out + (count > integerDigits ? count + 1 : integerDigits);
     }
     if (exponent < 0 && exponent >= -4) {
         std::memcpy(out, "0.000000", 8);
         out += 1 - exponent;
-        std::memcpy(out, text, 8);
+        store(out, word);
         return out + count;
     }
-    *out++ = text[0];
+    store(out, word);  // the first digit
     if (count > 1) {
-        *out++ = '.';
-        std::memcpy(out, text + 1, 8);
-        out += count - 1;
+        out[1] = '.';
+        store(out + 2, dropDigits(word, 1));
+        out += count + 1;
+    } else {
+        out += 1;
     }
     *out++ = 'e';
     *out++ = exponent < 0 ? '-' : '+';
     std::memcpy(out, kDigitPairs + 2 * (exponent < 0 ? -exponent : exponent), 2);
     return out + 2;
 }
+
+// Copies a literal whose length the compiler knows.
+template <std::size_t N>
+char* put(char* out, const char (&text)[N]) {
+    std::memcpy(out, text, N - 1);
+    return out + (N - 1);
+}
+
+template <typename Integer>
+char* putInteger(char* out, Integer value) {
+    return std::to_chars(out, out + 24, value).ptr;
+}
+
+// The line numbers of a block (0, 1, 2, ...) kept as decimal text, so each
+// line costs an increment rather than a conversion.
+class LineNumber {
+public:
+    char* put(char* out) const {
+        std::memcpy(out, digits_ + first_, 16);  // the room after the digits is slack
+        return out + (kLast + 1 - first_);
+    }
+    void next() {
+        int k = kLast;
+        while (digits_[k] == '9') digits_[k--] = '0';
+        if (k < first_) {
+            digits_[k] = '1';
+            first_ = k;
+        } else {
+            ++digits_[k];
+        }
+    }
+
+private:
+    static constexpr int kLast = 23;  // the last digit; 20 places before it hold any std::size_t
+    char digits_[kLast + 17] = "000000000000000000000000";
+    int first_ = kLast;
+};
 
 }  // namespace
 
@@ -141,76 +200,55 @@ void EchoWriter::flush() {
     used_ = 0;
 }
 
-void EchoWriter::literal(std::string_view text) {
-    std::memcpy(buffer_.data() + used_, text.data(), text.size());
-    used_ += text.size();
-}
-
-void EchoWriter::number(std::size_t value) {
-    used_ = static_cast<std::size_t>(
-        std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), value).ptr - buffer_.data());
-}
-
-void EchoWriter::number(long long value) {
-    used_ = static_cast<std::size_t>(
-        std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), value).ptr - buffer_.data());
-}
-
-void EchoWriter::number(double value) {
-    used_ = static_cast<std::size_t>(
-        formatDouble(buffer_.data() + used_, buffer_.data() + buffer_.size(), value) - buffer_.data());
-}
-
-void EchoWriter::endLine() {
-    buffer_[used_++] = '\n';
-    if (used_ >= kChunk) flush();
+// Ends a line; hands the buffer over once a chunk is full and returns where
+// the next line starts. The loops below keep their place in a local pointer,
+// which the compiler can hold in a register while characters are stored.
+char* EchoWriter::endLine(char* out) {
+    *out++ = '\n';
+    if (out < buffer_.data() + kChunk) return out;
+    used_ = static_cast<std::size_t>(out - buffer_.data());
+    flush();
+    return buffer_.data();
 }
 
 void EchoWriter::write(const ProblemData& d) {
-    for (std::size_t k = 0; k < d.ncols; ++k) {
-        literal("OBJ");
-        number(k);
-        literal(": ");
-        number(d.objCoef[k + 1]);
-        endLine();
+    char* out = buffer_.data() + used_;
+    LineNumber k;
+    for (std::size_t j = 1; j <= d.ncols; ++j, k.next()) {
+        out = k.put(put(out, "OBJ"));
+        out = formatDouble(put(out, ": "), out + kLongestLine, d.objCoef[j]);
+        out = endLine(out);
     }
-    for (std::size_t k = 0; k < d.nnz; ++k) {
-        literal("Ai: ");
-        number(static_cast<long long>(d.rowIdx[k + 1]));
-        literal("   Aj: ");
-        number(static_cast<long long>(d.colIdx[k + 1]));
-        literal("   Amatrix");
-        number(k);
-        literal(": ");
-        number(d.entryVal[k + 1]);
-        endLine();
+    k = {};
+    for (std::size_t e = 1; e <= d.nnz; ++e, k.next()) {
+        out = putInteger(put(out, "Ai: "), static_cast<long long>(d.rowIdx[e]));
+        out = putInteger(put(out, "   Aj: "), static_cast<long long>(d.colIdx[e]));
+        out = k.put(put(out, "   Amatrix"));
+        out = formatDouble(put(out, ": "), out + kLongestLine, d.entryVal[e]);
+        out = endLine(out);
     }
-    for (std::size_t k = 0; k < d.nrows; ++k) {
-        literal("RHS");
-        number(k);
-        literal(": ");
-        number(d.rowRhs[k + 1]);
-        endLine();
+    k = {};
+    for (std::size_t i = 1; i <= d.nrows; ++i, k.next()) {
+        out = k.put(put(out, "RHS"));
+        out = formatDouble(put(out, ": "), out + kLongestLine, d.rowRhs[i]);
+        out = endLine(out);
     }
-    for (std::size_t k = 0; k < d.ncols; ++k) {
-        literal("LB");
-        number(k);
-        literal(": ");
-        number(d.colLower[k + 1]);
-        endLine();
-        literal("UB");
-        number(k);
-        literal(": ");
-        number(d.colUpper[k + 1]);
-        endLine();
+    k = {};
+    for (std::size_t j = 1; j <= d.ncols; ++j, k.next()) {
+        out = k.put(put(out, "LB"));
+        out = formatDouble(put(out, ": "), out + kLongestLine, d.colLower[j]);
+        out = endLine(out);
+        out = k.put(put(out, "UB"));
+        out = formatDouble(put(out, ": "), out + kLongestLine, d.colUpper[j]);
+        out = endLine(out);
     }
-    for (std::size_t k = 0; k < d.nrows; ++k) {
-        literal("Type");
-        number(k);
-        literal(": ");
-        number(static_cast<std::size_t>(d.rowType[k + 1]));
-        endLine();
+    k = {};
+    for (std::size_t i = 1; i <= d.nrows; ++i, k.next()) {
+        out = k.put(put(out, "Type"));
+        out = putInteger(put(out, ": "), static_cast<unsigned>(d.rowType[i]));
+        out = endLine(out);
     }
+    used_ = static_cast<std::size_t>(out - buffer_.data());
 }
 
 void writeEcho(const ProblemData& data, TextSink& sink) {

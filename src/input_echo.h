@@ -27,11 +27,7 @@ public:
     void flush();
 
 private:
-    void literal(std::string_view text);
-    void number(std::size_t value);
-    void number(long long value);
-    void number(double value);
-    void endLine();
+    char* endLine(char* out);
 
     TextSink& sink_;
     std::string buffer_;
