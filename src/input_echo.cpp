@@ -1,5 +1,6 @@
 #include "input_echo.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -8,8 +9,20 @@
 namespace kestrovan {
 
 namespace {
-// Longest line: "Ai: " + 11 + "   Aj: " + 11 + "   Amatrix" + 20 + ": " + a double.
-constexpr std::size_t kLongestLine = 128;
+// Longest line: "Ai: " + 11 + "   Aj: " + 11 + "   Amatrix" + 20 + ": " + 13 for a
+// double + "\n" is 80 characters; writing it may store up to 16 bytes further.
+constexpr std::size_t kLongestLine = EchoWriter::kLongestLine;
+constexpr std::size_t kFullBuffer = EchoWriter::kChunk + kLongestLine;
+
+std::size_t echoLines(const ProblemData& d) { return 3 * d.ncols + d.nnz + 2 * d.nrows; }
+
+// Room for `used` bytes already waiting plus the echo of `d`, at most a whole
+// chunk and the line that crosses its end.
+std::size_t roomFor(std::size_t used, const ProblemData& d) {
+    const std::size_t lines = echoLines(d);
+    if (lines >= kFullBuffer / kLongestLine) return kFullBuffer;
+    return std::min(kFullBuffer, used + (lines + 1) * kLongestLine);
+}
 
 // Room the hand-made notation needs at most: "-0.000123457" and "-1.23457e+27"
 // are twelve characters; the digits are copied eight bytes at a time.
@@ -190,13 +203,17 @@ char* formatDouble(char* first, char* last, double value) {
     return std::to_chars(first, last, value, std::chars_format::general, 6).ptr;
 }
 
-EchoWriter::EchoWriter(TextSink& sink) : sink_(sink), buffer_(kChunk + kLongestLine, '\0') {}
+EchoWriter::EchoWriter(TextSink& sink)
+    : sink_(sink), capacity_(kFullBuffer), buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
+
+EchoWriter::EchoWriter(TextSink& sink, const ProblemData& data)
+    : sink_(sink), capacity_(roomFor(0, data)), buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
 
 EchoWriter::~EchoWriter() { flush(); }
 
 void EchoWriter::flush() {
     if (used_ == 0) return;
-    sink_.write(std::string_view(buffer_.data(), used_));
+    sink_.write(std::string_view(buffer_.get(), used_));
     used_ = 0;
 }
 
@@ -205,14 +222,20 @@ void EchoWriter::flush() {
 // which the compiler can hold in a register while characters are stored.
 char* EchoWriter::endLine(char* out) {
     *out++ = '\n';
-    if (out < buffer_.data() + kChunk) return out;
-    used_ = static_cast<std::size_t>(out - buffer_.data());
+    if (out < buffer_.get() + kChunk) return out;
+    used_ = static_cast<std::size_t>(out - buffer_.get());
     flush();
-    return buffer_.data();
+    return buffer_.get();
 }
 
 void EchoWriter::write(const ProblemData& d) {
-    char* out = buffer_.data() + used_;
+    if (capacity_ < kFullBuffer && roomFor(used_, d) > capacity_) {
+        auto wider = std::make_unique_for_overwrite<char[]>(kFullBuffer);
+        std::memcpy(wider.get(), buffer_.get(), used_);
+        buffer_ = std::move(wider);
+        capacity_ = kFullBuffer;
+    }
+    char* out = buffer_.get() + used_;
     LineNumber k;
     for (std::size_t j = 1; j <= d.ncols; ++j, k.next()) {
         out = k.put(put(out, "OBJ"));
@@ -248,11 +271,11 @@ void EchoWriter::write(const ProblemData& d) {
         out = putInteger(put(out, ": "), static_cast<unsigned>(d.rowType[i]));
         out = endLine(out);
     }
-    used_ = static_cast<std::size_t>(out - buffer_.data());
+    used_ = static_cast<std::size_t>(out - buffer_.get());
 }
 
 void writeEcho(const ProblemData& data, TextSink& sink) {
-    EchoWriter writer(sink);
+    EchoWriter writer(sink, data);
     writer.write(data);
 }
 

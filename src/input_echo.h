@@ -4,7 +4,7 @@
 
 #include <charconv>
 #include <cstddef>
-#include <string>
+#include <memory>
 
 #include "problem_data.h"
 #include "text_output.h"
@@ -17,8 +17,14 @@ namespace kestrovan {
 class EchoWriter {
 public:
     static constexpr std::size_t kChunk = 64 * 1024;
+    static constexpr std::size_t kLongestLine = 128;  // with the room formatting may write past a line's end
 
+    // A writer with the whole chunk ready: write() allocates nothing (a
+    // writer made on one thread may write on another that must not fail).
     explicit EchoWriter(TextSink& sink);
+    // A writer with no more room than the echo of `data` needs: small echoes
+    // do not pay for a whole chunk. write() widens it for a larger model.
+    EchoWriter(TextSink& sink, const ProblemData& data);
     ~EchoWriter();  // hands over what is left
     EchoWriter(const EchoWriter&) = delete;
     EchoWriter& operator=(const EchoWriter&) = delete;
@@ -30,7 +36,8 @@ private:
     char* endLine(char* out);
 
     TextSink& sink_;
-    std::string buffer_;
+    std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_;  // left uninitialised: every byte handed over is written first
     std::size_t used_ = 0;
 };
 
