@@ -14,7 +14,8 @@
 
 #include "bench_model.h"
 #include "input_echo.h"
-#include "lp_model.h"
+#include "call.h"
+#include "glpk_session.h"
 #include "problem_data.h"
 #include "text_output.h"
 
@@ -35,8 +36,9 @@ int main(int argc, char** argv) {
     }
     const auto model = kestrovan::bench::generateModel(std::atoll(argv[1]));
     const int reps = std::atoi(argv[2]);
-    constexpr int kPhases = 6;
-    const char* names[kPhases] = {"fill", "validate", "echo", "buildProblem", "glp_adv_basis", "delete+free_env"};
+    constexpr int kPhases = 7;
+    const char* names[kPhases] = {"fill", "validate", "echo", "buildProblem", "glp_adv_basis", "delete+free_env",
+                                  "whole road"};
     std::vector<double> times[kPhases];
 
     for (int r = 0; r < reps; ++r) {
@@ -73,6 +75,15 @@ int main(int argc, char** argv) {
         glp_delete_prob(lp);
         glp_free_env();
         t[5] = msSince(start);
+        // The road as the entry point runs it: the echo beside GLPK's build,
+        // the basis, the marker.
+        kestrovan::ProblemData road = data;
+        start = Clock::now();
+        {
+            kestrovan::StdoutSink out;
+            kestrovan::runCall(road, out);
+        }
+        t[6] = msSince(start);
         for (int p = 0; p < kPhases; ++p) times[p].push_back(t[p]);
     }
 

@@ -2,6 +2,13 @@
 # and the jar to share/java, where the jar's loader looks for the library.
 install(TARGETS kestrovan LIBRARY DESTINATION ${KESTROVAN_INSTALL_JNIDIR})
 install_jar(kestrovan_jar DESTINATION ${KESTROVAN_INSTALL_JAVADIR})
+# The copyright file in Debian's machine-readable format: kestrovan's licence and
+# GLPK's, the licence text by reference to /usr/share/common-licenses/GPL-3.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian-copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# The jar's manifest (java/MANIFEST.MF) carries its copyright and licence; add_jar
+# does not make the jar depend on it, so an edit would otherwise not reach the jar.
+get_target_property(_kestrovan_jar_file kestrovan_jar JAR_FILE)
+add_custom_command(OUTPUT ${_kestrovan_jar_file} APPEND DEPENDS ${PROJECT_SOURCE_DIR}/java/MANIFEST.MF)
 
 set(CPACK_PACKAGE_NAME kestrovan)
 set(CPACK_PACKAGE_VENDOR "kestrovan")

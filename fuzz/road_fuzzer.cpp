@@ -1,4 +1,5 @@
-// libFuzzer target: the whole road of one call except the JNI layer. The
+// libFuzzer target: the whole road of one call except the JNI layer, as the
+// entry point runs it. The
 // input bytes become the nine arrays (claimed lengths, then values); the
 // target runs the length checks, the fill, the checks of the values, the echo
 // and the solve, and traps when a result contradicts another.
@@ -23,10 +24,11 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "call.h"
 #include "input_echo.h"
-#include "lp_model.h"
 #include "problem_data.h"
 #include "text_output.h"
 
@@ -169,22 +171,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
+    // The road the JVM's entry point runs, with its text in memory.
     kestrovan::StringSink echo;
     kestrovan::writeEcho(problem, echo);
-    if (countLines(echo.text()) != 3 * problem.ncols + problem.nnz + 2 * problem.nrows) contradiction();
-
-    kestrovan::StringSink report;
-    const kestrovan::SolveOutcome outcome = kestrovan::solve(problem, report);
+    if (countLines(echo.text()) != kestrovan::echoLines(problem)) contradiction();
+    kestrovan::ProblemData again = problem;
+    kestrovan::StringSink text;
+    const kestrovan::CallOutcome outcome = kestrovan::runCall(problem, text);
+    if (!text.text().starts_with(echo.text())) contradiction();
+    const bool marked = text.text().ends_with(kestrovan::kClosingMarker);
+    if (marked == outcome.glpkFailed) contradiction();
     // Only the two methods may stop on a GLPK error; building the problem and
     // the basis from checked data must not, whatever the selector.
     if (outcome.glpkFailed) {
         if (selector > 1) contradiction();
-        problem.selector = 3;
+        again.selector = 3;
         kestrovan::NullSink unused;
-        if (kestrovan::solve(problem, unused).glpkFailed) contradiction();
+        if (kestrovan::runCall(again, unused).glpkFailed) contradiction();
         return 0;
     }
-    const bool noticed = report.text().find(kestrovan::kUnsupportedNotice) != std::string::npos;
+    const bool noticed = text.text().ends_with(std::string(kestrovan::kUnsupportedNotice).append(kestrovan::kClosingMarker));
     if (noticed != (selector == 2)) contradiction();
     return 0;
 }

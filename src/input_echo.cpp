@@ -209,12 +209,11 @@ EchoWriter::EchoWriter(TextSink& sink)
 EchoWriter::EchoWriter(TextSink& sink, const ProblemData& data)
     : sink_(sink), capacity_(roomFor(0, data)), buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
 
-EchoWriter::~EchoWriter() { flush(); }
-
 void EchoWriter::flush() {
     if (used_ == 0) return;
-    sink_.write(std::string_view(buffer_.get(), used_));
-    used_ = 0;
+    const std::size_t used = used_;
+    used_ = 0;  // a sink that throws gets this text once, not again
+    sink_.write(std::string_view(buffer_.get(), used));
 }
 
 // Ends a line; hands the buffer over once a chunk is full and returns where
@@ -277,6 +276,7 @@ void EchoWriter::write(const ProblemData& d) {
 void writeEcho(const ProblemData& data, TextSink& sink) {
     EchoWriter writer(sink, data);
     writer.write(data);
+    writer.flush();
 }
 
 }  // namespace kestrovan

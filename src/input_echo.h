@@ -25,11 +25,12 @@ public:
     // A writer with no more room than the echo of `data` needs: small echoes
     // do not pay for a whole chunk. write() widens it for a larger model.
     EchoWriter(TextSink& sink, const ProblemData& data);
-    ~EchoWriter();  // hands over what is left
     EchoWriter(const EchoWriter&) = delete;
     EchoWriter& operator=(const EchoWriter&) = delete;
 
+    // Formats the echo of `data`, handing each filled chunk to the sink.
     void write(const ProblemData& data);
+    // Hands over the last, partly filled chunk.
     void flush();
 
 private:

@@ -5,14 +5,5 @@
 //                                     double[] lb, double[] ub);
 //
 // Its declaration is generated from the Java class (kestrovan.h), so the two
-// cannot drift apart.
+// cannot drift apart. Everything it does beyond JNI is the road in call.h.
 #pragma once
-
-#include <string_view>
-
-namespace kestrovan {
-
-// Written last by every call that completes; no line end follows it.
-inline constexpr std::string_view kClosingMarker = "aqui????";
-
-}  // namespace kestrovan

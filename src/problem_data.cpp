@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace kestrovan {
 
@@ -131,6 +132,16 @@ void copyInto(std::vector<T>& slots, std::span<const T> values, std::size_t coun
 }  // namespace
 
 void ProblemData::allocate(std::size_t columns, std::size_t rows, std::size_t entries) {
+    // Bytes per slot: three doubles per column, two ints and a double per
+    // entry, a double and a 16-bit type per row. Checked in this order so no
+    // product or sum can wrap.
+    constexpr std::size_t kMax = std::numeric_limits<std::ptrdiff_t>::max();
+    constexpr std::size_t perColumn = 3 * sizeof(double), perEntry = 2 * sizeof(int) + sizeof(double),
+                          perRow = sizeof(double) + sizeof(std::uint16_t);
+    if (columns >= kMax / perColumn || entries >= kMax / perEntry || rows >= kMax / perRow) throw std::bad_alloc();
+    const std::size_t columnBytes = (columns + 1) * perColumn, entryBytes = (entries + 1) * perEntry,
+                      rowBytes = (rows + 1) * perRow;
+    if (columnBytes > kMax - entryBytes || columnBytes + entryBytes > kMax - rowBytes) throw std::bad_alloc();
     ncols = columns;
     nrows = rows;
     nnz = entries;
@@ -148,6 +159,9 @@ InputError checkLengths(const ArrayLengths& n) {
     if (n.method == 0) return {"method is empty: element 0 must hold the solver selector"};
     if (n.obj > kMaxRowsOrCols) return tooMany("obj", n.obj, "columns");
     if (n.rhs > kMaxRowsOrCols) return tooMany("rhs", n.rhs, "rows");
+    if (n.ai > kMaxEntries)
+        return {"ai has length " + std::to_string(n.ai) + " but GLPK takes at most " + std::to_string(kMaxEntries) +
+                " matrix entries"};
     if (n.aj < n.ai) return tooShort("aj", n.aj, n.ai, "ai");
     if (n.amatrix < n.ai) return tooShort("amatrix", n.amatrix, n.ai, "ai");
     if (n.type < n.rhs) return tooShort("type", n.type, n.rhs, "rhs");

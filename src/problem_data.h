@@ -13,6 +13,8 @@ namespace kestrovan {
 // Largest problem GLPK accepts: it ends the process when asked for more rows
 // or columns than this, so bigger counts are refused before it sees them.
 inline constexpr std::size_t kMaxRowsOrCols = 100000000;
+// Most matrix entries GLPK loads into one problem.
+inline constexpr std::size_t kMaxEntries = 500000000;
 
 struct ProblemData {
     std::size_t ncols = 0;  // length of obj
@@ -29,7 +31,9 @@ struct ProblemData {
     std::vector<double> rowRhs;    // slots 1..nrows
     std::vector<std::uint16_t> rowType;  // slots 1..nrows: type byte, sign-extended
 
-    // Sizes every working array to its count plus the empty slot 0.
+    // Sizes every working array to its count plus the empty slot 0. Throws
+    // std::bad_alloc when the arrays cannot be had, also where their size in
+    // bytes would not fit in size_t (32-bit builds).
     void allocate(std::size_t columns, std::size_t rows, std::size_t entries);
 };
 

@@ -5,38 +5,21 @@
 namespace kestrovan {
 
 namespace {
-std::mutex stdoutMutex;
-
-// An empty view may carry a null pointer, which fwrite must not be given.
-void writeStdout(std::string_view text) {
-    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
-}
+// Recursive, so a caller holding it for a block of writes can still go
+// through write(), which takes it for writes made alone.
+std::recursive_mutex stdoutMutex;
 }  // namespace
 
-std::unique_lock<std::mutex> lockStdout() { return std::unique_lock<std::mutex>(stdoutMutex); }
-
-void StdoutSink::write(std::string_view text) { writeStdout(text); }
-
-void CallStdoutSink::write(std::string_view text) {
-    held_.append(text);
-    const auto end = held_.rfind('\n');
-    if (end == std::string::npos) return;
-    {
-        auto lock = lockStdout();
-        std::fwrite(held_.data(), 1, end + 1, stdout);
-    }
-    held_.erase(0, end + 1);
+void StdoutSink::write(std::string_view text) {
+    if (text.empty()) return;  // an empty view may carry a null pointer, which fwrite must not be given
+    std::lock_guard lock(stdoutMutex);
+    std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-void CallStdoutSink::finish(std::string_view last) {
-    held_.append(last);
-    writeStdoutAndFlush(held_);
-    held_.clear();
-}
+std::unique_lock<std::recursive_mutex> StdoutSink::hold() { return std::unique_lock(stdoutMutex); }
 
-void writeStdoutAndFlush(std::string_view text) {
-    auto lock = lockStdout();
-    writeStdout(text);
+void StdoutSink::flush() {
+    std::lock_guard lock(stdoutMutex);
     std::fflush(stdout);
 }
 

@@ -1,6 +1,8 @@
 // Where a call's text goes. Standard output is shared by every call in the
-// process, so each piece of text is written whole under one process-wide lock:
-// the text of calls running on several threads never mixes within a line.
+// process: each write to it is whole under one process-wide lock, and a caller
+// that needs several writes kept together (a whole echo) holds the lock across
+// them, so the text of calls running on several threads never mixes within a
+// line.
 #pragma once
 
 #include <cstddef>
@@ -14,28 +16,19 @@ class TextSink {
 public:
     virtual ~TextSink() = default;
     virtual void write(std::string_view text) = 0;
+    // Keeps the writes made while it is held together; a no-op for sinks that
+    // belong to one call.
+    virtual std::unique_lock<std::recursive_mutex> hold() { return {}; }
+    // Passes on what the sink has buffered.
+    virtual void flush() {}
 };
 
-// Held while a piece of text, or a whole echo, goes to standard output.
-std::unique_lock<std::mutex> lockStdout();
-
-// Writes to C's stdout; the caller holds lockStdout() around its writes.
+// C's stdout, shared by every call of the process.
 class StdoutSink final : public TextSink {
 public:
     void write(std::string_view text) override;
-};
-
-// Writes whole lines to C's stdout, each piece under lockStdout(), and keeps
-// back any text after the last line end; finish() writes what was kept back
-// and then `last` under one lock, and flushes. So the closing marker follows
-// the notice of selector 2 directly even while other calls write.
-class CallStdoutSink final : public TextSink {
-public:
-    void write(std::string_view text) override;
-    void finish(std::string_view last);
-
-private:
-    std::string held_;
+    std::unique_lock<std::recursive_mutex> hold() override;
+    void flush() override;
 };
 
 // Collects text in memory (tests, fuzzing, benchmarks).
@@ -58,9 +51,5 @@ public:
 private:
     std::size_t bytes_ = 0;
 };
-
-// Writes text under the lock and then flushes stdout: the closing text of a
-// call, so nothing of the call is left waiting in the stdio buffer.
-void writeStdoutAndFlush(std::string_view text);
 
 }  // namespace kestrovan

@@ -11,7 +11,7 @@ build=${2:?usage: run-sanitized.sh SOURCE_DIR BUILD_DIR}
 # KESTROVAN_NESTED keeps this test (and the fuzz run) out of the nested build.
 # Warnings are not errors here: the main build holds the code to that, and
 # GCC's sanitizer instrumentation draws false warnings of its own.
-cmake -S "$source_dir" -B "$build" -DBUILD_TESTING=ON -DKESTROVAN_WERROR=OFF -DKESTROVAN_SANITIZE=ON \
+cmake -S "$source_dir" -B "$build" -DBUILD_TESTING=ON -DKESTROVAN_WERROR=OFF -DKESTROVAN_SANITIZE=address,undefined \
     -DKESTROVAN_NESTED=ON >/dev/null
 cmake --build "$build" -j2
 

@@ -1,5 +1,6 @@
-// solve(): the build, basis, method and delete on the real GLPK, with GLPK's
-// report caught in a sink and its fatal errors turned into an outcome.
+// The road of one call on the real GLPK: the build, basis, method and delete,
+// with GLPK's report caught in a sink and its fatal errors turned into an
+// outcome.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,12 +10,14 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <algorithm>
 #include <thread>
 #include <vector>
 
 #include <glpk.h>
 
-#include "lp_model.h"
+#include "call.h"
+#include "input_echo.h"
 #include "problem_data.h"
 #include "text_output.h"
 
@@ -67,10 +70,29 @@ double lastObjective(const std::string& report) {
     return value;
 }
 
+// Runs the road on a copy of `data` and hands `out` what came between the
+// echo and the closing marker: GLPK's report, and the notice of selector 2.
+// The echo must come first and whole, the marker last, and only if GLPK did
+// not fail.
+CallOutcome solve(ProblemData data, StringSink& out) {
+    StringSink echo;
+    writeEcho(data, echo);
+    StringSink text;
+    const CallOutcome outcome = runCall(data, text);
+    std::string_view rest = text.text();
+    EXPECT_THAT(std::string(rest), StartsWith(echo.text()));
+    rest.remove_prefix(std::min(rest.size(), echo.text().size()));
+    const bool marked = rest.ends_with(kClosingMarker);
+    EXPECT_EQ(marked, !outcome.glpkFailed) << rest;
+    if (marked) rest.remove_suffix(kClosingMarker.size());
+    out.write(rest);
+    return outcome;
+}
+
 TEST(Solve, SimplexReachesThePaperOptimumAndReportsToTheSink) {
     StringSink out;
     testing::internal::CaptureStdout();
-    const SolveOutcome outcome = solve(paperModel(0), out);
+    const CallOutcome outcome = solve(paperModel(0), out);
     const std::string direct = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(outcome.glpkFailed) << outcome.glpkError;
     EXPECT_EQ(direct, "");  // all of GLPK's text went through the sink
@@ -83,7 +105,7 @@ TEST(Solve, SimplexReachesThePaperOptimumAndReportsToTheSink) {
 
 TEST(Solve, InteriorPointReachesThePaperOptimum) {
     StringSink out;
-    const SolveOutcome outcome = solve(paperModel(1), out);
+    const CallOutcome outcome = solve(paperModel(1), out);
     EXPECT_FALSE(outcome.glpkFailed) << outcome.glpkError;
     EXPECT_THAT(out.text(), StartsWith("Constructing initial basis...\n"));
     EXPECT_THAT(out.text(), HasSubstr("Original LP has"));
@@ -95,7 +117,7 @@ TEST(Solve, InteriorPointReachesThePaperOptimum) {
 TEST(Solve, SelectorsWithoutAMethodBuildTheBasisOnly) {
     for (const std::uint16_t selector : std::vector<std::uint16_t>{2, 3, 65535}) {
         StringSink out;
-        const SolveOutcome outcome = solve(paperModel(selector), out);
+        const CallOutcome outcome = solve(paperModel(selector), out);
         EXPECT_FALSE(outcome.glpkFailed);
         std::string expected = "Constructing initial basis...\nSize of triangular part is 2\n";
         if (selector == 2) expected += "Method Currently not Supported! /n";
@@ -110,23 +132,29 @@ public:
     std::vector<std::string> pieces;
 };
 
-TEST(Solve, GlpkTextReachesTheSinkInWholeLines) {
+TEST(Solve, GlpkTextReachesTheSinkInWholeLinesAndTheNoticeWithTheMarker) {
     for (const std::uint16_t selector : std::vector<std::uint16_t>{0, 1, 2}) {
         PieceSink out;
-        solve(paperModel(selector), out);
-        ASSERT_FALSE(out.pieces.empty());
+        ProblemData data = paperModel(selector);
+        runCall(data, out);
+        ASSERT_GE(out.pieces.size(), 3u);  // the echo, GLPK's lines, the closing text
         for (std::size_t k = 0; k + 1 < out.pieces.size(); ++k)
             EXPECT_THAT(out.pieces[k], EndsWith("\n")) << "selector " << selector << " piece " << k;
-        if (selector == 2) {
-            EXPECT_EQ(out.pieces.back(), kUnsupportedNotice);
-        }
+        EXPECT_EQ(out.pieces.back(), selector == 2 ? std::string(kUnsupportedNotice) + "aqui????" : "aqui????");
     }
+}
+
+// The documented echo example: GLPK's iteration line comes through whole.
+TEST(Solve, EchoExampleReportsItsIterationLineWhole) {
+    StringSink out;
+    ASSERT_FALSE(solve(fill(0, {1.5, 2}, {0, 0}, {0, 1}, {1, 1}, {10}, {0}, {0, 0}, {100, 0.25}), out).glpkFailed);
+    EXPECT_THAT(out.text(), HasSubstr("\n*     2: obj =   1.500000000e+01 inf =   0.000e+00 (0)\n")) << out.text();
 }
 
 TEST(Solve, LowerAboveUpperIsReportedByGlpkItself) {
     for (const std::uint16_t selector : std::vector<std::uint16_t>{0, 1}) {
         StringSink out;
-        const SolveOutcome outcome =
+        const CallOutcome outcome =
             solve(fill(selector, {1, 1}, {0, 0}, {0, 1}, {1, 1}, {4}, {1}, {5, 0}, {1, 1}), out);
         EXPECT_FALSE(outcome.glpkFailed);
         EXPECT_THAT(out.text(), HasSubstr("column 1: lb = 5, ub = 1; incorrect bounds")) << out.text();
@@ -142,7 +170,7 @@ TEST(Solve, FatalGlpkErrorComesBackAsAnOutcomeAgainAndAgain) {
     for (int round = 0; round < 3; ++round) {
         StringSink out;
         testing::internal::CaptureStdout();
-        const SolveOutcome outcome = solve(assertionTrigger(), out);
+        const CallOutcome outcome = solve(assertionTrigger(), out);
         const std::string direct = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(outcome.glpkFailed) << out.text();
         EXPECT_THAT(outcome.glpkError, StartsWith("Assertion failed: x[j] > 0.0")) << outcome.glpkError;
@@ -153,7 +181,7 @@ TEST(Solve, FatalGlpkErrorComesBackAsAnOutcomeAgainAndAgain) {
         EXPECT_THAT(out.text(), Not(HasSubstr("Assertion failed")));
 
         StringSink good;
-        const SolveOutcome next = solve(paperModel(0), good);
+        const CallOutcome next = solve(paperModel(0), good);
         EXPECT_FALSE(next.glpkFailed) << next.glpkError;
         EXPECT_NEAR(lastObjective(good.text()), 13.0, 1e-9) << good.text();
     }
@@ -188,7 +216,7 @@ TEST_P(EmptyProblems, CompleteWithEverySelector) {
     const std::vector<double> bounds(shape.obj.size(), 1.0);
     const std::vector<std::int8_t> type(shape.rhs.size(), 1);
     StringSink out;
-    const SolveOutcome outcome = solve(fill(selector, shape.obj, {}, {}, {}, shape.rhs, type, bounds, bounds), out);
+    const CallOutcome outcome = solve(fill(selector, shape.obj, {}, {}, {}, shape.rhs, type, bounds, bounds), out);
     EXPECT_FALSE(outcome.glpkFailed) << outcome.glpkError;
     // GLPK builds no basis for a problem without rows or columns, and says so
     // for nothing; the method still runs on what there is.
@@ -231,7 +259,7 @@ TEST(Solve, ThreadsSolveAtOnceEachWithItsOwnResult) {
             for (int c = 0; c < kCalls; ++c) {
                 const double scale = 1 + t * kCalls + c;
                 StringSink out;
-                const SolveOutcome outcome = solve(paperModel(static_cast<std::uint16_t>(c % 2), scale), out);
+                const CallOutcome outcome = solve(paperModel(static_cast<std::uint16_t>(c % 2), scale), out);
                 found[static_cast<std::size_t>(t)].push_back(outcome.glpkFailed ? -1.0 : lastObjective(out.text()));
             }
         });
@@ -273,7 +301,7 @@ TEST(Solve, KeepsAnEnvironmentTheThreadAlreadyHad) {
 }
 
 TEST(Solve, FatalErrorOnAFreshThreadLeavesOtherThreadsWorking) {
-    SolveOutcome failed;
+    CallOutcome failed;
     std::thread([&failed] {
         StringSink out;
         failed = solve(assertionTrigger(), out);

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary DESTDIR and checks that the installed jar
-# finds the installed library with no -D option and solves the example.
+# Installs the build into a temporary DESTDIR as the README says (stripped) and
+# checks that the installed library carries no symbol table or debug info and
+# that the installed jar finds it with no -D option and solves the example.
 # Arguments: BUILD_DIR SOURCE_DIR PREFIX JNI_DIR JAVA_DIR (the last two relative to PREFIX).
 set -euo pipefail
 build=$1 source=$2 prefix=$3 jnidir=$4 javadir=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-DESTDIR="$work/root" cmake --install "$build" >"$work/install.log"
+DESTDIR="$work/root" cmake --install "$build" --strip >"$work/install.log"
 root="$work/root$prefix"
 lib="$root/$jnidir/libkestrovan.so"
 jar="$root/$javadir/kestrovan.jar"
 for file in "$lib" "$jar"; do
   [[ -f "$file" ]] || { echo "not installed: $file"; find "$work/root" -type f; exit 1; }
 done
+if sections=$(readelf -SW "$lib" | grep -oE '\.(symtab|debug_[a-z_]+)'); then
+  echo "installed library is not stripped: $(tr '\n' ' ' <<<"$sections")"; exit 1
+fi
 
 # Solves the example and checks the report; extra arguments go to the JVM.
 solve() {

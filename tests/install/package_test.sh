@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package. "contents": builds it with cpack and checks its files and
+# The Debian package. "contents": builds it with cpack and checks its files, its
+# copyright file, the jar's manifest, that the library is stripped, and its
 # dependencies. "install": installs it with dpkg, solves the example with
 # /usr/share/java/kestrovan.jar and removes it again; it changes the system, so
 # it runs only as root with CI=true or when asked for (KESTROVAN_TEST_DEB_INSTALL),
@@ -26,7 +27,53 @@ if [[ $mode == contents ]]; then
     grep -qxF -- "$wanted" <<<"$names" || { echo "Depends lacks $wanted: $depends"; exit 1; }
   done
   [[ $(dpkg-deb -f "$deb" Package) == kestrovan ]] || { echo "wrong package name"; exit 1; }
-  echo "package $deb: files and Depends as expected ($depends)"
+
+  # The copyright file: where Debian wants it, readable by all, and in Debian's
+  # machine-readable format naming kestrovan's licence and GLPK's.
+  copyright_line=$(dpkg-deb -c "$deb" | awk '$6 == "./usr/share/doc/kestrovan/copyright"')
+  [[ -n $copyright_line ]] || { echo "missing from the package: ./usr/share/doc/kestrovan/copyright"; echo "$files"; exit 1; }
+  [[ $copyright_line == -rw-r--r--* ]] || { echo "copyright file has the wrong mode: $copyright_line"; exit 1; }
+  root="$out/root"
+  dpkg-deb -x "$deb" "$root"
+  [[ -x /usr/bin/python3 ]] || { echo "Debian's python3 and python3-debian are needed (scripts/packages-test.txt)"; exit 1; }
+  /usr/bin/python3 - "$root/usr/share/doc/kestrovan/copyright" "$root/usr/share/java/kestrovan.jar" <<'PY'
+import sys, zipfile
+from debian.copyright import Copyright
+
+faults = []
+with open(sys.argv[1], encoding="utf-8") as f:
+    copyright = Copyright(f, strict=True)
+header = copyright.header
+if header.upstream_name != "kestrovan":
+    faults.append(f"Upstream-Name is {header.upstream_name!r}")
+comment = " ".join((header.comment or "").split())
+if "GLPK" not in comment or "GPL-3+" not in comment:
+    faults.append(f"the header does not name GLPK's licence: {comment!r}")
+files = {p.files: p.license.synopsis for p in copyright.all_files_paragraphs()}
+if files.get(("*",)) != "GPL-3+":
+    faults.append(f"Files: * is not under GPL-3+: {files}")
+texts = {p.license.synopsis: p.license.text for p in copyright.all_license_paragraphs()}
+if "/usr/share/common-licenses/GPL-3" not in texts.get("GPL-3+", ""):
+    faults.append("no License: GPL-3+ paragraph pointing to /usr/share/common-licenses/GPL-3")
+
+with zipfile.ZipFile(sys.argv[2]) as jar:
+    manifest = jar.read("META-INF/MANIFEST.MF").decode("utf-8")
+entries = dict(line.split(": ", 1) for line in manifest.replace("\r\n", "\n").replace("\n ", "").splitlines() if ": " in line)
+if "kestrovan" not in entries.get("Copyright", ""):
+    faults.append(f"the jar's manifest has no Copyright entry: {manifest!r}")
+if entries.get("License") != "GPL-3.0-or-later":
+    faults.append(f"the jar's manifest does not say License: GPL-3.0-or-later: {manifest!r}")
+for fault in faults:
+    print(fault)
+sys.exit(1 if faults else 0)
+PY
+
+  # CPACK_STRIP_FILES: the packaged library carries no symbol table or debug info.
+  lib="$root/usr/$jnidir/libkestrovan.so"
+  if sections=$(readelf -SW "$lib" | grep -oE '\.(symtab|debug_[a-z_]+)'); then
+    echo "packaged library is not stripped: $(tr '\n' ' ' <<<"$sections")"; exit 1
+  fi
+  echo "package $deb: files, copyright, jar manifest, stripped library ($(stat -c %s "$lib") bytes) and Depends as expected ($depends)"
   exit 0
 fi
 

@@ -1,4 +1,5 @@
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
@@ -93,22 +94,29 @@ class InputEchoTest {
     }
 
     @Test
-    void germanLocaleStillWritesFullStops() {
+    void germanLocaleStillWritesFullStops() throws Exception {
         String localeDir = System.getenv("KESTROVAN_TEST_LOCPATH");
         assertNotNull(localeDir, "KESTROVAN_TEST_LOCPATH must name the folder where the test setup generated"
                 + " de_DE.UTF-8 (ctest fixture locale.de_DE)");
         assertTrue(Files.isDirectory(Paths.get(localeDir, "de_DE.UTF-8")), "de_DE.UTF-8 was not generated in "
                 + localeDir);
-        ChildJvm.Result result = ChildJvm.run(RunModels.class, List.of("example:0", "numbers"),
-                Map.of("LC_ALL", "de_DE.UTF-8", "LOCPATH", localeDir));
+        Map<String, String> german = Map.of("LC_ALL", "de_DE.UTF-8", "LOCPATH", localeDir);
+
+        // A C program under the same environment writes a decimal comma: the locale is real.
+        ProcessBuilder printf = new ProcessBuilder("printf", "%.1f", "1,5");
+        printf.environment().putAll(german);
+        Process process = printf.redirectErrorStream(true).start();
+        assertEquals("1,5", new String(process.getInputStream().readAllBytes()));
+        assertEquals(0, process.waitFor());
+
+        // The JVM sets C's locale from LC_ALL, yet a call's text, GLPK's report included, keeps
+        // full stops: the call runs GLPK in the C locale.
+        ChildJvm.Result result = ChildJvm.run(RunModels.class, List.of("example:0", "numbers"), german);
         assertEquals(0, result.exitCode, result::toString);
         assertEquals("", result.stderr, result::toString);
-
-        // GLPK formats its report with C's printf, which follows the locale the JVM set from
-        // LC_ALL: a decimal comma there proves the child really ran under the German locale.
-        assertTrue(Pattern.compile("obj = +1,500000000e\\+01").matcher(result.stdout).find(),
-                () -> "GLPK's report shows no German decimal comma, so the child did not run under"
-                        + " de_DE.UTF-8:\n" + result);
+        assertTrue(Pattern.compile("\\*     2: obj = +1\\.500000000e\\+01 inf = +0\\.000e\\+00").matcher(result.stdout)
+                .find(), result::toString);
+        assertFalse(Pattern.compile("\\d,\\d").matcher(result.stdout).find(), result::toString);
         assertTrue(result.stdout.startsWith(EXAMPLE_ECHO), result::toString);
         int firstMarker = result.stdout.indexOf(MARKER);
         assertTrue(firstMarker > 0, result::toString);

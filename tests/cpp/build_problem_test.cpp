@@ -12,7 +12,7 @@
 
 #include <glpk.h>
 
-#include "lp_model.h"
+#include "glpk_session.h"
 #include "problem_data.h"
 
 namespace kestrovan {

@@ -1,0 +1,153 @@
+#include "glpk_session.h"
+
+#include <cmath>
+#include <csetjmp>
+
+namespace kestrovan {
+
+#ifdef _WIN32
+CLocaleScope::CLocaleScope() : previousMode_(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE)) {
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    previous_ = current != nullptr ? current : "C";
+    std::setlocale(LC_ALL, "C");
+}
+
+CLocaleScope::~CLocaleScope() {
+    std::setlocale(LC_ALL, previous_.c_str());
+    _configthreadlocale(previousMode_);
+}
+#else
+namespace {
+locale_t cLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+}  // namespace
+
+CLocaleScope::CLocaleScope() : previous_(cLocale() != nullptr ? uselocale(cLocale()) : nullptr) {}
+
+CLocaleScope::~CLocaleScope() {
+    if (previous_ != nullptr) uselocale(previous_);
+}
+#endif
+
+namespace {
+
+extern "C" int termHook(void* info, const char* piece) {
+    auto* text = static_cast<GlpkText*>(info);
+    try {
+        if (glp_at_error()) {
+            text->error += piece;
+        } else {
+            text->partialLine += piece;
+            const auto end = text->partialLine.rfind('\n');
+            if (end != std::string::npos) {
+                text->out->write(std::string_view(text->partialLine).substr(0, end + 1));
+                text->partialLine.erase(0, end + 1);
+            }
+        }
+    } catch (...) {
+        // Out of memory, or a sink that cannot write: the text is dropped, and
+        // nothing is ever thrown into GLPK.
+    }
+    return 1;  // handled here; GLPK must not print it again
+}
+
+extern "C" void errorHook(void* info) { std::longjmp(static_cast<GlpkSession::Trap*>(info)->jump, 1); }
+
+// The frame GLPK's error hook jumps back to. It owns nothing with a
+// destructor; `problem` lives in the session, not in this frame.
+bool trapped(GlpkSession::Trap& trap, GlpkSession::Step step, glp_prob*& problem, const void* context) {
+    if (setjmp(trap.jump) != 0) return false;
+    step(problem, context);
+    return true;
+}
+
+void setColumnBounds(glp_prob* lp, int j, double lower, double upper) {
+    const bool noLower = std::isinf(lower), noUpper = std::isinf(upper);
+    if (noLower && noUpper)
+        glp_set_col_bnds(lp, j, GLP_FR, 0.0, 0.0);
+    else if (noLower)
+        glp_set_col_bnds(lp, j, GLP_UP, 0.0, upper);
+    else if (noUpper)
+        glp_set_col_bnds(lp, j, GLP_LO, lower, 0.0);
+    else if (lower == upper)
+        glp_set_col_bnds(lp, j, GLP_FX, lower, upper);
+    else
+        glp_set_col_bnds(lp, j, GLP_DB, lower, upper);
+}
+
+void setRowBounds(glp_prob* lp, int i, std::uint16_t type, double rhs) {
+    if (type == 0)
+        glp_set_row_bnds(lp, i, GLP_FX, rhs, 0.0);
+    else if (std::isinf(rhs))  // bounded above by +inf: no bound at all
+        glp_set_row_bnds(lp, i, GLP_FR, 0.0, 0.0);
+    else
+        glp_set_row_bnds(lp, i, GLP_UP, 0.0, rhs);
+}
+
+}  // namespace
+
+GlpkSession::GlpkSession(TextSink& out) {
+    text_.out = &out;
+    // GLPK keeps one environment per thread. When this session creates it, it
+    // also frees it, so a Java thread that ends leaves nothing behind; an
+    // environment someone else made on this thread is left in place.
+    const int init = glp_init_env();
+    if (init != 0 && init != 1) {
+        failed_ = true;
+        text_.error = "GLPK could not set up its environment";
+        return;
+    }
+    ownsEnvironment_ = init == 0;
+    hooked_ = true;
+    glp_term_hook(termHook, &text_);
+    glp_error_hook(errorHook, &trap_);
+}
+
+GlpkSession::~GlpkSession() {
+    if (!hooked_) return;  // GLPK had no environment to give
+    if (ownsEnvironment_ || failed_) {
+        glp_free_env();  // after a fatal error GLPK must be reset; this frees its problems too
+        return;
+    }
+    if (problem_ != nullptr) glp_delete_prob(problem_);
+    glp_term_hook(nullptr, nullptr);
+    glp_error_hook(nullptr, nullptr);
+}
+
+bool GlpkSession::run(Step step, const void* context) {
+    if (failed_) return false;
+    if (!trapped(trap_, step, problem_, context)) failed_ = true;
+    return !failed_;
+}
+
+std::string GlpkSession::error() const {
+    std::string message = text_.error;
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    return message;
+}
+
+std::string GlpkSession::takePartialLine() {
+    std::string rest;
+    rest.swap(text_.partialLine);
+    return rest;
+}
+
+glp_prob* buildProblem(const ProblemData& d) {
+    glp_prob* lp = glp_create_prob();
+    glp_set_prob_name(lp, "TARVEK");
+    glp_set_obj_dir(lp, GLP_MIN);
+    // GLPK takes adding no columns or no rows as misuse.
+    if (d.ncols > 0) glp_add_cols(lp, static_cast<int>(d.ncols));
+    if (d.nrows > 0) glp_add_rows(lp, static_cast<int>(d.nrows));
+    glp_set_obj_name(lp, "OBJ");
+    for (std::size_t j = 1; j <= d.ncols; ++j) glp_set_obj_coef(lp, static_cast<int>(j), d.objCoef[j]);
+    for (std::size_t i = 1; i <= d.nrows; ++i) setRowBounds(lp, static_cast<int>(i), d.rowType[i], d.rowRhs[i]);
+    for (std::size_t j = 1; j <= d.ncols; ++j)
+        setColumnBounds(lp, static_cast<int>(j), d.colLower[j], d.colUpper[j]);
+    glp_load_matrix(lp, static_cast<int>(d.nnz), d.rowIdx.data(), d.colIdx.data(), d.entryVal.data());
+    return lp;
+}
+
+}  // namespace kestrovan

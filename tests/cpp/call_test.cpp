@@ -1,0 +1,179 @@
+// The road of one call as the JVM's entry point runs it: the echo (on its own
+// thread for large models) whole and before GLPK's first line, the notice
+// together with the marker, and GLPK left clean on the thread whatever the
+// sink does. Run under ThreadSanitizer too (the sanitizer builds).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <glpk.h>
+
+#include "call.h"
+#include "input_echo.h"
+#include "problem_data.h"
+#include "text_output.h"
+
+namespace kestrovan {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// n columns and n rows: row i holds x_i + x_{i+1 mod n} <= 1 + i % 3, every
+// column in [0, 10] with cost -1 - j % 5. Echo lines: 3n + 2n + 2n.
+ProblemData ringModel(std::size_t n, std::uint16_t selector) {
+    std::vector<double> obj(n), rhs(n), lb(n, 0.0), ub(n, 10.0), amatrix(2 * n, 1.0);
+    std::vector<std::int32_t> ai(2 * n), aj(2 * n);
+    std::vector<std::int8_t> type(n, 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        obj[i] = -1.0 - static_cast<double>(i % 5);
+        rhs[i] = 1.0 + static_cast<double>(i % 3);
+        ai[2 * i] = ai[2 * i + 1] = static_cast<std::int32_t>(i);
+        aj[2 * i] = static_cast<std::int32_t>(i);
+        aj[2 * i + 1] = static_cast<std::int32_t>((i + 1) % n);
+    }
+    ProblemData data;
+    EXPECT_FALSE(fillProblemData(data, selector, obj, ai, aj, amatrix, rhs, type, lb, ub));
+    EXPECT_FALSE(validate(data));
+    return data;
+}
+
+std::string echoOf(const ProblemData& data) {
+    StringSink echo;
+    writeEcho(data, echo);
+    return echo.text();
+}
+
+// Small models take the echo on the calling thread, large ones on a second
+// thread; either way the text is the echo, then GLPK's report from its first
+// line, then the closing text.
+TEST(Call, EchoIsWholeAndFirstOnBothRoads) {
+    for (const std::size_t n : {std::size_t{3}, std::size_t{1000}}) {
+        for (const std::uint16_t selector : std::vector<std::uint16_t>{0, 1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << "n " << n << " selector " << selector);
+            ProblemData data = ringModel(n, selector);
+            EXPECT_EQ(echoLines(data) >= kConcurrentEchoLines, n == 1000);
+            const std::string echo = echoOf(data);
+            StringSink out;
+            const CallOutcome outcome = runCall(data, out);
+            ASSERT_FALSE(outcome.glpkFailed) << outcome.glpkError;
+            EXPECT_EQ(data.ncols, 0u);  // the call frees its working copy
+            ASSERT_THAT(out.text(), StartsWith(echo));
+            const std::string rest = out.text().substr(echo.size());
+            EXPECT_THAT(rest, StartsWith("Constructing initial basis...\n"));
+            const std::string closing = selector == 2 ? "Method Currently not Supported! /naqui????" : "aqui????";
+            EXPECT_THAT(rest, EndsWith(closing));
+            if (selector == 0) {
+                EXPECT_THAT(rest, HasSubstr("OPTIMAL LP SOLUTION FOUND\n"));
+            }
+        }
+    }
+}
+
+// Several threads run large models at once, each with the echo on a thread of
+// its own; each call's text must be its own, whole and in order.
+TEST(Call, ThreadsRunLargeModelsAtOnce) {
+    constexpr int kThreads = 4, kCalls = 3;
+    std::vector<std::string> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &failures] {
+            for (int c = 0; c < kCalls; ++c) {
+                ProblemData data = ringModel(900 + static_cast<std::size_t>(t * 10 + c), static_cast<std::uint16_t>(c % 2));
+                const std::string echo = echoOf(data);
+                StringSink out;
+                const CallOutcome outcome = runCall(data, out);
+                if (outcome.glpkFailed || !out.text().starts_with(echo + "Constructing initial basis...\n") ||
+                    !out.text().ends_with("aqui????"))
+                    failures[static_cast<std::size_t>(t)] += "call " + std::to_string(c) + " ";
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[static_cast<std::size_t>(t)], "") << "thread " << t;
+}
+
+// A sink that throws once it has taken `allowed` writes.
+class FailingSink final : public TextSink {
+public:
+    FailingSink(int allowed, bool outOfMemory) : allowed_(allowed), outOfMemory_(outOfMemory) {}
+    void write(std::string_view) override {
+        if (allowed_-- > 0) return;
+        if (outOfMemory_) throw std::bad_alloc();
+        throw std::runtime_error("sink cannot write");
+    }
+
+private:
+    int allowed_;
+    bool outOfMemory_;
+};
+
+// Whatever write of a call throws (the echo, a line of GLPK's report, the
+// notice with the marker), the exception leaves the call with GLPK's
+// environment freed and its hooks gone, so the next GLPK text on this thread
+// goes where GLPK sends it by default and the next call works.
+TEST(Call, ASinkThatThrowsLeavesGlpkCleanOnTheThread) {
+    for (const std::size_t n : {std::size_t{3}, std::size_t{1000}}) {
+        for (const std::uint16_t selector : std::vector<std::uint16_t>{0, 2}) {
+            for (int allowed = 0; allowed < 4; ++allowed) {
+                SCOPED_TRACE(testing::Message() << "n " << n << " selector " << selector << " allowed " << allowed);
+                std::thread([&] {
+                    ProblemData data = ringModel(n, selector);
+                    FailingSink sink(allowed, allowed % 2 == 0);
+                    bool threw = false;
+                    try {
+                        runCall(data, sink);
+                    } catch (const std::exception&) {
+                        threw = true;
+                    }
+                    // Text lost inside GLPK's hook is dropped there; the
+                    // closing text is written outside it, so every call throws.
+                    EXPECT_TRUE(threw);
+                    EXPECT_EQ(glp_init_env(), 0) << "the call left GLPK's environment behind";
+                    glp_prob* lp = glp_create_prob();
+                    glp_add_rows(lp, 1);
+                    glp_add_cols(lp, 1);
+                    testing::internal::CaptureStdout();
+                    glp_adv_basis(lp, 0);
+                    EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("Constructing initial basis"));
+                    glp_delete_prob(lp);
+                    glp_free_env();
+
+                    ProblemData again = ringModel(n, selector);
+                    StringSink out;
+                    EXPECT_FALSE(runCall(again, out).glpkFailed);
+                    EXPECT_THAT(out.text(), EndsWith("aqui????"));
+                }).join();
+            }
+        }
+    }
+}
+
+// A thread that had its own GLPK environment keeps it, without our hooks,
+// after a call whose sink throws.
+TEST(Call, ASinkThatThrowsKeepsTheThreadsOwnEnvironmentWithoutHooks) {
+    std::thread([] {
+        ASSERT_EQ(glp_init_env(), 0);
+        ProblemData data = ringModel(3, 2);
+        FailingSink sink(3, true);
+        EXPECT_THROW(runCall(data, sink), std::bad_alloc);
+        EXPECT_EQ(glp_init_env(), 1);
+        glp_prob* lp = glp_create_prob();
+        glp_add_rows(lp, 1);
+        glp_add_cols(lp, 1);
+        testing::internal::CaptureStdout();
+        glp_adv_basis(lp, 0);
+        EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("Constructing initial basis"));
+        glp_delete_prob(lp);
+        glp_free_env();
+    }).join();
+}
+
+}  // namespace
+}  // namespace kestrovan
