@@ -1,11 +1,14 @@
-// Speed of the input echo. Prints two tables (medians of the timing thread's
-// CPU time over repetitions):
+// Speed of the input echo. Prints two tables in Markdown (medians of the
+// timing thread's CPU time over repetitions):
 //  - formatting one double, by class of value: the echo's formatDouble against
-//    std::to_chars(general, 6) and snprintf("%g"), which write the same text;
-//  - the echo of the benchmark model (bench_model.h, the model bench/run.sh
-//    times), per line: formatted into memory only, written through C's stdio
-//    to /dev/null as the library writes it, and a plain std::ostream writer
-//    producing the same bytes (checked once per size).
+//    std::to_chars(general, 6) (what the echo used before) and snprintf("%g"),
+//    which write the same text;
+//  - the echo of the documented example and of the benchmark model
+//    (bench_model.h, the model bench/run.sh times), per line, written through
+//    C's stdio to /dev/null as the library writes it: the writer as it was
+//    before the tuning against the current one, and the current one formatting
+//    into memory only. Both produce what a plain std::ostream writer produces
+//    (checked once per model).
 //
 //   echo_bench [ROUNDS]
 #include <algorithm>
@@ -14,8 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -39,6 +42,87 @@ public:
 
 private:
     std::FILE* file_;
+};
+
+// The echo writer as it was before the echo was tuned (up to commit 4dc9b77),
+// kept here to measure what the tuning bought: every double through
+// std::to_chars(general, 6), every number through its own call that reads and
+// writes the fill level in memory, and a 64 KiB buffer cleared for every echo.
+class PreviousEchoWriter {
+public:
+    explicit PreviousEchoWriter(kestrovan::TextSink& sink) : sink_(sink), buffer_(kChunk + 128, '\0') {}
+    ~PreviousEchoWriter() { flush(); }
+
+    void write(const ProblemData& d) {
+        for (std::size_t k = 0; k < d.ncols; ++k) line("OBJ", k, d.objCoef[k + 1]);
+        for (std::size_t k = 0; k < d.nnz; ++k) {
+            literal("Ai: ");
+            number(static_cast<long long>(d.rowIdx[k + 1]));
+            literal("   Aj: ");
+            number(static_cast<long long>(d.colIdx[k + 1]));
+            literal("   Amatrix");
+            number(k);
+            literal(": ");
+            number(d.entryVal[k + 1]);
+            endLine();
+        }
+        for (std::size_t k = 0; k < d.nrows; ++k) line("RHS", k, d.rowRhs[k + 1]);
+        for (std::size_t k = 0; k < d.ncols; ++k) {
+            line("LB", k, d.colLower[k + 1]);
+            line("UB", k, d.colUpper[k + 1]);
+        }
+        for (std::size_t k = 0; k < d.nrows; ++k) {
+            literal("Type");
+            number(k);
+            literal(": ");
+            number(static_cast<std::size_t>(d.rowType[k + 1]));
+            endLine();
+        }
+    }
+
+private:
+    static constexpr std::size_t kChunk = 64 * 1024;
+
+    void flush() {
+        if (used_ == 0) return;
+        sink_.write(std::string_view(buffer_.data(), used_));
+        used_ = 0;
+    }
+    void line(std::string_view name, std::size_t k, double value) {
+        literal(name);
+        number(k);
+        literal(": ");
+        number(value);
+        endLine();
+    }
+    void literal(std::string_view text) {
+        std::memcpy(buffer_.data() + used_, text.data(), text.size());
+        used_ += text.size();
+    }
+    template <typename Number>
+    void number(Number value) {
+        used_ = static_cast<std::size_t>(
+            std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), value).ptr - buffer_.data());
+    }
+    void number(double value) {
+        char* const at = buffer_.data() + used_;
+        char* end;
+        if (std::isnan(value)) {
+            const char* text = std::signbit(value) ? "-nan" : "nan";
+            end = std::copy(text, text + std::strlen(text), at);
+        } else {
+            end = std::to_chars(at, buffer_.data() + buffer_.size(), value, std::chars_format::general, 6).ptr;
+        }
+        used_ = static_cast<std::size_t>(end - buffer_.data());
+    }
+    void endLine() {
+        buffer_[used_++] = '\n';
+        if (used_ >= kChunk) flush();
+    }
+
+    kestrovan::TextSink& sink_;
+    std::string buffer_;
+    std::size_t used_ = 0;
 };
 
 // The echo the plain way: one insertion per item, the stream in its default state.
@@ -146,47 +230,68 @@ void formattingTable(int rounds) {
     }
 }
 
+// The documented example: two columns, one equality row, two entries.
+ProblemData exampleData() {
+    ProblemData data;
+    const std::vector<double> obj{1.5, 2}, amatrix{1, 1}, rhs{10}, lb{0, 0}, ub{100, 0.25};
+    const std::vector<std::int32_t> ai{0, 0}, aj{0, 1};
+    const std::vector<std::int8_t> type{0};
+    if (kestrovan::fillProblemData(data, 3, obj, ai, aj, amatrix, rhs, type, lb, ub)) std::exit(1);
+    return data;
+}
+
 int echoTable(int rounds) {
     std::FILE* devNull = std::fopen("/dev/null", "w");
-    std::ofstream streamOut("/dev/null");
-    if (devNull == nullptr || !streamOut) {
+    if (devNull == nullptr) {
         std::fprintf(stderr, "cannot open /dev/null\n");
         return 1;
     }
-    std::printf("\nthe echo of the benchmark model, ns per line (median of %d rounds):\n\n", rounds);
-    std::printf("| entries | lines | bytes | formatted in memory | through stdio to /dev/null | std::ostream | "
-                "stream / echo |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
-    for (const std::int64_t entries : {10'000, 100'000, 1'000'000}) {
-        const ProblemData data = benchData(entries);
-        kestrovan::StringSink ours;
+    std::printf("\nthe echo through C's stdio to /dev/null, before and after the tuning, ns per line (median of %d "
+                "rounds; the example's echo repeated 10^5 times per round):\n\n",
+                rounds);
+    std::printf("| model | lines | bytes | before | after | before / after | after, formatting only |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+    for (const std::int64_t entries : {0, 10'000, 100'000, 1'000'000}) {
+        const ProblemData data = entries == 0 ? exampleData() : benchData(entries);
+        kestrovan::StringSink ours, previous;
         kestrovan::writeEcho(data, ours);
-        std::ostringstream theirs;
-        streamEcho(data, theirs);
-        if (ours.text() != theirs.str()) {
-            std::fprintf(stderr, "the echo and the stream writer differ at %lld entries\n",
-                         static_cast<long long>(entries));
+        { PreviousEchoWriter(previous).write(data); }
+        std::ostringstream plain;
+        streamEcho(data, plain);
+        if (ours.text() != plain.str() || previous.text() != plain.str()) {
+            std::fprintf(stderr, "the echo writers differ at %lld entries\n", static_cast<long long>(entries));
             return 1;
         }
         const std::size_t bytes = ours.text().size();
         const auto lines = static_cast<double>(std::count(ours.text().begin(), ours.text().end(), '\n'));
         const int reps = entries >= 1'000'000 ? std::max(3, rounds / 3) : rounds;
+        const int echoes = entries == 0 ? 100'000 : 1;
         const auto t = timeInTurns({[&] {
-                                        kestrovan::NullSink sink;
-                                        kestrovan::writeEcho(data, sink);
-                                    },
-                                    [&] {
-                                        FileSink sink(devNull);
-                                        kestrovan::writeEcho(data, sink);
+                                        for (int e = 0; e < echoes; ++e) {
+                                            FileSink sink(devNull);
+                                            PreviousEchoWriter(sink).write(data);
+                                        }
                                         std::fflush(devNull);
                                     },
                                     [&] {
-                                        streamEcho(data, streamOut);
-                                        streamOut.flush();
+                                        for (int e = 0; e < echoes; ++e) {
+                                            FileSink sink(devNull);
+                                            kestrovan::writeEcho(data, sink);
+                                        }
+                                        std::fflush(devNull);
+                                    },
+                                    [&] {
+                                        for (int e = 0; e < echoes; ++e) {
+                                            kestrovan::NullSink sink;
+                                            kestrovan::writeEcho(data, sink);
+                                        }
                                     }},
                                    reps);
-        std::printf("| %lld | %.0f | %zu | %.1f | %.1f | %.1f | %.2f |\n", static_cast<long long>(entries), lines,
-                    bytes, t[0] * 1e9 / lines, t[1] * 1e9 / lines, t[2] * 1e9 / lines, t[2] / t[1]);
+        const double perLine = 1e9 / (lines * echoes);
+        const std::string model = entries == 0 ? "the example (selector 3's small call)"
+                                                : "benchmark, " + std::to_string(entries) + " entries";
+        std::printf("| %s | %.0f | %zu | %.1f | %.1f | %.2f | %.1f |\n", model.c_str(), lines, bytes, t[0] * perLine,
+                    t[1] * perLine, t[0] / t[1], t[2] * perLine);
     }
     std::fclose(devNull);
     return 0;
