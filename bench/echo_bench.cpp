@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the input echo. Prints two tables in Markdown (medians of the
 // timing thread's CPU time over repetitions):
 //  - formatting one double, by class of value: the echo's formatDouble against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a filled ProblemData as text, one value or matrix entry per line, in
 // five blocks: objective, matrix, right-hand sides, bounds, row types.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The echo's number formatting against the C library: formatDouble must write
 // exactly what printf's "%g" writes in the C locale (the process never changes
 // it), which is also what a default-state std::ostream writes. A table of edge
