@@ -163,6 +163,24 @@ char* putInteger(char* out, Integer value) {
     return std::to_chars(out, out + 24, value).ptr;
 }
 
+// A matrix position: 1 to 99,999,999 written from digit pairs, the rest (the
+// wrapped values of out-of-range input, which the echo shows as they are) by
+// to_chars.
+char* putPosition(char* out, int value) {
+    if (value <= 0 || value >= 100'000'000) return putInteger(out, value);
+    const auto v = static_cast<std::uint32_t>(value);
+    const int length = v < 10'000 ? (v < 100 ? (v < 10 ? 1 : 2) : (v < 1000 ? 3 : 4))
+                                  : (v < 1'000'000 ? (v < 100'000 ? 5 : 6) : (v < 10'000'000 ? 7 : 8));
+    // Eight digits with leading zeros in one word; the leading ones are dropped.
+    const std::uint32_t high = v / 10'000u, low = v % 10'000u;
+    const std::uint64_t word = kLittleEndian ? digitPair(high / 100u) | digitPair(high % 100u) << 16 |
+                                                   digitPair(low / 100u) << 32 | digitPair(low % 100u) << 48
+                                             : digitPair(high / 100u) << 48 | digitPair(high % 100u) << 32 |
+                                                   digitPair(low / 100u) << 16 | digitPair(low % 100u);
+    store(out, dropDigits(word, 8 - length));
+    return out + length;
+}
+
 // The line numbers of a block (0, 1, 2, ...) kept as decimal text, so each
 // line costs an increment rather than a conversion.
 class LineNumber {
@@ -244,8 +262,8 @@ void EchoWriter::write(const ProblemData& d) {
     }
     k = {};
     for (std::size_t e = 1; e <= d.nnz; ++e, k.next()) {
-        out = putInteger(put(out, "Ai: "), static_cast<long long>(d.rowIdx[e]));
-        out = putInteger(put(out, "   Aj: "), static_cast<long long>(d.colIdx[e]));
+        out = putPosition(put(out, "Ai: "), d.rowIdx[e]);
+        out = putPosition(put(out, "   Aj: "), d.colIdx[e]);
         out = k.put(put(out, "   Amatrix"));
         out = formatDouble(put(out, ": "), out + kLongestLine, d.entryVal[e]);
         out = endLine(out);
