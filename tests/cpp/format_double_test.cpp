@@ -127,7 +127,7 @@ public:
     double next(std::uint64_t n) {
         double v = 0;
         switch (n % 8) {
-            case 4:  // a decimal of one to eight significant digits, as typed
+            case 4:  // a decimal of one to eight significant digits, as typed, 1e-30 to 1e38
                 v = shortDecimal();
                 break;
             case 5:  // an integer of one to sixteen digits
@@ -146,12 +146,17 @@ public:
     }
 
 private:
-    // m * 10^e rounded once, as a correct decimal reader rounds it.
-    static double scaled(double m, int e) { return e >= 0 ? m * kPowers[e] : m / kPowers[-e]; }
+    // m * 10^e: rounded once, as a correct decimal reader rounds it, while
+    // 10^e is exact; beyond that as near as two roundings come.
+    static double scaled(double m, int e) {
+        if (e > 22) return m * kPowers[22] * std::pow(10.0, e - 22);
+        if (e < -22) return m / kPowers[22] / std::pow(10.0, -e - 22);
+        return e >= 0 ? m * kPowers[e] : m / kPowers[-e];
+    }
 
     double shortDecimal() {
         const auto m = static_cast<double>(random_() % static_cast<std::uint64_t>(kPowers[1 + random_() % 8]));
-        return scaled(m, static_cast<int>(random_() % 45) - 22);
+        return scaled(m, static_cast<int>(random_() % 61) - 30);
     }
 
     double nearTie() {
