@@ -64,17 +64,7 @@ bool trapped(GlpkSession::Trap& trap, GlpkSession::Step step, glp_prob*& problem
 }
 
 void setColumnBounds(glp_prob* lp, int j, double lower, double upper) {
-    const bool noLower = std::isinf(lower), noUpper = std::isinf(upper);
-    if (noLower && noUpper)
-        glp_set_col_bnds(lp, j, GLP_FR, 0.0, 0.0);
-    else if (noLower)
-        glp_set_col_bnds(lp, j, GLP_UP, 0.0, upper);
-    else if (noUpper)
-        glp_set_col_bnds(lp, j, GLP_LO, lower, 0.0);
-    else if (lower == upper)
-        glp_set_col_bnds(lp, j, GLP_FX, lower, upper);
-    else
-        glp_set_col_bnds(lp, j, GLP_DB, lower, upper);
+    glp_set_col_bnds(lp, j, boundType(lower, upper), lower, upper);
 }
 
 void setRowBounds(glp_prob* lp, int i, std::uint16_t type, double rhs) {
@@ -132,6 +122,14 @@ std::string GlpkSession::takePartialLine() {
     std::string rest;
     rest.swap(text_.partialLine);
     return rest;
+}
+
+int boundType(double lower, double upper) {
+    const bool noLower = std::isinf(lower), noUpper = std::isinf(upper);
+    if (noLower && noUpper) return GLP_FR;
+    if (noLower) return GLP_UP;
+    if (noUpper) return GLP_LO;
+    return lower == upper ? GLP_FX : GLP_DB;
 }
 
 glp_prob* buildProblem(const ProblemData& d) {

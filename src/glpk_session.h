@@ -89,6 +89,10 @@ private:
     bool failed_ = false;
 };
 
+// GLPK's bound type for a row or column bounded by lower and upper, where an
+// infinite bound is no bound: free, one-sided, fixed or double-bounded.
+int boundType(double lower, double upper);
+
 // Creates the problem "TARVEK" (minimise "OBJ") with the rows, columns,
 // bounds and matrix of `data`. Prints nothing. The data must have passed
 // validate(). Made only of GLPK calls, so it may run as a session step.

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <new>
+#include <stdexcept>
 #include <type_traits>
 
 namespace kestrovan {
@@ -23,6 +26,24 @@ inline void throwJava(JNIEnv* env, const char* className, const char* message) n
     }
     env->ThrowNew(cls, message);
     env->DeleteLocalRef(cls);
+}
+
+// For the catch block of an entry point: turns the C++ exception being
+// handled into a Java exception, so that none crosses into the JVM. Out of
+// memory (or a model too large for the address space) becomes
+// OutOfMemoryError, anything else RuntimeException.
+inline void throwForCurrentException(JNIEnv* env) noexcept {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throwJava(env, "java/lang/OutOfMemoryError", "kestrovan: out of native memory for the model");
+    } catch (const std::length_error&) {
+        throwJava(env, "java/lang/OutOfMemoryError", "kestrovan: the model is too large for native memory");
+    } catch (const std::exception& e) {
+        throwJava(env, "java/lang/RuntimeException", e.what());
+    } catch (...) {
+        throwJava(env, "java/lang/RuntimeException", "kestrovan: unexpected native failure");
+    }
 }
 
 inline std::size_t lengthOf(JNIEnv* env, jarray array) {

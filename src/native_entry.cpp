@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -79,11 +80,7 @@ extern "C" JNIEXPORT void JNICALL Java_kestrovan_runGLPK(JNIEnv* env, jclass, ji
                                                          jdoubleArray ub) {
     try {
         kestrovan::runGlpkCall(env, method, obj, ai, aj, amatrix, rhs, type, lb, ub);
-    } catch (const std::bad_alloc&) {
-        kestrovan::throwJava(env, "java/lang/OutOfMemoryError", "kestrovan: out of native memory for the model");
-    } catch (const std::exception& e) {
-        kestrovan::throwJava(env, "java/lang/RuntimeException", e.what());
     } catch (...) {
-        kestrovan::throwJava(env, "java/lang/RuntimeException", "kestrovan: unexpected native failure");
+        kestrovan::throwForCurrentException(env);
     }
 }

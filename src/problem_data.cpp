@@ -78,16 +78,38 @@ std::string entryText(const ProblemData& d, std::size_t k) {
 }
 
 InputError checkMatrix(const ProblemData& d) {
-    for (std::size_t k = 1; k <= d.nnz; ++k) {
-        const long long row = d.rowIdx[k], col = d.colIdx[k];
-        if (row < 1 || static_cast<std::size_t>(row) > d.nrows)
+    const MatrixFault fault = findMatrixFault(d.nrows, d.ncols, d.nnz, d.rowIdx.data(), d.colIdx.data(),
+                                              d.entryVal.data());
+    const std::size_t k = fault.entry;
+    switch (fault.kind) {
+        case MatrixFault::None: return {};
+        case MatrixFault::RowOutOfRange:
             return {entryText(d, k) + ": row index outside 0.." + std::to_string(static_cast<long long>(d.nrows) - 1) +
                     " (rhs has " + std::to_string(d.nrows) + " elements)"};
-        if (col < 1 || static_cast<std::size_t>(col) > d.ncols)
+        case MatrixFault::ColumnOutOfRange:
             return {entryText(d, k) + ": column index outside 0.." +
                     std::to_string(static_cast<long long>(d.ncols) - 1) + " (obj has " + std::to_string(d.ncols) +
                     " elements)"};
-        if (!std::isfinite(d.entryVal[k])) return {at("amatrix", k - 1) + " is " + describe(d.entryVal[k])};
+        case MatrixFault::NotFinite: return {at("amatrix", k - 1) + " is " + describe(d.entryVal[k])};
+        case MatrixFault::Repeated: {
+            const auto row = static_cast<std::size_t>(d.rowIdx[k]), col = static_cast<std::size_t>(d.colIdx[k]);
+            return {"matrix entries " + std::to_string(fault.earlier - 1) + " and " + std::to_string(k - 1) +
+                    " are both at row " + std::to_string(row - 1) + ", column " + std::to_string(col - 1) +
+                    " (ai = " + std::to_string(row - 1) + ", aj = " + std::to_string(col - 1) + ")"};
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+MatrixFault findMatrixFault(std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx,
+                            const int* colIdx, const double* entryVal) {
+    for (std::size_t k = 1; k <= nnz; ++k) {
+        const long long row = rowIdx[k], col = colIdx[k];
+        if (row < 1 || static_cast<std::size_t>(row) > nrows) return {MatrixFault::RowOutOfRange, k, 0};
+        if (col < 1 || static_cast<std::size_t>(col) > ncols) return {MatrixFault::ColumnOutOfRange, k, 0};
+        if (!std::isfinite(entryVal[k])) return {MatrixFault::NotFinite, k, 0};
     }
 
     // Repeated positions: walk the entries column by column, remembering which
@@ -97,32 +119,31 @@ InputError checkMatrix(const ProblemData& d) {
     // which keeps each column's entries in their given order, so both walks
     // meet the entries in the same order. Linear either way.
     bool listedByColumn = true;
-    for (std::size_t k = 2; k <= d.nnz && listedByColumn; ++k) listedByColumn = d.colIdx[k - 1] <= d.colIdx[k];
+    for (std::size_t k = 2; k <= nnz && listedByColumn; ++k) listedByColumn = colIdx[k - 1] <= colIdx[k];
     std::vector<std::uint32_t> byColumn;
     if (!listedByColumn) {
-        std::vector<std::uint32_t> start(d.ncols + 2, 0);
-        for (std::size_t k = 1; k <= d.nnz; ++k) ++start[static_cast<std::size_t>(d.colIdx[k]) + 1];
+        std::vector<std::uint32_t> start(ncols + 2, 0);
+        for (std::size_t k = 1; k <= nnz; ++k) ++start[static_cast<std::size_t>(colIdx[k]) + 1];
         for (std::size_t j = 1; j < start.size(); ++j) start[j] += start[j - 1];
-        byColumn.resize(d.nnz);
-        for (std::size_t k = 1; k <= d.nnz; ++k)
-            byColumn[start[static_cast<std::size_t>(d.colIdx[k])]++] = static_cast<std::uint32_t>(k);
+        byColumn.resize(nnz);
+        for (std::size_t k = 1; k <= nnz; ++k)
+            byColumn[start[static_cast<std::size_t>(colIdx[k])]++] = static_cast<std::uint32_t>(k);
     }
 
-    std::vector<std::uint32_t> lastEntry(d.nrows + 1, 0);  // 0: row not seen in this column yet
-    std::vector<std::uint32_t> lastColumn(d.nrows + 1, 0);
-    for (std::size_t n = 1; n <= d.nnz; ++n) {
+    std::vector<std::uint32_t> lastEntry(nrows + 1, 0);  // 0: row not seen in this column yet
+    std::vector<std::uint32_t> lastColumn(nrows + 1, 0);
+    for (std::size_t n = 1; n <= nnz; ++n) {
         const std::uint32_t k = listedByColumn ? static_cast<std::uint32_t>(n) : byColumn[n - 1];
-        const auto row = static_cast<std::size_t>(d.rowIdx[k]);
-        const auto col = static_cast<std::uint32_t>(d.colIdx[k]);
-        if (lastColumn[row] == col)
-            return {"matrix entries " + std::to_string(lastEntry[row] - 1) + " and " + std::to_string(k - 1) +
-                    " are both at row " + std::to_string(row - 1) + ", column " + std::to_string(col - 1) +
-                    " (ai = " + std::to_string(row - 1) + ", aj = " + std::to_string(col - 1) + ")"};
+        const auto row = static_cast<std::size_t>(rowIdx[k]);
+        const auto col = static_cast<std::uint32_t>(colIdx[k]);
+        if (lastColumn[row] == col) return {MatrixFault::Repeated, k, lastEntry[row]};
         lastColumn[row] = col;
         lastEntry[row] = k;
     }
     return {};
 }
+
+namespace {
 
 template <typename T>
 void copyInto(std::vector<T>& slots, std::span<const T> values, std::size_t count) {
@@ -131,17 +152,20 @@ void copyInto(std::vector<T>& slots, std::span<const T> values, std::size_t coun
 
 }  // namespace
 
-void ProblemData::allocate(std::size_t columns, std::size_t rows, std::size_t entries) {
-    // Bytes per slot: three doubles per column, two ints and a double per
-    // entry, a double and a 16-bit type per row. Checked in this order so no
-    // product or sum can wrap.
+void checkWorkingSize(std::size_t columns, std::size_t perColumn, std::size_t rows, std::size_t perRow,
+                      std::size_t entries, std::size_t perEntry) {
     constexpr std::size_t kMax = std::numeric_limits<std::ptrdiff_t>::max();
-    constexpr std::size_t perColumn = 3 * sizeof(double), perEntry = 2 * sizeof(int) + sizeof(double),
-                          perRow = sizeof(double) + sizeof(std::uint16_t);
     if (columns >= kMax / perColumn || entries >= kMax / perEntry || rows >= kMax / perRow) throw std::bad_alloc();
     const std::size_t columnBytes = (columns + 1) * perColumn, entryBytes = (entries + 1) * perEntry,
                       rowBytes = (rows + 1) * perRow;
     if (columnBytes > kMax - entryBytes || columnBytes + entryBytes > kMax - rowBytes) throw std::bad_alloc();
+}
+
+void ProblemData::allocate(std::size_t columns, std::size_t rows, std::size_t entries) {
+    // Three doubles per column, two ints and a double per entry, a double and
+    // a 16-bit type per row.
+    checkWorkingSize(columns, 3 * sizeof(double), rows, sizeof(double) + sizeof(std::uint16_t), entries,
+                     2 * sizeof(int) + sizeof(double));
     ncols = columns;
     nrows = rows;
     nnz = entries;

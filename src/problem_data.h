@@ -10,7 +10,7 @@
 
 namespace kestrovan {
 
-// Largest problem GLPK accepts: it ends the process when asked for more rows
+// Largest problem GLPK accepts: it stops on a fatal error when asked for more rows
 // or columns than this, so bigger counts are refused before it sees them.
 inline constexpr std::size_t kMaxRowsOrCols = 100000000;
 // Most matrix entries GLPK loads into one problem.
@@ -36,6 +36,12 @@ struct ProblemData {
     // bytes would not fit in size_t (32-bit builds).
     void allocate(std::size_t columns, std::size_t rows, std::size_t entries);
 };
+
+// Throws std::bad_alloc unless working arrays of (columns + 1, rows + 1,
+// entries + 1) slots of the given sizes in bytes fit in one address space:
+// checked so that no product or sum can wrap, also where size_t is 32 bits.
+void checkWorkingSize(std::size_t columns, std::size_t perColumn, std::size_t rows, std::size_t perRow,
+                      std::size_t entries, std::size_t perEntry);
 
 // Lengths of the nine caller arrays, for the checks that must run before any
 // element is read.
@@ -71,7 +77,20 @@ InputError fillProblemData(ProblemData& data, std::uint16_t selector, std::span<
                      std::span<const std::int8_t> type, std::span<const double> lb,
                      std::span<const double> ub);
 
-// Refuses what would make GLPK end the process or give a meaningless answer:
+// The first fault of a matrix given as 1-based triplets (slot 0 unused), in
+// the order an entry-by-entry walk meets them: a row or column number out of
+// range, a value that is not finite, then the same (row, column) twice. Time
+// linear in the sizes, no sorting. Every front door checks its matrix with it.
+struct MatrixFault {
+    enum Kind { None, RowOutOfRange, ColumnOutOfRange, NotFinite, Repeated } kind = None;
+    std::size_t entry = 0;    // 1-based entry at fault
+    std::size_t earlier = 0;  // Repeated: the 1-based entry it repeats
+    explicit operator bool() const { return kind != None; }
+};
+MatrixFault findMatrixFault(std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx,
+                            const int* colIdx, const double* entryVal);
+
+// Refuses what GLPK would stop on with a fatal error or answer meaninglessly:
 // a row or column number out of range, the same (row, column) twice, NaN,
 // an infinite cost or coefficient, column bounds no value can meet, a fixed
 // row with an infinite right-hand side, a row bounded above by -inf. Messages

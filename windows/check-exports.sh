@@ -1,23 +1,35 @@
 #!/usr/bin/env bash
-# Checks kestrovan.dll's export and import tables, as read by
-# i686-w64-mingw32-objdump -p:
-#   - exactly one export, named _Java_kestrovan_runGLPK@44, at ordinal 1;
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Checks kestrovan.dll's export and import tables, as read by the target's
+# objdump -p:
+#   - exactly one export, at ordinal 1, named _Java_kestrovan_runGLPK@44 in the
+#     32-bit DLL (x86) and Java_kestrovan_runGLPK in the 64-bit one (x64);
+#   - the DLL is of that target's machine type;
 #   - no import of a MinGW runtime or GLPK DLL (they are linked in).
 #
-#   bash windows/check-exports.sh KESTROVAN_DLL
+#   bash windows/check-exports.sh x86|x64 KESTROVAN_DLL
 set -euo pipefail
-dll=${1:?usage: check-exports.sh KESTROVAN_DLL}
-expected_name=_Java_kestrovan_runGLPK@44
+target=${1:?usage: check-exports.sh x86\|x64 KESTROVAN_DLL}
+dll=${2:?usage: check-exports.sh x86\|x64 KESTROVAN_DLL}
+case $target in
+  x86) triple=i686-w64-mingw32 format=pei-i386 expected_name=_Java_kestrovan_runGLPK@44 ;;
+  x64) triple=x86_64-w64-mingw32 format=pei-x86-64 expected_name=Java_kestrovan_runGLPK ;;
+  *) echo "unknown target $target" >&2; exit 2 ;;
+esac
+[[ -f $dll ]] || { echo "FAILED: $dll is missing: run windows/build.sh first (scripts/test.sh does)"; exit 1; }
 
-table=$(i686-w64-mingw32-objdump -p "$dll")
+table=$($triple-objdump -p "$dll")
 failures=0
 fail() {
   echo "FAILED: $*"
   failures=$((failures + 1))
 }
 
+file_format=$(sed -n 's/.*file format \(.*\)$/\1/p' <<<"$table" | head -n 1)
+[[ $file_format == "$format" ]] || fail "file format is '$file_format', expected $format"
+
 # The lines that describe the exports, shown so a failure can be read.
-echo "$table" | sed -n '/^The Export Tables/,/^PE File Base Relocations/p' | sed '/^PE File Base Relocations/d;/^$/d'
+awk '/^The Export Tables/ { on = 1 } /^(The Function Table|PE File Base Relocations)/ { on = 0 } on && NF' <<<"$table"
 
 ordinal_base=$(awk '$1 == "Ordinal" && $2 == "Base" { print $3 }' <<<"$table")
 address_count=$(awk '$1 == "Export" && $2 == "Address" && $3 == "Table" && NF == 4 { print $4; exit }' <<<"$table")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross build for 32-bit Windows with Debian's MinGW-w64 i686 toolchain
 # (packages g++-mingw-w64-i686 and its -posix variants).
 #

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 import java.util.Arrays;
 
+import org.kestrovan.LpArrays;
+
 /**
  * The benchmark model, generated from a seed exactly as bench/bench_model.h generates it, so the
  * Java drivers and the C++ floor time the same program.
@@ -9,14 +11,11 @@ final class BenchModel {
     static final int ENTRIES_PER_COLUMN = 10;
     static final long SEED = 20261211L;
 
-    final double[] obj;
-    final int[] ai;
-    final int[] aj;
-    final double[] amatrix;
-    final double[] rhs;
-    final byte[] type;
-    final double[] lb;
-    final double[] ub;
+    /** Selector 3: GLPK's problem and its basis, no method. */
+    static final int[] BUILD_AND_BASIS = {3};
+
+    /** The model as the nine arrays of a call that builds GLPK's problem and its basis only. */
+    final LpArrays arrays;
 
     /** splitmix64, as in bench_model.h. */
     private static final class SplitMix64 {
@@ -40,14 +39,7 @@ final class BenchModel {
 
     BenchModel(double[] obj, int[] ai, int[] aj, double[] amatrix, double[] rhs, byte[] type, double[] lb,
             double[] ub) {
-        this.obj = obj;
-        this.ai = ai;
-        this.aj = aj;
-        this.amatrix = amatrix;
-        this.rhs = rhs;
-        this.type = type;
-        this.lb = lb;
-        this.ub = ub;
+        arrays = new LpArrays(BUILD_AND_BASIS, obj, ai, aj, amatrix, rhs, type, lb, ub);
     }
 
     /**
@@ -105,26 +97,27 @@ final class BenchModel {
     }
 
     int entries() {
-        return ai.length;
+        return arrays.ai.length;
     }
 
     /** A fingerprint of every value, computed as bench_model.h computes it. */
     long fingerprint() {
+        LpArrays a = arrays;
         long[] h = {0xCBF29CE484222325L};
         java.util.function.LongConsumer mix = v -> h[0] = (h[0] ^ v) * 0x100000001B3L;
-        for (double v : obj) mix.accept(Double.doubleToRawLongBits(v));
-        for (int k = 0; k < ai.length; k++) {
-            mix.accept(ai[k]);
-            mix.accept(aj[k]);
-            mix.accept(Double.doubleToRawLongBits(amatrix[k]));
+        for (double v : a.obj) mix.accept(Double.doubleToRawLongBits(v));
+        for (int k = 0; k < a.ai.length; k++) {
+            mix.accept(a.ai[k]);
+            mix.accept(a.aj[k]);
+            mix.accept(Double.doubleToRawLongBits(a.amatrix[k]));
         }
-        for (int i = 0; i < rhs.length; i++) {
-            mix.accept(Double.doubleToRawLongBits(rhs[i]));
-            mix.accept(type[i]);
+        for (int i = 0; i < a.rhs.length; i++) {
+            mix.accept(Double.doubleToRawLongBits(a.rhs[i]));
+            mix.accept(a.type[i]);
         }
-        for (int j = 0; j < lb.length; j++) {
-            mix.accept(Double.doubleToRawLongBits(lb[j]));
-            mix.accept(Double.doubleToRawLongBits(ub[j]));
+        for (int j = 0; j < a.lb.length; j++) {
+            mix.accept(Double.doubleToRawLongBits(a.lb[j]));
+            mix.accept(Double.doubleToRawLongBits(a.ub[j]));
         }
         return h[0];
     }

@@ -33,8 +33,8 @@ public final class GlpkJavaBench {
     }
 
     private static void buildAndBasis(BenchModel m) {
-        int n = m.obj.length;
-        int rows = m.rhs.length;
+        int n = m.arrays.obj.length;
+        int rows = m.arrays.rhs.length;
         int ne = m.entries();
         glp_prob lp = GLPK.glp_create_prob();
         GLPK.glp_set_prob_name(lp, "TARVEK");
@@ -42,22 +42,22 @@ public final class GlpkJavaBench {
         GLPK.glp_add_cols(lp, n);
         GLPK.glp_add_rows(lp, rows);
         GLPK.glp_set_obj_name(lp, "OBJ");
-        for (int j = 0; j < n; j++) GLPK.glp_set_obj_coef(lp, j + 1, m.obj[j]);
+        for (int j = 0; j < n; j++) GLPK.glp_set_obj_coef(lp, j + 1, m.arrays.obj[j]);
         for (int i = 0; i < rows; i++) {
-            if (m.type[i] == 0) {
-                GLPK.glp_set_row_bnds(lp, i + 1, GLPK.GLP_FX, m.rhs[i], 0.0);
+            if (m.arrays.type[i] == 0) {
+                GLPK.glp_set_row_bnds(lp, i + 1, GLPK.GLP_FX, m.arrays.rhs[i], 0.0);
             } else {
-                GLPK.glp_set_row_bnds(lp, i + 1, GLPK.GLP_UP, 0.0, m.rhs[i]);
+                GLPK.glp_set_row_bnds(lp, i + 1, GLPK.GLP_UP, 0.0, m.arrays.rhs[i]);
             }
         }
-        for (int j = 0; j < n; j++) GLPK.glp_set_col_bnds(lp, j + 1, GLPK.GLP_DB, m.lb[j], m.ub[j]);
+        for (int j = 0; j < n; j++) GLPK.glp_set_col_bnds(lp, j + 1, GLPK.GLP_DB, m.arrays.lb[j], m.arrays.ub[j]);
         SWIGTYPE_p_int ia = GLPK.new_intArray(ne + 1);
         SWIGTYPE_p_int ja = GLPK.new_intArray(ne + 1);
         SWIGTYPE_p_double ar = GLPK.new_doubleArray(ne + 1);
         for (int k = 0; k < ne; k++) {
-            GLPK.intArray_setitem(ia, k + 1, m.ai[k] + 1);
-            GLPK.intArray_setitem(ja, k + 1, m.aj[k] + 1);
-            GLPK.doubleArray_setitem(ar, k + 1, m.amatrix[k]);
+            GLPK.intArray_setitem(ia, k + 1, m.arrays.ai[k] + 1);
+            GLPK.intArray_setitem(ja, k + 1, m.arrays.aj[k] + 1);
+            GLPK.doubleArray_setitem(ar, k + 1, m.arrays.amatrix[k]);
         }
         GLPK.glp_load_matrix(lp, ne, ia, ja, ar);
         GLPK.delete_intArray(ia);

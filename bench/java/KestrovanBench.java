@@ -5,6 +5,8 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 
+import org.kestrovan.LpArrays;
+
 /**
  * Times kestrovan.runGLPK with selector 3 (build and basis, no method). Run it with standard output
  * sent to /dev/null: the call's own text goes there, the figures go to the result file.
@@ -16,8 +18,6 @@ import java.nio.file.Path;
  * </pre>
  */
 public final class KestrovanBench {
-    private static final int[] BUILD_AND_BASIS = {3};
-
     private KestrovanBench() {
     }
 
@@ -36,8 +36,8 @@ public final class KestrovanBench {
             case "memory" -> {
                 BenchModel model = BenchModel.generate(Long.parseLong(args[1]));
                 long peak = peakOfFirstCall(model);
-                long workingCopy = 24L * (model.obj.length + 1) + 16L * (model.entries() + 1)
-                        + 10L * (model.rhs.length + 1);
+                long workingCopy = 24L * (model.arrays.obj.length + 1) + 16L * (model.entries() + 1)
+                        + 10L * (model.arrays.rhs.length + 1);
                 record(args[2], "memory " + model.entries() + " " + peak + " " + workingCopy);
             }
             default -> throw new IllegalArgumentException("unknown mode " + args[0]);
@@ -45,7 +45,8 @@ public final class KestrovanBench {
     }
 
     private static void call(BenchModel m) {
-        kestrovan.runGLPK(BUILD_AND_BASIS, m.obj, m.ai, m.aj, m.amatrix, m.rhs, m.type, m.lb, m.ub);
+        LpArrays a = m.arrays;
+        kestrovan.runGLPK(a.method, a.obj, a.ai, a.aj, a.amatrix, a.rhs, a.type, a.lb, a.ub);
     }
 
     private static long[] timeCalls(BenchModel model, int warmup, int reps) {

@@ -114,6 +114,18 @@ private:
     bool outOfMemory_;
 };
 
+// GLPK's text on this thread reaches standard output, as it does with no hook
+// installed: no hook of a finished call is left pointing at its dead frame.
+void expectGlpkWritesWhereItsDefaultSendsIt() {
+    glp_prob* lp = glp_create_prob();
+    glp_add_rows(lp, 1);
+    glp_add_cols(lp, 1);
+    testing::internal::CaptureStdout();
+    glp_adv_basis(lp, 0);
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("Constructing initial basis"));
+    glp_delete_prob(lp);
+}
+
 // Whatever write of a call throws (the echo, a line of GLPK's report, the
 // notice with the marker), the exception leaves the call with GLPK's
 // environment freed and its hooks gone, so the next GLPK text on this thread
@@ -136,13 +148,7 @@ TEST(Call, ASinkThatThrowsLeavesGlpkCleanOnTheThread) {
                     // closing text is written outside it, so every call throws.
                     EXPECT_TRUE(threw);
                     EXPECT_EQ(glp_init_env(), 0) << "the call left GLPK's environment behind";
-                    glp_prob* lp = glp_create_prob();
-                    glp_add_rows(lp, 1);
-                    glp_add_cols(lp, 1);
-                    testing::internal::CaptureStdout();
-                    glp_adv_basis(lp, 0);
-                    EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("Constructing initial basis"));
-                    glp_delete_prob(lp);
+                    expectGlpkWritesWhereItsDefaultSendsIt();
                     glp_free_env();
 
                     ProblemData again = ringModel(n, selector);
@@ -164,13 +170,7 @@ TEST(Call, ASinkThatThrowsKeepsTheThreadsOwnEnvironmentWithoutHooks) {
         FailingSink sink(3, true);
         EXPECT_THROW(runCall(data, sink), std::bad_alloc);
         EXPECT_EQ(glp_init_env(), 1);
-        glp_prob* lp = glp_create_prob();
-        glp_add_rows(lp, 1);
-        glp_add_cols(lp, 1);
-        testing::internal::CaptureStdout();
-        glp_adv_basis(lp, 0);
-        EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("Constructing initial basis"));
-        glp_delete_prob(lp);
+        expectGlpkWritesWhereItsDefaultSendsIt();
         glp_free_env();
     }).join();
 }

@@ -1,5 +1,5 @@
-// validate(): what would make GLPK end the process, or give a meaningless
-// answer, is refused with a message naming the value; the rest is accepted.
+// validate(): what GLPK would stop on with a fatal error, or answer
+// meaninglessly, is refused with a message naming the value; the rest is accepted.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

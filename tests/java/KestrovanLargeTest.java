@@ -7,11 +7,16 @@ import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.ValueSource;
+import org.kestrovan.LpArrays;
 
 /**
- * Counts far beyond 16 bits: 100,000 rows, 100,000 columns and 300,000 entries. Also shows that
- * the call never writes into the caller's arrays: a value another thread stores during the call
- * is still there afterwards.
+ * Counts far beyond 16 bits: 100,000 rows, 100,000 columns and 300,000 entries. The echo, far
+ * above the size from which it is written on a second thread while GLPK's problem is built, must
+ * still be whole and complete before GLPK's first line. Also shows that the call never writes
+ * into the caller's arrays: a value another thread stores during the call is still there
+ * afterwards.
  */
 class KestrovanLargeTest {
 
@@ -33,7 +38,7 @@ class KestrovanLargeTest {
      * column lost or shifted on the way makes the model infeasible or changes the optimum. ub has
      * one element past the count, which the call ignores.
      */
-    static LpCall pinnedModel(int selector) {
+    static LpArrays pinnedModel(int selector) {
         double[] obj = new double[N];
         int[] ai = new int[3 * N];
         int[] aj = new int[3 * N];
@@ -58,7 +63,7 @@ class KestrovanLargeTest {
             type[i] = (byte) (i % 2 == 0 ? 1 : 0);
             rhs[i] = i % 2 == 0 ? activity + 1 : activity;
         }
-        return new LpCall(new int[] {selector}, obj, ai, aj, amatrix, rhs, type, lb, ub);
+        return new LpArrays(new int[] {selector}, obj, ai, aj, amatrix, rhs, type, lb, ub);
     }
 
     static double pinnedOptimum() {
@@ -70,32 +75,28 @@ class KestrovanLargeTest {
     static final double WRITTEN_DURING_CALL = 42.5;
 
     /**
-     * Child JVM: one call with the selector given. For selector 3 another thread stores a value
-     * in ub's extra element while the call runs (the call takes far longer than the 50 ms wait).
+     * Child JVM: one call with the selector given, while another thread stores a value in ub's
+     * extra element (the call takes far longer than the 50 ms wait).
      */
     public static final class Child {
         public static void main(String[] args) throws Exception {
-            int selector = Integer.parseInt(args[0]);
-            LpCall call = pinnedModel(selector);
-            LpCall expected = call.copy();
-            Thread writer = null;
-            if (selector == 3) {
-                expected.ub[N] = WRITTEN_DURING_CALL;
-                writer = new Thread(() -> {
-                    try {
-                        Thread.sleep(50);
-                    } catch (InterruptedException e) {
-                        Thread.currentThread().interrupt();
-                    }
-                    call.ub[N] = WRITTEN_DURING_CALL;
-                });
-                writer.start();
-            }
+            LpArrays call = pinnedModel(Integer.parseInt(args[0]));
+            LpArrays expected = LpCall.copy(call);
+            expected.ub[N] = WRITTEN_DURING_CALL;
+            Thread writer = new Thread(() -> {
+                try {
+                    Thread.sleep(50);
+                } catch (InterruptedException e) {
+                    Thread.currentThread().interrupt();
+                }
+                call.ub[N] = WRITTEN_DURING_CALL;
+            });
+            writer.start();
             long start = System.nanoTime();
-            call.run();
+            LpCall.run(call);
             long millis = (System.nanoTime() - start) / 1_000_000;
-            if (writer != null) writer.join();
-            System.out.print("\nDIFF " + call.differencesFrom(expected) + "\nMILLIS " + millis + "\n");
+            writer.join();
+            System.out.print("\nDIFF " + LpCall.differences(call, expected) + "\nMILLIS " + millis + "\n");
             System.out.flush();
         }
     }
@@ -118,29 +119,33 @@ class KestrovanLargeTest {
         return out.substring(0, m.start());
     }
 
-    static int countLinesStartingWith(String text, String prefix) {
-        int n = text.startsWith(prefix) ? 1 : 0;
-        return n + LpCall.count(text, "\n" + prefix);
+    /** Fails at the first character where text does not start with prefix, showing only that place. */
+    static void assertStartsWith(String prefix, String text) {
+        int at = 0;
+        int end = Math.min(prefix.length(), text.length());
+        while (at < end && prefix.charAt(at) == text.charAt(at)) at++;
+        if (at == prefix.length()) return;
+        int from = Math.max(0, at - 200);
+        throw new AssertionError("output differs at character " + at + "\n--- expected ---\n"
+                + prefix.substring(from, Math.min(prefix.length(), at + 200)) + "\n--- actual ---\n"
+                + text.substring(from, Math.min(text.length(), at + 200)));
     }
 
-    @Test
-    void echoesEveryElementAndBuildsTheBasisBeyond16Bits() {
-        String out = runCall(3);
-        assertEquals(N, countLinesStartingWith(out, "OBJ"));
-        assertEquals(3 * N, countLinesStartingWith(out, "Ai: "));
-        assertEquals(N, countLinesStartingWith(out, "RHS"));
-        assertEquals(N, countLinesStartingWith(out, "LB"));
-        assertEquals(N, countLinesStartingWith(out, "UB"));
-        assertEquals(N, countLinesStartingWith(out, "Type"));
+    @ParameterizedTest(name = "selector {0}")
+    @ValueSource(ints = {2, 3})
+    void echoesEveryElementWholeBeforeGlpkWrites(int selector) {
+        String out = runCall(selector);
+        String echo = CallText.echo(pinnedModel(selector));
+        assertTrue(echo.lines().count() >= 4096, "the echo must be long enough to be written beside GLPK's build");
+        assertStartsWith(echo + "Constructing initial basis...\n", out);
         // Column 99999 is pinned at 99999 % 7 = 4 with cost 1 + 99999 % 3 = 1; row 0 sums
         // columns 0, 1, 2 (0 + 1 + 2, plus one); row 99999 is an equality.
         assertTrue(out.startsWith("OBJ0: 1\nOBJ1: 2\nOBJ2: 3\n"));
         assertTrue(out.contains("\nOBJ99999: 1\nAi: 1   Aj: 1   Amatrix0: 1\n"));
         assertTrue(out.contains("\nAi: 100000   Aj: 2   Amatrix299999: 1\nRHS0: 4\n"));
         assertTrue(out.contains("\nLB99999: 4\nUB99999: 4\nType0: 1\n"));
-        assertTrue(out.contains("\nType99998: 1\nType99999: 0\nConstructing initial basis...\n"),
-                () -> out.substring(out.length() - 2000));
-        assertTrue(out.endsWith(LpCall.MARKER), () -> out.substring(out.length() - 2000));
+        String ending = selector == 2 ? "\n" + LpCall.NOTICE + LpCall.MARKER : "\n" + LpCall.MARKER;
+        assertTrue(out.endsWith(ending), () -> out.substring(out.length() - 2000));
         assertEquals(1, LpCall.count(out, LpCall.MARKER));
     }
 

@@ -14,7 +14,7 @@ class KestrovanLoadingTest {
     public static final class Child {
         public static void main(String[] args) {
             try {
-                LpCall.paperModel(3, 1).run();
+                LpCall.run(LpCall.paperModel(3, 1));
                 System.out.print("\nCALLED\n");
             } catch (UnsatisfiedLinkError e) {
                 System.out.print("UnsatisfiedLinkError: " + e.getMessage() + "\n");

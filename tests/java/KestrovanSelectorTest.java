@@ -10,6 +10,7 @@ import java.util.regex.Pattern;
 
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
+import org.kestrovan.LpArrays;
 
 /**
  * Selectors 0, 1, 2, 3, 65536 and -1 on a model solved on paper: which method ran (told by
@@ -20,9 +21,9 @@ class KestrovanSelectorTest {
     static final int[] SELECTORS = {0, 1, 2, 3, 65536, -1};
 
     /** The paper model with extra elements past every count; NaN there would be refused if read. */
-    static LpCall paperModelWithExtras(int selector) {
-        LpCall c = LpCall.paperModel(selector, 1);
-        return new LpCall(new int[] {selector, 1, 2}, c.obj, c.ai, Arrays.copyOf(c.aj, 7),
+    static LpArrays paperModelWithExtras(int selector) {
+        LpArrays c = LpCall.paperModel(selector, 1);
+        return new LpArrays(new int[] {selector, 1, 2}, c.obj, c.ai, Arrays.copyOf(c.aj, 7),
                 withNaN(c.amatrix, 2), c.rhs, new byte[] {0, -1, 0}, withNaN(c.lb, 1), withNaN(c.ub, 3));
     }
 
@@ -37,12 +38,12 @@ class KestrovanSelectorTest {
         public static void main(String[] args) {
             for (String arg : args) {
                 int selector = Integer.parseInt(arg);
-                LpCall call = paperModelWithExtras(selector);
-                LpCall before = call.copy();
+                LpArrays call = paperModelWithExtras(selector);
+                LpArrays before = LpCall.copy(call);
                 System.out.print("CALL " + selector + "\n");
                 System.out.flush();
-                call.run();
-                System.out.print("\nDIFF " + call.differencesFrom(before) + "\n");
+                LpCall.run(call);
+                System.out.print("\nDIFF " + LpCall.differences(call, before) + "\n");
                 System.out.flush();
             }
         }

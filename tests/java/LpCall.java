@@ -1,63 +1,77 @@
 import java.util.ArrayList;
-import java.util.Arrays;
 import java.util.List;
+import java.util.Objects;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
-/** The nine arrays of one runGLPK call, with the models and report parsing the tests share. */
+import org.kestrovan.LpArrays;
+
+/**
+ * Helpers around the product's nine-array type, {@link LpArrays}: running, copying, comparing
+ * and changing one array of a call, with the models and report parsing the tests share.
+ */
 final class LpCall {
     static final double INF = Double.POSITIVE_INFINITY;
     static final String MARKER = "aqui????";
     static final String NOTICE = "Method Currently not Supported! /n";
+    /** The arrays' names, in the order runGLPK takes them. */
+    static final List<String> NAMES = List.of("method", "obj", "ai", "aj", "amatrix", "rhs", "type", "lb", "ub");
 
-    int[] method;
-    double[] obj;
-    int[] ai;
-    int[] aj;
-    double[] amatrix;
-    double[] rhs;
-    byte[] type;
-    double[] lb;
-    double[] ub;
-
-    LpCall(int[] method, double[] obj, int[] ai, int[] aj, double[] amatrix, double[] rhs, byte[] type,
-            double[] lb, double[] ub) {
-        this.method = method;
-        this.obj = obj;
-        this.ai = ai;
-        this.aj = aj;
-        this.amatrix = amatrix;
-        this.rhs = rhs;
-        this.type = type;
-        this.lb = lb;
-        this.ub = ub;
+    private LpCall() {
     }
 
-    void run() {
-        kestrovan.runGLPK(method, obj, ai, aj, amatrix, rhs, type, lb, ub);
+    static void run(LpArrays a) {
+        kestrovan.runGLPK(a.method, a.obj, a.ai, a.aj, a.amatrix, a.rhs, a.type, a.lb, a.ub);
+    }
+
+    /** The nine arrays in runGLPK's order. */
+    static Object[] arrays(LpArrays a) {
+        return new Object[] {a.method, a.obj, a.ai, a.aj, a.amatrix, a.rhs, a.type, a.lb, a.ub};
+    }
+
+    private static LpArrays fromArrays(Object[] n) {
+        return new LpArrays((int[]) n[0], (double[]) n[1], (int[]) n[2], (int[]) n[3], (double[]) n[4],
+                (double[]) n[5], (byte[]) n[6], (double[]) n[7], (double[]) n[8]);
+    }
+
+    /** The same arrays but the one named (see NAMES), which becomes array (null allowed). */
+    static LpArrays with(LpArrays a, String name, Object array) {
+        int k = NAMES.indexOf(name);
+        if (k < 0) throw new IllegalArgumentException("no array named " + name);
+        Object[] n = arrays(a);
+        n[k] = array;
+        return fromArrays(n);
     }
 
     /** A deep copy: the same values in new arrays (null stays null). */
-    LpCall copy() {
-        return new LpCall(method == null ? null : method.clone(), obj == null ? null : obj.clone(),
-                ai == null ? null : ai.clone(), aj == null ? null : aj.clone(),
-                amatrix == null ? null : amatrix.clone(), rhs == null ? null : rhs.clone(),
-                type == null ? null : type.clone(), lb == null ? null : lb.clone(), ub == null ? null : ub.clone());
+    static LpArrays copy(LpArrays a) {
+        Object[] n = arrays(a);
+        for (int k = 0; k < n.length; k++) {
+            if (n[k] instanceof int[] v) n[k] = v.clone();
+            else if (n[k] instanceof double[] v) n[k] = v.clone();
+            else if (n[k] instanceof byte[] v) n[k] = v.clone();
+        }
+        return fromArrays(n);
     }
 
-    /** The arrays that differ from other's, by name; doubles compare bit for bit. */
-    List<String> differencesFrom(LpCall other) {
+    /** The names of the arrays of a that differ from b's; doubles compare bit for bit, NaNs too. */
+    static List<String> differences(LpArrays a, LpArrays b) {
+        Object[] x = arrays(a);
+        Object[] y = arrays(b);
         List<String> names = new ArrayList<>();
-        if (!Arrays.equals(method, other.method)) names.add("method");
-        if (!Arrays.equals(obj, other.obj)) names.add("obj");
-        if (!Arrays.equals(ai, other.ai)) names.add("ai");
-        if (!Arrays.equals(aj, other.aj)) names.add("aj");
-        if (!Arrays.equals(amatrix, other.amatrix)) names.add("amatrix");
-        if (!Arrays.equals(rhs, other.rhs)) names.add("rhs");
-        if (!Arrays.equals(type, other.type)) names.add("type");
-        if (!Arrays.equals(lb, other.lb)) names.add("lb");
-        if (!Arrays.equals(ub, other.ub)) names.add("ub");
+        for (int k = 0; k < x.length; k++)
+            if (!sameBits(x[k], y[k])) names.add(NAMES.get(k));
         return names;
+    }
+
+    private static boolean sameBits(Object x, Object y) {
+        if (x instanceof double[] v && y instanceof double[] w) {
+            if (v.length != w.length) return false;
+            for (int i = 0; i < v.length; i++)
+                if (Double.doubleToRawLongBits(v[i]) != Double.doubleToRawLongBits(w[i])) return false;
+            return true;
+        }
+        return Objects.deepEquals(x, y);
     }
 
     /**
@@ -71,8 +85,8 @@ final class LpCall {
      * x0 = -1 - x1 and x1 + x3 >= 2 leave s (9 + 2 x1 + 3 x3): the optimum is 13 s at
      * x = (-3, 2, 2, 0). A column given lower bound 0, or any column given both bounds, changes it.
      */
-    static LpCall paperModel(int selector, double s) {
-        return new LpCall(new int[] {selector}, new double[] {-s, s, 4 * s, 3 * s}, new int[] {0, 0, 0, 1, 1},
+    static LpArrays paperModel(int selector, double s) {
+        return new LpArrays(new int[] {selector}, new double[] {-s, s, 4 * s, 3 * s}, new int[] {0, 0, 0, 1, 1},
                 new int[] {0, 1, 2, 0, 3}, new double[] {1, 1, 1, 1, -1}, new double[] {1, -3}, new byte[] {0, -1},
                 new double[] {-INF, 0, 2, 0}, new double[] {INF, 10, 2, INF});
     }

@@ -17,6 +17,7 @@ import java.util.concurrent.atomic.AtomicLong;
 
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
+import org.kestrovan.LpArrays;
 
 /**
  * Thousands of calls with random arrays, valid and broken in every way a caller can break them,
@@ -32,70 +33,15 @@ class RandomCallsTest {
         COMPLETES_OR_GLPK_ERROR, NULL_POINTER, ILLEGAL_ARGUMENT
     }
 
-    /** The nine arguments of one call, any of them possibly null. */
+    /** The nine arguments of one call, any of them possibly null, and what the call must lead to. */
     static final class Args {
-        int[] method;
-        double[] obj;
-        int[] ai;
-        int[] aj;
-        double[] amatrix;
-        double[] rhs;
-        byte[] type;
-        double[] lb;
-        double[] ub;
+        LpArrays arrays;
         Expect expect = Expect.COMPLETES_OR_GLPK_ERROR;
         String mutation = "valid";
 
-        Object[] all() {
-            return new Object[] {method, obj, ai, aj, amatrix, rhs, type, lb, ub};
-        }
-
-        void set(int k, Object value) {
-            switch (k) {
-                case 0 -> method = (int[]) value;
-                case 1 -> obj = (double[]) value;
-                case 2 -> ai = (int[]) value;
-                case 3 -> aj = (int[]) value;
-                case 4 -> amatrix = (double[]) value;
-                case 5 -> rhs = (double[]) value;
-                case 6 -> type = (byte[]) value;
-                case 7 -> lb = (double[]) value;
-                default -> ub = (double[]) value;
-            }
-        }
-
-        Object[] deepCopy() {
-            Object[] copy = all();
-            for (int k = 0; k < copy.length; ++k) {
-                Object a = copy[k];
-                if (a instanceof int[] v) copy[k] = v.clone();
-                else if (a instanceof double[] v) copy[k] = v.clone();
-                else if (a instanceof byte[] v) copy[k] = v.clone();
-            }
-            return copy;
-        }
-
-        /** Null when every array equals its copy bit for bit, else the name of the first that does not. */
-        String firstChanged(Object[] before) {
-            Object[] now = all();
-            String[] names = {"method", "obj", "ai", "aj", "amatrix", "rhs", "type", "lb", "ub"};
-            for (int k = 0; k < now.length; ++k) {
-                if (now[k] instanceof double[] v) {
-                    double[] w = (double[]) before[k];
-                    if (v.length != w.length) return names[k];
-                    for (int i = 0; i < v.length; ++i)
-                        if (Double.doubleToRawLongBits(v[i]) != Double.doubleToRawLongBits(w[i])) return names[k];
-                } else if (now[k] instanceof int[] v) {
-                    if (!java.util.Arrays.equals(v, (int[]) before[k])) return names[k];
-                } else if (now[k] instanceof byte[] v) {
-                    if (!java.util.Arrays.equals(v, (byte[]) before[k])) return names[k];
-                }
-            }
-            return null;
-        }
-
-        void call() {
-            kestrovan.runGLPK(method, obj, ai, aj, amatrix, rhs, type, lb, ub);
+        /** Replaces the array named (see LpCall.NAMES). */
+        void replace(String name, Object array) {
+            arrays = LpCall.with(arrays, name, array);
         }
     }
 
@@ -104,30 +50,27 @@ class RandomCallsTest {
 
     /** A small random linear program, then at most one way of breaking it. */
     static Args generate(Random r) {
-        Args a = new Args();
         int n = r.nextInt(7);
         int m = r.nextInt(6);
         int selector = r.nextInt(4) == 0 ? r.nextInt() : SELECTORS[r.nextInt(SELECTORS.length)];
-        a.method = new int[1 + r.nextInt(3)];
-        a.method[0] = selector;
-        a.obj = new double[n];
-        a.lb = new double[n];
-        a.ub = new double[n];
+        int[] method = new int[1 + r.nextInt(3)];
+        method[0] = selector;
+        double[] obj = new double[n], lb = new double[n], ub = new double[n];
         for (int j = 0; j < n; ++j) {
-            a.obj[j] = r.nextInt(21) - 10 + (r.nextBoolean() ? 0 : r.nextDouble());
+            obj[j] = r.nextInt(21) - 10 + (r.nextBoolean() ? 0 : r.nextDouble());
             switch (r.nextInt(5)) {
-                case 0 -> { a.lb[j] = Double.NEGATIVE_INFINITY; a.ub[j] = Double.POSITIVE_INFINITY; }
-                case 1 -> { a.lb[j] = -r.nextInt(5); a.ub[j] = Double.POSITIVE_INFINITY; }
-                case 2 -> { a.lb[j] = Double.NEGATIVE_INFINITY; a.ub[j] = r.nextInt(5); }
-                case 3 -> { a.lb[j] = r.nextInt(3); a.ub[j] = a.lb[j]; }
-                default -> { a.lb[j] = r.nextInt(3); a.ub[j] = a.lb[j] + 1 + r.nextInt(10); }
+                case 0 -> { lb[j] = Double.NEGATIVE_INFINITY; ub[j] = Double.POSITIVE_INFINITY; }
+                case 1 -> { lb[j] = -r.nextInt(5); ub[j] = Double.POSITIVE_INFINITY; }
+                case 2 -> { lb[j] = Double.NEGATIVE_INFINITY; ub[j] = r.nextInt(5); }
+                case 3 -> { lb[j] = r.nextInt(3); ub[j] = lb[j]; }
+                default -> { lb[j] = r.nextInt(3); ub[j] = lb[j] + 1 + r.nextInt(10); }
             }
         }
-        a.rhs = new double[m];
-        a.type = new byte[m];
+        double[] rhs = new double[m];
+        byte[] type = new byte[m];
         for (int i = 0; i < m; ++i) {
-            a.type[i] = TYPES[r.nextInt(TYPES.length)];
-            a.rhs[i] = a.type[i] != 0 && r.nextInt(8) == 0 ? Double.POSITIVE_INFINITY : r.nextInt(30) - 5;
+            type[i] = TYPES[r.nextInt(TYPES.length)];
+            rhs[i] = type[i] != 0 && r.nextInt(8) == 0 ? Double.POSITIVE_INFINITY : r.nextInt(30) - 5;
         }
         List<int[]> positions = new ArrayList<>();
         for (int i = 0; i < m; ++i)
@@ -135,14 +78,15 @@ class RandomCallsTest {
                 if (r.nextInt(3) != 0) positions.add(new int[] {i, j});
         java.util.Collections.shuffle(positions, r);
         int nnz = positions.size();
-        a.ai = new int[nnz];
-        a.aj = new int[nnz];
-        a.amatrix = new double[nnz];
+        int[] ai = new int[nnz], aj = new int[nnz];
+        double[] amatrix = new double[nnz];
         for (int k = 0; k < nnz; ++k) {
-            a.ai[k] = positions.get(k)[0];
-            a.aj[k] = positions.get(k)[1];
-            a.amatrix[k] = r.nextInt(2) == 0 ? r.nextInt(11) - 5 : r.nextGaussian() * 4;
+            ai[k] = positions.get(k)[0];
+            aj[k] = positions.get(k)[1];
+            amatrix[k] = r.nextInt(2) == 0 ? r.nextInt(11) - 5 : r.nextGaussian() * 4;
         }
+        Args a = new Args();
+        a.arrays = new LpArrays(method, obj, ai, aj, amatrix, rhs, type, lb, ub);
         if (r.nextInt(4) == 0) lengthen(a, r);
         if (r.nextInt(5) < 3) breakIt(a, r);
         return a;
@@ -151,28 +95,28 @@ class RandomCallsTest {
     /** Extra elements past the counts, holding values that would be refused if they were read. */
     static void lengthen(Args a, Random r) {
         int extra = 1 + r.nextInt(3);
-        a.aj = java.util.Arrays.copyOf(a.aj, a.aj.length + extra);
-        a.aj[a.aj.length - 1] = -7;
-        a.amatrix = java.util.Arrays.copyOf(a.amatrix, a.amatrix.length + extra);
-        a.amatrix[a.amatrix.length - 1] = Double.NaN;
-        a.type = java.util.Arrays.copyOf(a.type, a.type.length + extra);
-        a.lb = java.util.Arrays.copyOf(a.lb, a.lb.length + extra);
-        a.lb[a.lb.length - 1] = Double.POSITIVE_INFINITY;
-        a.ub = java.util.Arrays.copyOf(a.ub, a.ub.length + extra);
-        a.ub[a.ub.length - 1] = Double.NaN;
+        a.replace("aj", java.util.Arrays.copyOf(a.arrays.aj, a.arrays.aj.length + extra));
+        a.arrays.aj[a.arrays.aj.length - 1] = -7;
+        a.replace("amatrix", java.util.Arrays.copyOf(a.arrays.amatrix, a.arrays.amatrix.length + extra));
+        a.arrays.amatrix[a.arrays.amatrix.length - 1] = Double.NaN;
+        a.replace("type", java.util.Arrays.copyOf(a.arrays.type, a.arrays.type.length + extra));
+        a.replace("lb", java.util.Arrays.copyOf(a.arrays.lb, a.arrays.lb.length + extra));
+        a.arrays.lb[a.arrays.lb.length - 1] = Double.POSITIVE_INFINITY;
+        a.replace("ub", java.util.Arrays.copyOf(a.arrays.ub, a.arrays.ub.length + extra));
+        a.arrays.ub[a.arrays.ub.length - 1] = Double.NaN;
     }
 
     static void breakIt(Args a, Random r) {
-        int n = a.obj.length, m = a.rhs.length, nnz = a.ai.length;
+        int n = a.arrays.obj.length, m = a.arrays.rhs.length, nnz = a.arrays.ai.length;
         switch (r.nextInt(10)) {
             case 0 -> {
                 int k = r.nextInt(9);
-                a.set(k, null);
+                a.replace(LpCall.NAMES.get(k), null);
                 a.mutation = "null argument " + k;
                 a.expect = Expect.NULL_POINTER;
             }
             case 1 -> {
-                a.method = new int[0];
+                a.replace("method", new int[0]);
                 a.mutation = "empty method";
                 a.expect = Expect.ILLEGAL_ARGUMENT;
             }
@@ -183,21 +127,21 @@ class RandomCallsTest {
                 boolean row = r.nextBoolean();
                 int count = row ? m : n;
                 int[] bad = {-1, -2, Integer.MIN_VALUE, Integer.MAX_VALUE, count, count + 3, 65535};
-                (row ? a.ai : a.aj)[k] = bad[r.nextInt(bad.length)];
+                (row ? a.arrays.ai : a.arrays.aj)[k] = bad[r.nextInt(bad.length)];
                 a.mutation = "index out of range";
                 a.expect = Expect.ILLEGAL_ARGUMENT;
             }
             case 4 -> {
                 if (nnz < 2) return;
                 int from = r.nextInt(nnz), to = (from + 1 + r.nextInt(nnz - 1)) % nnz;
-                a.ai[to] = a.ai[from];
-                a.aj[to] = a.aj[from];
-                a.amatrix[to] = r.nextBoolean() ? 0.0 : a.amatrix[to];
+                a.arrays.ai[to] = a.arrays.ai[from];
+                a.arrays.aj[to] = a.arrays.aj[from];
+                a.arrays.amatrix[to] = r.nextBoolean() ? 0.0 : a.arrays.amatrix[to];
                 a.mutation = "repeated position";
                 a.expect = Expect.ILLEGAL_ARGUMENT;
             }
             case 5 -> {
-                double[][] withCounts = {a.obj, a.amatrix, a.rhs, a.lb, a.ub};
+                double[][] withCounts = {a.arrays.obj, a.arrays.amatrix, a.arrays.rhs, a.arrays.lb, a.arrays.ub};
                 int[] counts = {n, nnz, m, n, n};
                 int which = r.nextInt(withCounts.length);
                 if (counts[which] == 0) return;
@@ -207,10 +151,10 @@ class RandomCallsTest {
             }
             case 6 -> {
                 int which = r.nextInt(4);
-                if (which == 0 && n > 0) a.obj[r.nextInt(n)] = Double.NEGATIVE_INFINITY;
-                else if (which == 1 && nnz > 0) a.amatrix[r.nextInt(nnz)] = Double.POSITIVE_INFINITY;
-                else if (which == 2 && n > 0) a.lb[r.nextInt(n)] = Double.POSITIVE_INFINITY;
-                else if (which == 3 && n > 0) a.ub[r.nextInt(n)] = Double.NEGATIVE_INFINITY;
+                if (which == 0 && n > 0) a.arrays.obj[r.nextInt(n)] = Double.NEGATIVE_INFINITY;
+                else if (which == 1 && nnz > 0) a.arrays.amatrix[r.nextInt(nnz)] = Double.POSITIVE_INFINITY;
+                else if (which == 2 && n > 0) a.arrays.lb[r.nextInt(n)] = Double.POSITIVE_INFINITY;
+                else if (which == 3 && n > 0) a.arrays.ub[r.nextInt(n)] = Double.NEGATIVE_INFINITY;
                 else return;
                 a.mutation = "infinity where none may be";
                 a.expect = Expect.ILLEGAL_ARGUMENT;
@@ -218,8 +162,8 @@ class RandomCallsTest {
             case 7 -> {
                 if (m == 0) return;
                 int i = r.nextInt(m);
-                a.type[i] = 0;
-                a.rhs[i] = r.nextBoolean() ? Double.POSITIVE_INFINITY : Double.NEGATIVE_INFINITY;
+                a.arrays.type[i] = 0;
+                a.arrays.rhs[i] = r.nextBoolean() ? Double.POSITIVE_INFINITY : Double.NEGATIVE_INFINITY;
                 a.mutation = "equality row with infinite right-hand side";
                 a.expect = Expect.ILLEGAL_ARGUMENT;
             }
@@ -227,29 +171,29 @@ class RandomCallsTest {
                 // GLPK's interior-point presolver stops on an assertion for a row fixed at
                 // -Double.MAX_VALUE: the road of a fatal GLPK error.
                 if (m == 0) return;
-                a.method[0] = r.nextBoolean() ? 1 : 65537;
+                a.arrays.method[0] = r.nextBoolean() ? 1 : 65537;
                 int i = r.nextInt(m);
-                a.type[i] = 0;
-                a.rhs[i] = -Double.MAX_VALUE;
+                a.arrays.type[i] = 0;
+                a.arrays.rhs[i] = -Double.MAX_VALUE;
                 a.mutation = "row fixed at -Double.MAX_VALUE, interior point";
             }
             default -> {
-                a.obj = new double[0];
-                a.ai = new int[0];
-                a.rhs = new double[0];
+                a.replace("obj", new double[0]);
+                a.replace("ai", new int[0]);
+                a.replace("rhs", new double[0]);
                 a.mutation = "no rows, columns or entries";
             }
         }
     }
 
     static void shorten(Args a, Random r) {
-        int n = a.obj.length, m = a.rhs.length, nnz = a.ai.length;
+        int n = a.arrays.obj.length, m = a.arrays.rhs.length, nnz = a.arrays.ai.length;
         int which = r.nextInt(5);
-        if (which == 0 && nnz > 0) a.aj = java.util.Arrays.copyOf(a.aj, r.nextInt(nnz));
-        else if (which == 1 && nnz > 0) a.amatrix = java.util.Arrays.copyOf(a.amatrix, r.nextInt(nnz));
-        else if (which == 2 && m > 0) a.type = java.util.Arrays.copyOf(a.type, r.nextInt(m));
-        else if (which == 3 && n > 0) a.lb = java.util.Arrays.copyOf(a.lb, r.nextInt(n));
-        else if (which == 4 && n > 0) a.ub = java.util.Arrays.copyOf(a.ub, r.nextInt(n));
+        if (which == 0 && nnz > 0) a.replace("aj", java.util.Arrays.copyOf(a.arrays.aj, r.nextInt(nnz)));
+        else if (which == 1 && nnz > 0) a.replace("amatrix", java.util.Arrays.copyOf(a.arrays.amatrix, r.nextInt(nnz)));
+        else if (which == 2 && m > 0) a.replace("type", java.util.Arrays.copyOf(a.arrays.type, r.nextInt(m)));
+        else if (which == 3 && n > 0) a.replace("lb", java.util.Arrays.copyOf(a.arrays.lb, r.nextInt(n)));
+        else if (which == 4 && n > 0) a.replace("ub", java.util.Arrays.copyOf(a.arrays.ub, r.nextInt(n)));
         else return;
         a.mutation = "array shorter than its count";
         a.expect = Expect.ILLEGAL_ARGUMENT;
@@ -294,11 +238,11 @@ class RandomCallsTest {
         }
 
         static String oneCall(Args a, Map<String, AtomicLong> counts) {
-            Object[] before = a.deepCopy();
+            LpArrays before = LpCall.copy(a.arrays);
             String outcome;
             Throwable thrown = null;
             try {
-                a.call();
+                LpCall.run(a.arrays);
                 outcome = "completed";
             } catch (NullPointerException e) {
                 outcome = "npe";
@@ -313,9 +257,10 @@ class RandomCallsTest {
                 return a.mutation + ": unexpected " + e;
             }
             counts.get(outcome).incrementAndGet();
-            String changed = a.firstChanged(before);
-            if (changed != null) return a.mutation + ": the call changed " + changed;
-            int low16 = a.method != null && a.method.length > 0 ? a.method[0] & 0xFFFF : -1;
+            List<String> changed = LpCall.differences(a.arrays, before);
+            if (!changed.isEmpty()) return a.mutation + ": the call changed " + changed;
+            int[] method = a.arrays.method;
+            int low16 = method != null && method.length > 0 ? method[0] & 0xFFFF : -1;
             boolean allowed = switch (a.expect) {
                 case NULL_POINTER -> outcome.equals("npe");
                 case ILLEGAL_ARGUMENT -> outcome.equals("iae");

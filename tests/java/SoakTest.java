@@ -12,6 +12,7 @@ import java.util.Map;
 
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
+import org.kestrovan.LpArrays;
 
 /**
  * Many calls on one JVM, then many short-lived threads making one call each: the resident
@@ -34,7 +35,7 @@ class SoakTest {
      * row i limits x[i] + x[i+1] + x[i+2] (type 1) or fixes x[i] + s to 3, with s free
      * (type 0 on every fifth row).
      */
-    static Object[] model(int n, int selector) {
+    static LpArrays model(int n, int selector) {
         int cols = n + 1;
         double[] obj = new double[cols], lb = new double[cols], ub = new double[cols];
         for (int j = 0; j < n; ++j) {
@@ -66,14 +67,13 @@ class SoakTest {
             aj[k] = entries.get(k)[1];
             amatrix[k] = 1;
         }
-        return new Object[] {new int[] {selector}, obj, ai, aj, amatrix, rhs, type, lb, ub};
+        return new LpArrays(new int[] {selector}, obj, ai, aj, amatrix, rhs, type, lb, ub);
     }
 
-    static Kind call(Object[] a) {
+    static Kind call(LpArrays a) {
         return () -> {
             try {
-                kestrovan.runGLPK((int[]) a[0], (double[]) a[1], (int[]) a[2], (int[]) a[3], (double[]) a[4],
-                        (double[]) a[5], (byte[]) a[6], (double[]) a[7], (double[]) a[8]);
+                LpCall.run(a);
                 return "completed";
             } catch (NullPointerException | IllegalArgumentException | kestrovan.GlpkException e) {
                 return e.getClass().getSimpleName();
@@ -87,18 +87,16 @@ class SoakTest {
         kinds.add(call(model(30, 1)));
         kinds.add(call(model(12, 2)));
         kinds.add(call(model(12, -1)));
-        Object[] repeated = model(12, 0);
-        ((int[]) repeated[2])[1] = ((int[]) repeated[2])[0];
-        ((int[]) repeated[3])[1] = ((int[]) repeated[3])[0];
+        LpArrays repeated = model(12, 0);
+        repeated.ai[1] = repeated.ai[0];
+        repeated.aj[1] = repeated.aj[0];
         kinds.add(call(repeated));
-        Object[] nullUb = model(12, 0);
-        nullUb[8] = null;
-        kinds.add(call(nullUb));
+        kinds.add(call(LpCall.with(model(12, 0), "ub", null)));
         // A row fixed at -Double.MAX_VALUE: GLPK's interior-point presolver stops on an assertion.
-        kinds.add(call(new Object[] {new int[] {1}, new double[0], new int[0], new int[0], new double[0],
-            new double[] {-Double.MAX_VALUE}, new byte[] {0}, new double[0], new double[0]}));
-        kinds.add(call(new Object[] {new int[] {0}, new double[0], new int[0], new int[0], new double[0],
-            new double[0], new byte[0], new double[0], new double[0]}));
+        kinds.add(call(new LpArrays(new int[] {1}, new double[0], new int[0], new int[0], new double[0],
+            new double[] {-Double.MAX_VALUE}, new byte[] {0}, new double[0], new double[0])));
+        kinds.add(call(new LpArrays(new int[] {0}, new double[0], new int[0], new int[0], new double[0],
+            new double[0], new byte[0], new double[0], new double[0])));
         return kinds;
     }
 

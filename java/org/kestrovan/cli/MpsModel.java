@@ -1,3 +1,5 @@
+package org.kestrovan.cli;
+
 import java.io.BufferedInputStream;
 import java.io.BufferedReader;
 import java.io.IOException;
@@ -17,9 +19,11 @@ import java.util.Set;
 import java.util.regex.Pattern;
 import java.util.zip.GZIPInputStream;
 
+import org.kestrovan.LpArrays;
+
 /**
  * A linear program read from an MPS file (fixed or free format), and its conversion into the
- * nine arrays of {@link kestrovan#runGLPK}.
+ * nine arrays of {@code kestrovan.runGLPK}.
  *
  * <p>Lines are split at white space, so both formats read the same way as long as no name
  * contains a space. Sections: NAME, OBJSENSE (MAX or MIN, on the same line or the next),
@@ -36,32 +40,6 @@ final class MpsModel {
 
         FormatException(String message) {
             super(message);
-        }
-    }
-
-    /** The nine arguments of {@link kestrovan#runGLPK}. */
-    static final class LpArrays {
-        final int[] method;
-        final double[] obj;
-        final int[] ai;
-        final int[] aj;
-        final double[] amatrix;
-        final double[] rhs;
-        final byte[] type;
-        final double[] lb;
-        final double[] ub;
-
-        LpArrays(int[] method, double[] obj, int[] ai, int[] aj, double[] amatrix, double[] rhs, byte[] type,
-                double[] lb, double[] ub) {
-            this.method = method;
-            this.obj = obj;
-            this.ai = ai;
-            this.aj = aj;
-            this.amatrix = amatrix;
-            this.rhs = rhs;
-            this.type = type;
-            this.lb = lb;
-            this.ub = ub;
         }
     }
 

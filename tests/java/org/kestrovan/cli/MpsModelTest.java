@@ -1,7 +1,10 @@
+package org.kestrovan.cli;
+
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import java.io.BufferedReader;
 import java.io.IOException;
@@ -10,6 +13,7 @@ import java.io.StringReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.stream.Stream;
 import java.util.zip.GZIPOutputStream;
@@ -19,6 +23,7 @@ import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
+import org.kestrovan.LpArrays;
 
 /** Reading MPS text and turning it into the nine arrays, in process (no native library needed). */
 class MpsModelTest {
@@ -29,7 +34,7 @@ class MpsModelTest {
         return MpsModel.parse(new BufferedReader(new StringReader(text)), "t.mps");
     }
 
-    static MpsModel.LpArrays arrays(String text) throws IOException, MpsModel.FormatException {
+    static LpArrays arrays(String text) throws IOException, MpsModel.FormatException {
         return parse(text).toArrays(0);
     }
 
@@ -65,7 +70,7 @@ class MpsModelTest {
     @MethodSource("rowCases")
     void rowBecomesTheRowsItMeans(String kind, String rhs, String range, double[] expectedRhs, byte[] expectedType,
             double[] expectedValues) throws Exception {
-        MpsModel.LpArrays lp = arrays(oneRow(kind, rhs, range));
+        LpArrays lp = arrays(oneRow(kind, rhs, range));
         assertArrayEquals(expectedRhs, lp.rhs);
         assertArrayEquals(expectedType, lp.type);
         assertArrayEquals(expectedValues, lp.amatrix);
@@ -78,7 +83,7 @@ class MpsModelTest {
 
     @Test
     void rangedRowsShiftTheRowsAfterThem() throws Exception {
-        MpsModel.LpArrays lp = arrays("""
+        LpArrays lp = arrays("""
                 NAME SHIFT
                 ROWS
                  G A
@@ -132,7 +137,7 @@ class MpsModelTest {
                  OTHER 7
                 ENDATA
                 """);
-        MpsModel.LpArrays lp = model.toArrays(1);
+        LpArrays lp = model.toArrays(1);
         assertEquals(max, model.maximize);
         assertArrayEquals(max ? new double[] {-3, 0, 0} : new double[] {3, 0, 0}, lp.obj);
         assertEquals(2.5, model.objectiveConstant);
@@ -145,7 +150,7 @@ class MpsModelTest {
 
     @Test
     void objnameChoosesTheObjectiveAmongNRows() throws Exception {
-        MpsModel.LpArrays lp = arrays("""
+        LpArrays lp = arrays("""
                 NAME O
                 OBJNAME
                     SECOND
@@ -188,7 +193,7 @@ class MpsModelTest {
     void boundTypesSetTheirBounds(String bounds, double lower, double upper, boolean noted) throws Exception {
         MpsModel model = parse("NAME B\nROWS\n N COST\n L R\nCOLUMNS\n X COST 1 R 1\n Y COST 1 R 1\nBOUNDS\n"
                 + bounds + "ENDATA\n");
-        MpsModel.LpArrays lp = model.toArrays(0);
+        LpArrays lp = model.toArrays(0);
         assertArrayEquals(new double[] {lower, 0}, lp.lb);
         assertArrayEquals(new double[] {upper, INF}, lp.ub);
         assertEquals(noted, !model.notes.isEmpty(), model.notes::toString);
@@ -231,7 +236,7 @@ class MpsModelTest {
             + " LIM1 2 LIM2 4\r\n MYEQN 7\r\nRANGES\r\n LIM2 1.5\r\nBOUNDS\r\n UP X1 4\r\n LO X2 -1\r\n"
             + " UP X2 1\r\n MI X3\r\nENDATA\r\n";
 
-    private static void assertSameArrays(MpsModel.LpArrays expected, MpsModel.LpArrays actual) {
+    private static void assertSameArrays(LpArrays expected, LpArrays actual) {
         assertArrayEquals(expected.obj, actual.obj);
         assertArrayEquals(expected.ai, actual.ai);
         assertArrayEquals(expected.aj, actual.aj);
@@ -245,7 +250,7 @@ class MpsModelTest {
     @Test
     void fixedAndFreeFormatGiveTheSameArrays() throws Exception {
         MpsModel fixed = parse(FIXED);
-        MpsModel.LpArrays lp = fixed.toArrays(0);
+        LpArrays lp = fixed.toArrays(0);
         assertEquals("FIXED", fixed.name);
         assertEquals(3.5, fixed.objectiveConstant);
         assertArrayEquals(new double[] {1, 2, -1}, lp.obj);
@@ -268,7 +273,7 @@ class MpsModelTest {
         try (OutputStream out = new GZIPOutputStream(Files.newOutputStream(gzip))) {
             out.write(FIXED.getBytes(StandardCharsets.US_ASCII));
         }
-        MpsModel.LpArrays expected = parse(FIXED).toArrays(0);
+        LpArrays expected = parse(FIXED).toArrays(0);
         assertSameArrays(expected, MpsModel.read(plain).toArrays(0));
         assertSameArrays(expected, MpsModel.read(gzip).toArrays(0));
     }
@@ -318,7 +323,31 @@ class MpsModelTest {
 
     @Test
     void textAfterEndataIsIgnored() throws Exception {
-        MpsModel.LpArrays lp = arrays("NAME T\nROWS\n N COST\n L R\nCOLUMNS\n X COST 1 R 1\nENDATA\ngarbage\n");
+        LpArrays lp = arrays("NAME T\nROWS\n N COST\n L R\nCOLUMNS\n X COST 1 R 1\nENDATA\ngarbage\n");
         assertArrayEquals(new double[] {1}, lp.obj);
     }
+
+    static Stream<String> samples() {
+        return Stream.of("afiro", "brandy", "e226", "finnis", "galenet");
+    }
+
+    /** The LP samples give exactly the arrays the command line's first reader gave. */
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("samples")
+    void samplesGiveTheArraysOfTheFirstReader(String name) throws Exception {
+        Path file = Path.of("/usr/share/coin/Data/Sample", name + ".mps");
+        assumeTrue(Files.isReadable(file), "Debian's coinor-libcoinutils-dev is not installed");
+        LpArrays before = MpsModel.read(file).toArrays(0);
+        LpArrays now = CallArrays.from(org.kestrovan.Model.readMps(file), 0, new ArrayList<>());
+        assertArrayEquals(before.method, now.method);
+        assertArrayEquals(before.obj, now.obj);
+        assertArrayEquals(before.ai, now.ai);
+        assertArrayEquals(before.aj, now.aj);
+        assertArrayEquals(before.amatrix, now.amatrix);
+        assertArrayEquals(before.rhs, now.rhs);
+        assertArrayEquals(before.type, now.type);
+        assertArrayEquals(before.lb, now.lb);
+        assertArrayEquals(before.ub, now.ub);
+    }
+
 }

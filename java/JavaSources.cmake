@@ -1,0 +1,25 @@
+# The sources of kestrovan.jar, one list for the Linux build and the Windows cross build. The
+# includer sets KESTROVAN_JNIDIR_FROM_JARDIR, KESTROVAN_FULL_JNIDIR and KESTROVAN_SYSTEM_JNIDIR
+# first: the install layout that org.kestrovan.Layout is generated with.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Layout.java.in
+  ${CMAKE_BINARY_DIR}/generated/org/kestrovan/Layout.java @ONLY)
+set(KESTROVAN_JAVA_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/kestrovan.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/LpArrays.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NativeLibrary.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Model.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormat.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormatException.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsReader.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Method.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Options.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solution.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solver.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/SolverException.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Status.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/CallArrays.java
+  ${CMAKE_BINARY_DIR}/generated/org/kestrovan/Layout.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Main.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/MpsModel.java)
+# The jar's Main-Class.
+set(KESTROVAN_JAVA_MAIN_CLASS org.kestrovan.cli.Main)

@@ -1,0 +1,675 @@
+package org.kestrovan;
+
+import java.io.IOException;
+import java.nio.file.Path;
+import java.util.Arrays;
+import java.util.Collections;
+import java.util.HashMap;
+import java.util.List;
+import java.util.Map;
+
+/**
+ * A linear or mixed-integer program: columns (variables) with bounds, a cost and an optional
+ * integrality flag; rows with a range {@code lower <= a'x <= upper}; a sparse matrix; the sense of
+ * the objective and a constant added to it. Indices are 0-based. A missing bound is
+ * {@code Double.NEGATIVE_INFINITY} or {@code Double.POSITIVE_INFINITY}; a row with equal sides is
+ * an equality.
+ *
+ * <p>The matrix holds each position at most once; an entry of value 0 means the same as no entry.
+ * {@link #set} replaces the value at a position that already has one, and a value of 0 removes
+ * the entry. The bulk forms ({@link #setMatrix}, {@link #setMatrixByColumns}) and
+ * {@link #readMps} keep the entries as given, zeros included (the solver drops them, as GLPK
+ * does), and refuse a repeated position after one linear pass, without hashing every entry; only
+ * {@link #set} and {@link #get} keep a position index, built the first time one of them is
+ * called.
+ *
+ * <p>Values are checked as they come in: NaN anywhere, and an infinite cost, matrix value or
+ * objective constant are refused with an {@link IllegalArgumentException}; bounds may be
+ * infinite. Whether bounds can be met (lower above upper, say) is the solver's question. A model
+ * is not safe for use by several threads while one of them changes it.
+ */
+public final class Model {
+
+    // The storage the solver reads directly. Arrays may be longer than the counts say.
+    int ncols;
+    int nrows;
+    int nnz;
+    double[] colLower = EMPTY_DOUBLES;
+    double[] colUpper = EMPTY_DOUBLES;
+    double[] cost = EMPTY_DOUBLES;
+    boolean[] integer = new boolean[0];
+    String[] colNames;
+    double[] rowLower = EMPTY_DOUBLES;
+    double[] rowUpper = EMPTY_DOUBLES;
+    String[] rowNames;
+    int[] entryRow = EMPTY_INTS;
+    int[] entryCol = EMPTY_INTS;
+    double[] entryVal = EMPTY_DOUBLES;
+    boolean maximize;
+    double objectiveConstant;
+    String name;
+
+    private static final double[] EMPTY_DOUBLES = new double[0];
+    private static final int[] EMPTY_INTS = new int[0];
+
+    /** Where each (row, column) is in the entry arrays; null until set or get first needs it. */
+    private PositionIndex positions;
+    private Map<String, Integer> columnsByName;
+    private Map<String, Integer> rowsByName;
+    /** What a reader did that the file did not say outright (see {@link #notes}). */
+    List<String> notes = List.of();
+
+    /** An empty model: no columns, no rows, minimisation, constant 0, no name. */
+    public Model() {
+    }
+
+    /**
+     * Reads a model from an MPS file, fixed or free format, gzip-compressed or not (see
+     * {@link MpsReader} for the conventions). Same as {@code readMps(file, MpsFormat.AUTO)}.
+     *
+     * @throws MpsFormatException if the file is not a model the reader accepts; its message reads
+     *                            {@code FILE:LINE: what}
+     * @throws IOException        if the file cannot be read
+     */
+    public static Model readMps(Path file) throws IOException {
+        return MpsReader.read(file, MpsFormat.AUTO);
+    }
+
+    /** Reads a model from an MPS file in the format given (see {@link MpsFormat}). */
+    public static Model readMps(Path file, MpsFormat format) throws IOException {
+        return MpsReader.read(file, format);
+    }
+
+    // ---- columns ----
+
+    /** Adds a continuous column and returns its 0-based index. */
+    public int addColumn(double lower, double upper, double cost) {
+        checkBound("lower bound", lower);
+        checkBound("upper bound", upper);
+        checkFinite("cost", cost);
+        growColumns(ncols + 1);
+        int j = ncols++;
+        colLower[j] = lower;
+        colUpper[j] = upper;
+        this.cost[j] = cost;
+        return j;
+    }
+
+    /**
+     * Adds one continuous column per element of the three arrays (all of one length) and returns
+     * the index of the first; the arrays are copied.
+     */
+    public int addColumns(double[] lower, double[] upper, double[] cost) {
+        int n = lower.length;
+        if (upper.length != n || cost.length != n)
+            throw new IllegalArgumentException("addColumns: lower, upper and cost have lengths " + n + ", "
+                    + upper.length + " and " + cost.length + "; they must be equal");
+        for (int k = 0; k < n; k++) {
+            checkBound("lower bound of new column " + k, lower[k]);
+            checkBound("upper bound of new column " + k, upper[k]);
+            checkFinite("cost of new column " + k, cost[k]);
+        }
+        growColumns(ncols + n);
+        int first = ncols;
+        System.arraycopy(lower, 0, colLower, first, n);
+        System.arraycopy(upper, 0, colUpper, first, n);
+        System.arraycopy(cost, 0, this.cost, first, n);
+        ncols += n;
+        return first;
+    }
+
+    public void setColumnBounds(int column, double lower, double upper) {
+        checkColumn(column);
+        checkBound("lower bound", lower);
+        checkBound("upper bound", upper);
+        colLower[column] = lower;
+        colUpper[column] = upper;
+    }
+
+    public void setCost(int column, double cost) {
+        checkColumn(column);
+        checkFinite("cost", cost);
+        this.cost[column] = cost;
+    }
+
+    /** Marks a column as integer (or continuous again). */
+    public void setInteger(int column, boolean integer) {
+        checkColumn(column);
+        this.integer[column] = integer;
+    }
+
+    /** Names a column; null removes the name. Names are used in messages and output only. */
+    public void setColumnName(int column, String name) {
+        checkColumn(column);
+        if (colNames == null) {
+            if (name == null) return;
+            colNames = new String[colLower.length];
+        }
+        colNames[column] = name;
+        columnsByName = null;
+    }
+
+    public int columnCount() {
+        return ncols;
+    }
+
+    public double columnLower(int column) {
+        checkColumn(column);
+        return colLower[column];
+    }
+
+    public double columnUpper(int column) {
+        checkColumn(column);
+        return colUpper[column];
+    }
+
+    public double cost(int column) {
+        checkColumn(column);
+        return cost[column];
+    }
+
+    public boolean isInteger(int column) {
+        checkColumn(column);
+        return integer[column];
+    }
+
+    /** The number of integer columns. */
+    public int integerCount() {
+        int count = 0;
+        for (int j = 0; j < ncols; j++) if (integer[j]) count++;
+        return count;
+    }
+
+    /** The column's name, or null if it has none. */
+    public String columnName(int column) {
+        checkColumn(column);
+        return colNames == null ? null : colNames[column];
+    }
+
+    /** The index of the first column with this name, or -1. */
+    public int columnIndex(String name) {
+        if (columnsByName == null) columnsByName = nameIndex(colNames, ncols);
+        return columnsByName.getOrDefault(name, -1);
+    }
+
+    // ---- rows ----
+
+    /** Adds a row {@code lower <= a'x <= upper} and returns its 0-based index. */
+    public int addRow(double lower, double upper) {
+        checkBound("lower bound", lower);
+        checkBound("upper bound", upper);
+        growRows(nrows + 1);
+        int i = nrows++;
+        rowLower[i] = lower;
+        rowUpper[i] = upper;
+        return i;
+    }
+
+    /** Adds one row per element of the two arrays (of one length); returns the index of the first. */
+    public int addRows(double[] lower, double[] upper) {
+        int n = lower.length;
+        if (upper.length != n)
+            throw new IllegalArgumentException("addRows: lower and upper have lengths " + n + " and " + upper.length
+                    + "; they must be equal");
+        for (int k = 0; k < n; k++) {
+            checkBound("lower bound of new row " + k, lower[k]);
+            checkBound("upper bound of new row " + k, upper[k]);
+        }
+        growRows(nrows + n);
+        int first = nrows;
+        System.arraycopy(lower, 0, rowLower, first, n);
+        System.arraycopy(upper, 0, rowUpper, first, n);
+        nrows += n;
+        return first;
+    }
+
+    public void setRowBounds(int row, double lower, double upper) {
+        checkRow(row);
+        checkBound("lower bound", lower);
+        checkBound("upper bound", upper);
+        rowLower[row] = lower;
+        rowUpper[row] = upper;
+    }
+
+    /** Names a row; null removes the name. */
+    public void setRowName(int row, String name) {
+        checkRow(row);
+        if (rowNames == null) {
+            if (name == null) return;
+            rowNames = new String[rowLower.length];
+        }
+        rowNames[row] = name;
+        rowsByName = null;
+    }
+
+    public int rowCount() {
+        return nrows;
+    }
+
+    public double rowLower(int row) {
+        checkRow(row);
+        return rowLower[row];
+    }
+
+    public double rowUpper(int row) {
+        checkRow(row);
+        return rowUpper[row];
+    }
+
+    /** The row's name, or null if it has none. */
+    public String rowName(int row) {
+        checkRow(row);
+        return rowNames == null ? null : rowNames[row];
+    }
+
+    /** The index of the first row with this name, or -1. */
+    public int rowIndex(String name) {
+        if (rowsByName == null) rowsByName = nameIndex(rowNames, nrows);
+        return rowsByName.getOrDefault(name, -1);
+    }
+
+    // ---- matrix ----
+
+    /**
+     * Sets the matrix entry at (row, column): replaces the value there if the position has one,
+     * and removes the entry if value is 0. Removing an entry moves the last entry into its place,
+     * so entry numbers may change.
+     */
+    public void set(int row, int column, double value) {
+        checkRow(row);
+        checkColumn(column);
+        checkFinite("matrix value", value);
+        PositionIndex index = positions();
+        long key = PositionIndex.key(row, column);
+        int k = index.get(key);
+        if (k >= 0) {
+            if (value != 0) {
+                entryVal[k] = value;
+                return;
+            }
+            int last = --nnz;
+            index.remove(key);
+            if (k != last) {
+                entryRow[k] = entryRow[last];
+                entryCol[k] = entryCol[last];
+                entryVal[k] = entryVal[last];
+                index.put(PositionIndex.key(entryRow[k], entryCol[k]), k);
+            }
+            return;
+        }
+        if (value == 0) return;
+        growEntries(nnz + 1);
+        entryRow[nnz] = row;
+        entryCol[nnz] = column;
+        entryVal[nnz] = value;
+        index.put(key, nnz);
+        nnz++;
+    }
+
+    /** The value at (row, column), 0 where there is no entry. */
+    public double get(int row, int column) {
+        checkRow(row);
+        checkColumn(column);
+        int k = positions().get(PositionIndex.key(row, column));
+        return k < 0 ? 0 : entryVal[k];
+    }
+
+    /**
+     * Replaces the whole matrix by the triplets given (three arrays of one length; entry k is
+     * {@code values[k]} at {@code (rows[k], columns[k])}), kept in that order, zeros included. A
+     * position given twice is refused. The arrays are copied.
+     */
+    public void setMatrix(int[] rows, int[] columns, double[] values) {
+        int n = rows.length;
+        if (columns.length != n || values.length != n)
+            throw new IllegalArgumentException("setMatrix: rows, columns and values have lengths " + n + ", "
+                    + columns.length + " and " + values.length + "; they must be equal");
+        for (int k = 0; k < n; k++) {
+            if (rows[k] < 0 || rows[k] >= nrows)
+                throw new IndexOutOfBoundsException("setMatrix: entry " + k + " has row " + rows[k]
+                        + ", outside 0.." + (nrows - 1));
+            if (columns[k] < 0 || columns[k] >= ncols)
+                throw new IndexOutOfBoundsException("setMatrix: entry " + k + " has column " + columns[k]
+                        + ", outside 0.." + (ncols - 1));
+            checkFinite("matrix value of entry " + k, values[k]);
+        }
+        checkNoRepeats(rows, columns, n);
+        replaceEntries(rows.clone(), columns.clone(), values.clone(), n);
+    }
+
+    /**
+     * Replaces the whole matrix by one given column by column: the entries of column j are at
+     * positions {@code columnStart[j]} to {@code columnStart[j + 1] - 1} of rowIndex and values.
+     * columnStart has {@code columnCount() + 1} elements, starts at 0 and never decreases. The
+     * entries are kept column by column, zeros included; a row given twice in one column is
+     * refused. The arrays are copied.
+     */
+    public void setMatrixByColumns(int[] columnStart, int[] rowIndex, double[] values) {
+        if (columnStart.length != ncols + 1)
+            throw new IllegalArgumentException("setMatrixByColumns: columnStart has " + columnStart.length
+                    + " elements; the model has " + ncols + " columns, so it needs " + (ncols + 1));
+        if (columnStart[0] != 0)
+            throw new IllegalArgumentException("setMatrixByColumns: columnStart[0] is " + columnStart[0] + ", not 0");
+        for (int j = 0; j < ncols; j++)
+            if (columnStart[j + 1] < columnStart[j])
+                throw new IllegalArgumentException("setMatrixByColumns: columnStart decreases at column " + j + " ("
+                        + columnStart[j] + " then " + columnStart[j + 1] + ")");
+        int n = columnStart[ncols];
+        if (rowIndex.length < n || values.length < n)
+            throw new IllegalArgumentException("setMatrixByColumns: the columns hold " + n + " entries but rowIndex has "
+                    + rowIndex.length + " and values " + values.length);
+        int[] seen = new int[nrows];
+        int[] newRow = new int[n];
+        int[] newCol = new int[n];
+        double[] newVal = new double[n];
+        int count = 0;
+        for (int j = 0; j < ncols; j++) {
+            for (int k = columnStart[j]; k < columnStart[j + 1]; k++) {
+                int i = rowIndex[k];
+                if (i < 0 || i >= nrows)
+                    throw new IndexOutOfBoundsException("setMatrixByColumns: entry " + k + " has row " + i
+                            + ", outside 0.." + (nrows - 1));
+                checkFinite("matrix value of entry " + k, values[k]);
+                if (seen[i] == j + 1)
+                    throw new IllegalArgumentException("setMatrixByColumns: " + describe(i, j) + " is given twice");
+                seen[i] = j + 1;
+                newRow[count] = i;
+                newCol[count] = j;
+                newVal[count] = values[k];
+                count++;
+            }
+        }
+        replaceEntries(newRow, newCol, newVal, count);
+    }
+
+    public int entryCount() {
+        return nnz;
+    }
+
+    public int entryRow(int entry) {
+        checkEntry(entry);
+        return entryRow[entry];
+    }
+
+    public int entryColumn(int entry) {
+        checkEntry(entry);
+        return entryCol[entry];
+    }
+
+    public double entryValue(int entry) {
+        checkEntry(entry);
+        return entryVal[entry];
+    }
+
+    // ---- whole arrays (copies, as long as the counts) ----
+
+    public double[] columnLowers() {
+        return Arrays.copyOf(colLower, ncols);
+    }
+
+    public double[] columnUppers() {
+        return Arrays.copyOf(colUpper, ncols);
+    }
+
+    public double[] costs() {
+        return Arrays.copyOf(cost, ncols);
+    }
+
+    public boolean[] integers() {
+        return Arrays.copyOf(integer, ncols);
+    }
+
+    public double[] rowLowers() {
+        return Arrays.copyOf(rowLower, nrows);
+    }
+
+    public double[] rowUppers() {
+        return Arrays.copyOf(rowUpper, nrows);
+    }
+
+    /** The row of each matrix entry, in entry order. */
+    public int[] entryRows() {
+        return Arrays.copyOf(entryRow, nnz);
+    }
+
+    /** The column of each matrix entry, in entry order. */
+    public int[] entryColumns() {
+        return Arrays.copyOf(entryCol, nnz);
+    }
+
+    /** The value of each matrix entry, in entry order. */
+    public double[] entryValues() {
+        return Arrays.copyOf(entryVal, nnz);
+    }
+
+    // ---- objective and name ----
+
+    public void setMaximize(boolean maximize) {
+        this.maximize = maximize;
+    }
+
+    public boolean isMaximize() {
+        return maximize;
+    }
+
+    /** A constant added to the objective (an MPS file gives it as the objective row's RHS, read as GLPK does). */
+    public void setObjectiveConstant(double constant) {
+        checkFinite("objective constant", constant);
+        objectiveConstant = constant;
+    }
+
+    public double objectiveConstant() {
+        return objectiveConstant;
+    }
+
+    /** Names the model (an MPS file's NAME); null for none. */
+    public void setName(String name) {
+        this.name = name;
+    }
+
+    /** The model's name, or null. */
+    public String name() {
+        return name;
+    }
+
+    /**
+     * What the MPS reader did that the file did not say outright, one line each in the form
+     * {@code FILE:LINE: what} (a negative upper bound that freed a lower bound, a right-hand side
+     * of a dropped N row). Empty for a model built in code.
+     */
+    public List<String> notes() {
+        return notes;
+    }
+
+    @Override
+    public String toString() {
+        return "Model[" + (name == null ? "" : name + ", ") + (maximize ? "maximise, " : "minimise, ") + ncols
+                + " columns (" + integerCount() + " integer), " + nrows + " rows, " + nnz + " entries]";
+    }
+
+    // ---- internals ----
+
+    /** Appends an entry with no checks: for the reader, which checks positions itself. */
+    void appendEntry(int row, int column, double value) {
+        if (nnz == entryRow.length) growEntries(nnz + 1);
+        entryRow[nnz] = row;
+        entryCol[nnz] = column;
+        entryVal[nnz] = value;
+        nnz++;
+    }
+
+    void growColumns(int needed) {
+        if (needed <= colLower.length) return;
+        int capacity = newCapacity(colLower.length, needed);
+        colLower = Arrays.copyOf(colLower, capacity);
+        colUpper = Arrays.copyOf(colUpper, capacity);
+        cost = Arrays.copyOf(cost, capacity);
+        integer = Arrays.copyOf(integer, capacity);
+        if (colNames != null) colNames = Arrays.copyOf(colNames, capacity);
+    }
+
+    void growRows(int needed) {
+        if (needed <= rowLower.length) return;
+        int capacity = newCapacity(rowLower.length, needed);
+        rowLower = Arrays.copyOf(rowLower, capacity);
+        rowUpper = Arrays.copyOf(rowUpper, capacity);
+        if (rowNames != null) rowNames = Arrays.copyOf(rowNames, capacity);
+    }
+
+    private void growEntries(int needed) {
+        if (needed <= entryRow.length) return;
+        int capacity = newCapacity(entryRow.length, needed);
+        entryRow = Arrays.copyOf(entryRow, capacity);
+        entryCol = Arrays.copyOf(entryCol, capacity);
+        entryVal = Arrays.copyOf(entryVal, capacity);
+    }
+
+    private static int newCapacity(int current, int needed) {
+        if (needed < 0) throw new IllegalArgumentException("the model cannot grow beyond " + Integer.MAX_VALUE);
+        long grown = Math.max(16L, current + (long) (current >> 1));
+        return (int) Math.min(Integer.MAX_VALUE - 8, Math.max(grown, needed));
+    }
+
+    private void replaceEntries(int[] rows, int[] columns, double[] values, int count) {
+        entryRow = rows;
+        entryCol = columns;
+        entryVal = values;
+        nnz = count;
+        positions = null;
+    }
+
+    private PositionIndex positions() {
+        if (positions == null) {
+            PositionIndex index = new PositionIndex(nnz);
+            for (int k = 0; k < nnz; k++) index.put(PositionIndex.key(entryRow[k], entryCol[k]), k);
+            positions = index;
+        }
+        return positions;
+    }
+
+    // Sorts the entry numbers by column (counting sort) and marks the rows seen in each column.
+    private void checkNoRepeats(int[] rows, int[] columns, int n) {
+        int[] start = new int[ncols + 1];
+        for (int k = 0; k < n; k++) start[columns[k] + 1]++;
+        for (int j = 0; j < ncols; j++) start[j + 1] += start[j];
+        int[] order = new int[n];
+        int[] fill = Arrays.copyOf(start, ncols);
+        for (int k = 0; k < n; k++) order[fill[columns[k]]++] = k;
+        int[] seen = new int[nrows];
+        for (int j = 0; j < ncols; j++) {
+            for (int p = start[j]; p < start[j + 1]; p++) {
+                int i = rows[order[p]];
+                if (seen[i] == j + 1) throw new IllegalArgumentException("setMatrix: " + describe(i, j) + " is given twice");
+                seen[i] = j + 1;
+            }
+        }
+    }
+
+    private String describe(int row, int column) {
+        String rowName = rowNames == null ? null : rowNames[row];
+        String colName = colNames == null ? null : colNames[column];
+        return "the entry at row " + row + (rowName == null ? "" : " (" + rowName + ")") + ", column " + column
+                + (colName == null ? "" : " (" + colName + ")");
+    }
+
+    private static Map<String, Integer> nameIndex(String[] names, int count) {
+        if (names == null) return Collections.emptyMap();
+        Map<String, Integer> index = new HashMap<>();
+        for (int k = 0; k < count; k++) if (names[k] != null) index.putIfAbsent(names[k], k);
+        return index;
+    }
+
+    private void checkColumn(int column) {
+        if (column < 0 || column >= ncols)
+            throw new IndexOutOfBoundsException("column " + column + " does not exist: the model has " + ncols
+                    + " columns");
+    }
+
+    private void checkRow(int row) {
+        if (row < 0 || row >= nrows)
+            throw new IndexOutOfBoundsException("row " + row + " does not exist: the model has " + nrows + " rows");
+    }
+
+    private void checkEntry(int entry) {
+        if (entry < 0 || entry >= nnz)
+            throw new IndexOutOfBoundsException("entry " + entry + " does not exist: the model has " + nnz
+                    + " entries");
+    }
+
+    private static void checkBound(String what, double value) {
+        if (Double.isNaN(value)) throw new IllegalArgumentException(what + " is NaN");
+    }
+
+    private static void checkFinite(String what, double value) {
+        if (!Double.isFinite(value)) throw new IllegalArgumentException(what + " is " + value + ": it must be finite");
+    }
+
+    /** Open-addressing map from a (row, column) position to its entry number; removal leaves a mark. */
+    private static final class PositionIndex {
+        private static final long EMPTY = -1L;
+        private static final int REMOVED = -1;
+        private long[] keys;
+        private int[] values;
+        private int used;
+
+        PositionIndex(int expected) {
+            int capacity = Integer.highestOneBit(Math.max(16, expected * 2 + 1)) << 1;
+            keys = new long[capacity];
+            Arrays.fill(keys, EMPTY);
+            values = new int[capacity];
+        }
+
+        static long key(int row, int column) {
+            return ((long) row << 32) | (column & 0xffffffffL);
+        }
+
+        private static int hash(long key) {
+            long h = key * 0x9E3779B97F4A7C15L;
+            return (int) (h ^ (h >>> 29));
+        }
+
+        int get(long key) {
+            int mask = keys.length - 1;
+            for (int p = hash(key) & mask;; p = (p + 1) & mask) {
+                if (keys[p] == EMPTY) return -1;
+                if (keys[p] == key) return values[p];
+            }
+        }
+
+        void put(long key, int value) {
+            int mask = keys.length - 1;
+            int p = hash(key) & mask;
+            while (keys[p] != EMPTY && keys[p] != key) p = (p + 1) & mask;
+            if (keys[p] == EMPTY) {
+                keys[p] = key;
+                if (++used * 2 > keys.length) {
+                    values[p] = value;
+                    rehash();
+                    return;
+                }
+            }
+            values[p] = value;
+        }
+
+        void remove(long key) {
+            int mask = keys.length - 1;
+            for (int p = hash(key) & mask; keys[p] != EMPTY; p = (p + 1) & mask) {
+                if (keys[p] == key) {
+                    values[p] = REMOVED;
+                    return;
+                }
+            }
+        }
+
+        private void rehash() {
+            long[] oldKeys = keys;
+            int[] oldValues = values;
+            keys = new long[oldKeys.length * 2];
+            Arrays.fill(keys, EMPTY);
+            values = new int[keys.length];
+            used = 0;
+            for (int p = 0; p < oldKeys.length; p++)
+                if (oldKeys[p] != EMPTY && oldValues[p] != REMOVED) put(oldKeys[p], oldValues[p]);
+        }
+    }
+}

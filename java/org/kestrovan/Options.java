@@ -1,0 +1,128 @@
+package org.kestrovan;
+
+import java.util.Objects;
+import java.util.function.Consumer;
+
+/**
+ * How to solve: the method, presolve, limits, the MIP gap and where GLPK's log goes. The setters
+ * return this object, so options read as one expression:
+ * {@code new Options().method(Method.DUAL_SIMPLEX).timeLimit(5)}. An Options object may be shared
+ * by solves on several threads once it is no longer changed.
+ */
+public final class Options {
+
+    /** Where GLPK's log goes. */
+    public enum Log {
+        /** Nowhere (the default): a solve writes nothing. */
+        NONE,
+        /** The process's standard output (file descriptor 1), one whole line at a time. */
+        STANDARD_OUTPUT,
+        /** The consumer given to {@link #log(Consumer)}. */
+        CONSUMER
+    }
+
+    Method method = Method.SIMPLEX;
+    boolean presolve = false;
+    double timeLimitSeconds = Double.POSITIVE_INFINITY;
+    int iterationLimit = Integer.MAX_VALUE;
+    double mipGap = 0.0;
+    boolean relaxIntegers = false;
+    Log log = Log.NONE;
+    Consumer<String> logConsumer;
+
+    public Options() {
+    }
+
+    /** The method for the LP (default {@link Method#SIMPLEX}). */
+    public Options method(Method method) {
+        this.method = Objects.requireNonNull(method, "method");
+        return this;
+    }
+
+    /** Whether GLPK's presolver runs first (default off, as glpsol has it: an advanced initial basis is built instead). */
+    public Options presolve(boolean presolve) {
+        this.presolve = presolve;
+        return this;
+    }
+
+    /**
+     * Stops the solve after this many seconds of GLPK's own time (default: no limit); the solution
+     * then has status {@link Status#FEASIBLE} or {@link Status#NO_SOLUTION}.
+     */
+    public Options timeLimit(double seconds) {
+        if (!(seconds > 0)) throw new IllegalArgumentException("time limit must be above 0 seconds: " + seconds);
+        this.timeLimitSeconds = seconds;
+        return this;
+    }
+
+    /** Stops the simplex method after this many iterations (default: no limit). */
+    public Options iterationLimit(int iterations) {
+        if (iterations < 0) throw new IllegalArgumentException("iteration limit must not be negative: " + iterations);
+        this.iterationLimit = iterations;
+        return this;
+    }
+
+    /**
+     * For models with integer columns: the relative gap between the best integer solution and the
+     * best bound at which the search stops and calls the solution optimal (default 0).
+     */
+    public Options mipGap(double gap) {
+        if (!(gap >= 0) || Double.isInfinite(gap)) throw new IllegalArgumentException("MIP gap must be finite and at least 0: " + gap);
+        this.mipGap = gap;
+        return this;
+    }
+
+    /** Solves the LP relaxation of a model with integer columns (default off). */
+    public Options relaxIntegers(boolean relax) {
+        this.relaxIntegers = relax;
+        return this;
+    }
+
+    /** Sends GLPK's log nowhere (the default) or to the process's standard output. */
+    public Options log(Log where) {
+        Objects.requireNonNull(where, "where");
+        if (where == Log.CONSUMER) throw new IllegalArgumentException("give the consumer: log(Consumer)");
+        this.log = where;
+        this.logConsumer = null;
+        return this;
+    }
+
+    /**
+     * Hands GLPK's log to the consumer, one whole line at a time (without its line end), on the
+     * thread that called {@link Solver#solve}. If the consumer throws, it is called no more and the
+     * solve ends by throwing that exception.
+     */
+    public Options log(Consumer<String> consumer) {
+        this.logConsumer = Objects.requireNonNull(consumer, "consumer");
+        this.log = Log.CONSUMER;
+        return this;
+    }
+
+    public Method method() {
+        return method;
+    }
+
+    public boolean presolve() {
+        return presolve;
+    }
+
+    public double timeLimit() {
+        return timeLimitSeconds;
+    }
+
+    public int iterationLimit() {
+        return iterationLimit;
+    }
+
+    public double mipGap() {
+        return mipGap;
+    }
+
+    public boolean relaxIntegers() {
+        return relaxIntegers;
+    }
+
+    public Log log() {
+        return log;
+    }
+}

@@ -1,0 +1,208 @@
+package org.kestrovan.cli;
+
+import java.io.IOException;
+import java.lang.reflect.InvocationTargetException;
+import java.lang.reflect.Method;
+import java.nio.file.AccessDeniedException;
+import java.nio.file.InvalidPathException;
+import java.nio.file.NoSuchFileException;
+import java.nio.file.Paths;
+
+import java.util.ArrayList;
+import java.util.List;
+
+import org.kestrovan.LpArrays;
+import org.kestrovan.Model;
+import org.kestrovan.MpsFormatException;
+
+/**
+ * The command line: reads the MPS file given (or takes the built-in example), calls
+ * {@code kestrovan.runGLPK} once and reports on standard error what GLPK's report cannot show.
+ * Exits with status 2 on bad usage or input and 1 if GLPK failed or the native library could not
+ * be loaded; returns normally on success.
+ */
+public final class Main {
+
+    // Class kestrovan is in the unnamed package, which code in a named package cannot name: it is
+    // reached through reflection, which also lets the command line turn its loading error into
+    // one line, and work for --help and usage errors without the library.
+    private static final String BINDING_CLASS = "kestrovan";
+    private static final String GLPK_EXCEPTION_CLASS = "kestrovan$GlpkException";
+
+    private static final String HELP = String.join("\n",
+            "Usage: java -jar kestrovan.jar [--method simplex|interior|N] [FILE.mps]",
+            "       java -cp kestrovan.jar kestrovan [--method ...] [FILE.mps]",
+            "Reads a linear program in fixed or free MPS format (gzip-compressed too), turns it into",
+            "the nine arrays of kestrovan.runGLPK and calls it once: the input echo, GLPK's report and",
+            "the marker aqui???? go to standard output. Without FILE it solves a small built-in example.",
+            "  --method simplex   GLPK's simplex method (the default; selector 0)",
+            "  --method interior  GLPK's interior-point method (selector 1)",
+            "  --method N         any integer, passed as the selector as it is",
+            "  --help             this text",
+            "Conversion: a minimisation (the costs negated for OBJSENSE MAX); E rows are equalities,",
+            "L rows are bounded above, G rows are negated and bounded above; a RANGES entry turns a",
+            "row into two rows, one for each end. The first N row is the objective, other N rows are",
+            "dropped; its RHS entry r means the objective constant r, as GLPK reads it, which the",
+            "report leaves out (kestrovan says so on standard error). Columns default to [0, +inf),",
+            "integer columns without bounds to [0, 1]; bounds UP LO FX FR MI PL BV LI UI; UP below 0",
+            "on a column with no lower bound makes the lower bound -inf, with a note. Integer columns",
+            "are taken as continuous (LP relaxation); values of 1e30 or more in RHS, RANGES and",
+            "BOUNDS are infinite.",
+            "Exit status: 0 solved (whatever GLPK found), 2 bad usage or input, 1 GLPK failed or the",
+            "native library could not be loaded.");
+
+    /** Why class kestrovan could not load the library before main ran, or null. */
+    private final UnsatisfiedLinkError loadFailure;
+
+    private Main(UnsatisfiedLinkError loadFailure) {
+        this.loadFailure = loadFailure;
+    }
+
+    /** The jar's entry point. */
+    public static void main(String[] args) {
+        main(args, null);
+    }
+
+    /**
+     * The entry point of {@code kestrovan.main}: loadFailure is why class kestrovan could not
+     * load its library when the java launcher started it, or null if it did.
+     */
+    public static void main(String[] args, UnsatisfiedLinkError loadFailure) {
+        int status = new Main(loadFailure).run(args);
+        if (status != 0) System.exit(status);
+    }
+
+    private int run(String[] args) {
+        int method = 0;
+        String file = null;
+        boolean optionsEnded = false;
+        for (int k = 0; k < args.length; k++) {
+            String arg = args[k];
+            if (optionsEnded || !arg.startsWith("-")) {
+                if (file != null) return usageError("more than one model file given");
+                file = arg;
+            } else if (arg.equals("--")) {
+                optionsEnded = true;
+            } else if (arg.equals("--help") || arg.equals("-h")) {
+                System.out.println(HELP);
+                return 0;
+            } else if (arg.equals("--method") || arg.startsWith("--method=")) {
+                String value;
+                if (arg.equals("--method")) {
+                    if (++k == args.length) return usageError("--method needs a value: simplex, interior or an integer");
+                    value = args[k];
+                } else {
+                    value = arg.substring("--method=".length());
+                }
+                Integer selector = methodSelector(value);
+                if (selector == null)
+                    return usageError("bad --method value '" + value + "': use simplex, interior or an integer");
+                method = selector;
+            } else {
+                return usageError("unknown option " + arg);
+            }
+        }
+
+        LpArrays lp;
+        Model model = null;
+        if (file == null) {
+            lp = builtInExample(method);
+        } else {
+            try {
+                model = Model.readMps(Paths.get(file));
+            } catch (MpsFormatException e) {
+                return fail(2, e.getMessage());
+            } catch (NoSuchFileException e) {
+                return fail(2, file + ": no such file");
+            } catch (AccessDeniedException e) {
+                return fail(2, file + ": permission denied");
+            } catch (IOException | InvalidPathException e) {
+                return fail(2, file + ": cannot read: " + e.getMessage());
+            }
+            List<String> notes = new ArrayList<>();
+            lp = CallArrays.from(model, method, notes);
+            notes.forEach(note -> System.err.println("kestrovan: " + note));
+        }
+
+        if (loadFailure != null) return loadError(loadFailure);
+        Method runGlpk;
+        try {
+            runGlpk = Class.forName(BINDING_CLASS, true, Main.class.getClassLoader()).getMethod("runGLPK",
+                    int[].class, double[].class, int[].class, int[].class, double[].class, double[].class,
+                    byte[].class, double[].class, double[].class);
+        } catch (LinkageError e) {
+            // UnsatisfiedLinkError from the class's loading; NoClassDefFoundError if an earlier
+            // attempt to initialise it failed.
+            return loadError(e);
+        } catch (ClassNotFoundException | NoSuchMethodException e) {
+            return fail(1, "class " + BINDING_CLASS + " with its method runGLPK is not on the class path");
+        }
+        try {
+            runGlpk.invoke(null, lp.method, lp.obj, lp.ai, lp.aj, lp.amatrix, lp.rhs, lp.type, lp.lb, lp.ub);
+        } catch (InvocationTargetException e) {
+            Throwable thrown = e.getCause();
+            if (thrown instanceof IllegalArgumentException) return fail(2, "the model was refused: " + thrown.getMessage());
+            if (thrown.getClass().getName().equals(GLPK_EXCEPTION_CLASS)) {
+                System.out.println();
+                return fail(1, "GLPK failed: " + thrown.getMessage());
+            }
+            if (thrown instanceof UnsatisfiedLinkError) return loadError(thrown);
+            if (thrown instanceof RuntimeException r) throw r;
+            if (thrown instanceof Error err) throw err;
+            throw new IllegalStateException(thrown);
+        } catch (IllegalAccessException e) {
+            throw new IllegalStateException("kestrovan.runGLPK is not public", e);
+        }
+        System.out.println();
+        if (model != null && model.isMaximize())
+            System.err.println("kestrovan: the model maximises: GLPK minimised the negated objective, so the"
+                    + " model's objective is minus GLPK's value");
+        if (model != null && model.objectiveConstant() != 0)
+            System.err.println("kestrovan: objective constant " + model.objectiveConstant()
+                    + " (from the RHS of the objective row) not included in GLPK's report");
+        return 0;
+    }
+
+    private static Integer methodSelector(String value) {
+        switch (value) {
+            case "simplex":
+                return 0;
+            case "interior":
+                return 1;
+            default:
+                try {
+                    return Integer.valueOf(value);
+                } catch (NumberFormatException e) {
+                    return null;
+                }
+        }
+    }
+
+    // The library's own message already starts with "kestrovan: " and lists every place tried.
+    private static int loadError(Throwable e) {
+        String message = String.valueOf(e.getMessage());
+        if (message.startsWith("kestrovan: ")) message = message.substring("kestrovan: ".length());
+        else message = "cannot load the native library: " + message;
+        return fail(1, message);
+    }
+
+    private static int usageError(String message) {
+        return fail(2, message + " (see --help)");
+    }
+
+    private static int fail(int status, String message) {
+        System.err.println("kestrovan: " + message);
+        return status;
+    }
+
+    /**
+     * A small production plan: make x tables and y chairs for profit 3x + 2y (minimise its
+     * negative), with 4 hours of assembly (x + y &lt;= 4), 6 hours of finishing (x + 3y &lt;= 6)
+     * and room for at most 3 tables. The optimum is x = 3, y = 1, objective -11.
+     */
+    private static LpArrays builtInExample(int method) {
+        return new LpArrays(new int[] {method}, new double[] {-3, -2}, new int[] {0, 0, 1, 1},
+                new int[] {0, 1, 0, 1}, new double[] {1, 1, 1, 3}, new double[] {4, 6}, new byte[] {1, 1},
+                new double[] {0, 0}, new double[] {3, Double.POSITIVE_INFINITY});
+    }
+}

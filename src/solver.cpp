@@ -1,0 +1,305 @@
+#include "solver.h"
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include <glpk.h>
+
+#include "glpk_session.h"
+#include "problem_data.h"
+
+namespace kestrovan {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// What a solve step needs; the step itself owns nothing (it runs in GLPK's trap).
+struct SolveContext {
+    const SolverModel* model;
+    const SolverOptions* options;
+    SolverResult* result;
+    std::chrono::steady_clock::time_point start;
+};
+
+// Branch and bound's bookkeeping, kept by the callback.
+struct MipProgress {
+    const SolverOptions* options;
+    double bound = kNaN;
+    double gap = kNaN;
+    std::chrono::steady_clock::time_point nextInterruptCheck;
+};
+
+extern "C" void mipCallback(glp_tree* tree, void* info) {
+    auto* progress = static_cast<MipProgress*>(info);
+    const int best = glp_ios_best_node(tree);
+    if (best != 0) progress->bound = glp_ios_node_bound(tree, best);
+    progress->gap = glp_ios_mip_gap(tree);
+    const SolverOptions& options = *progress->options;
+    if (options.interrupted == nullptr) return;
+    // Asking the JVM costs an upcall: a few times a second is enough.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < progress->nextInterruptCheck) return;
+    progress->nextInterruptCheck = now + std::chrono::milliseconds(50);
+    if (options.interrupted(options.interruptContext)) glp_ios_terminate(tree);
+}
+
+int timeLimitMs(double seconds, std::chrono::steady_clock::time_point start) {
+    if (seconds <= 0) return INT_MAX;
+    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double left = (seconds - spent) * 1000.0;
+    if (left <= 1) return 1;
+    return left >= INT_MAX ? INT_MAX : static_cast<int>(left);
+}
+
+void buildStep(glp_prob*& problem, const void* context) {
+    const auto& c = *static_cast<const SolveContext*>(context);
+    const SolverModel& m = *c.model;
+    glp_prob* lp = problem = glp_create_prob();
+    glp_set_obj_dir(lp, m.maximize ? GLP_MAX : GLP_MIN);
+    if (m.ncols > 0) glp_add_cols(lp, static_cast<int>(m.ncols));
+    if (m.nrows > 0) glp_add_rows(lp, static_cast<int>(m.nrows));
+    glp_set_obj_coef(lp, 0, m.constant);
+    const bool integers = !c.options->relaxIntegers;
+    for (std::size_t j = 1; j <= m.ncols; ++j) {
+        const int col = static_cast<int>(j);
+        glp_set_obj_coef(lp, col, m.cost[j]);
+        glp_set_col_bnds(lp, col, boundType(m.colLower[j], m.colUpper[j]), m.colLower[j], m.colUpper[j]);
+        if (integers && m.integer[j]) glp_set_col_kind(lp, col, GLP_IV);
+    }
+    for (std::size_t i = 1; i <= m.nrows; ++i)
+        glp_set_row_bnds(lp, static_cast<int>(i), boundType(m.rowLower[i], m.rowUpper[i]), m.rowLower[i],
+                         m.rowUpper[i]);
+    glp_load_matrix(lp, static_cast<int>(m.nnz), m.rowIdx.data(), m.colIdx.data(), m.entryVal.data());
+}
+
+SolveStatus lpStatus(int status, bool stoppedByLimit) {
+    switch (status) {
+        case GLP_OPT: return SolveStatus::Optimal;
+        case GLP_FEAS: return SolveStatus::Feasible;
+        case GLP_NOFEAS: return SolveStatus::Infeasible;
+        case GLP_UNBND: return SolveStatus::Unbounded;
+        default: return stoppedByLimit ? SolveStatus::NoSolution : SolveStatus::Undefined;
+    }
+}
+
+void readBasicSolution(glp_prob* lp, SolverResult& r, std::size_t ncols, std::size_t nrows) {
+    r.objective = glp_get_obj_val(lp);
+    for (std::size_t j = 0; j < ncols; ++j) {
+        r.x[j] = glp_get_col_prim(lp, static_cast<int>(j + 1));
+        r.reducedCost[j] = glp_get_col_dual(lp, static_cast<int>(j + 1));
+    }
+    for (std::size_t i = 0; i < nrows; ++i) {
+        r.rowActivity[i] = glp_get_row_prim(lp, static_cast<int>(i + 1));
+        r.rowDual[i] = glp_get_row_dual(lp, static_cast<int>(i + 1));
+    }
+}
+
+// The simplex method as the options ask; where the presolver finds no
+// feasible point (and so leaves no solution behind) the simplex method runs
+// again without it, so the status comes from a real basis.
+int runSimplex(glp_prob* lp, const SolveContext& c) {
+    const SolverOptions& o = *c.options;
+    glp_smcp parm;
+    glp_init_smcp(&parm);
+    parm.msg_lev = o.logOn ? GLP_MSG_ON : GLP_MSG_OFF;
+    parm.meth = o.method == SolveMethod::DualSimplex ? GLP_DUALP : GLP_PRIMAL;
+    parm.presolve = o.presolve ? GLP_ON : GLP_OFF;
+    parm.tm_lim = timeLimitMs(o.timeLimitSeconds, c.start);
+    if (o.iterationLimit > 0) parm.it_lim = o.iterationLimit;
+    if (!o.presolve) glp_adv_basis(lp, 0);
+    int ret = glp_simplex(lp, &parm);
+    if (o.presolve && (ret == GLP_ENOPFS || ret == GLP_ENODFS)) {
+        parm.presolve = GLP_OFF;
+        parm.tm_lim = timeLimitMs(o.timeLimitSeconds, c.start);
+        glp_adv_basis(lp, 0);
+        ret = glp_simplex(lp, &parm);
+    }
+    return ret;
+}
+
+void solveStep(glp_prob*& problem, const void* context) {
+    const auto& c = *static_cast<const SolveContext*>(context);
+    const SolverModel& m = *c.model;
+    const SolverOptions& o = *c.options;
+    SolverResult& r = *c.result;
+    glp_prob* lp = problem;
+
+    // GLPK's interior-point method refuses a problem without rows or columns.
+    if (!r.mip && o.method == SolveMethod::Interior && m.nrows > 0 && m.ncols > 0) {
+        glp_iptcp parm;
+        glp_init_iptcp(&parm);
+        parm.msg_lev = o.logOn ? GLP_MSG_ON : GLP_MSG_OFF;
+        glp_interior(lp, &parm);
+        const int status = glp_ipt_status(lp);
+        r.status = status == GLP_OPT     ? SolveStatus::Optimal
+                   : status == GLP_NOFEAS ? SolveStatus::Infeasible
+                                          : SolveStatus::Undefined;
+        r.objective = glp_ipt_obj_val(lp);
+        for (std::size_t j = 0; j < m.ncols; ++j) {
+            r.x[j] = glp_ipt_col_prim(lp, static_cast<int>(j + 1));
+            r.reducedCost[j] = glp_ipt_col_dual(lp, static_cast<int>(j + 1));
+        }
+        for (std::size_t i = 0; i < m.nrows; ++i) {
+            r.rowActivity[i] = glp_ipt_row_prim(lp, static_cast<int>(i + 1));
+            r.rowDual[i] = glp_ipt_row_dual(lp, static_cast<int>(i + 1));
+        }
+        return;
+    }
+
+    const int ret = runSimplex(lp, c);
+    const bool limited = ret == GLP_ETMLIM || ret == GLP_EITLIM;
+    const SolveStatus relaxation = lpStatus(glp_get_status(lp), limited);
+    if (!r.mip) {
+        r.status = relaxation;
+        // A limit that stopped the method at an optimal basis is no limit.
+        if (limited && relaxation == SolveStatus::Optimal) r.status = SolveStatus::Optimal;
+        readBasicSolution(lp, r, m.ncols, m.nrows);
+        r.iterations = glp_get_it_cnt(lp);
+        return;
+    }
+
+    r.iterations = glp_get_it_cnt(lp);
+    if (relaxation != SolveStatus::Optimal) {
+        // No branch and bound without an optimal relaxation: the relaxation's
+        // verdict holds for the model (a limit there leaves no integer point).
+        r.status = relaxation == SolveStatus::Feasible ? SolveStatus::NoSolution : relaxation;
+        return;
+    }
+    MipProgress progress{&o, kNaN, kNaN, std::chrono::steady_clock::now()};
+    glp_iocp parm;
+    glp_init_iocp(&parm);
+    parm.msg_lev = o.logOn ? GLP_MSG_ON : GLP_MSG_OFF;
+    parm.tm_lim = timeLimitMs(o.timeLimitSeconds, c.start);
+    parm.mip_gap = o.mipGap;
+    parm.cb_func = mipCallback;
+    parm.cb_info = &progress;
+    const int mipRet = glp_intopt(lp, &parm);
+    r.iterations = glp_get_it_cnt(lp);
+    switch (glp_mip_status(lp)) {
+        case GLP_OPT: r.status = SolveStatus::Optimal; break;
+        // Stopped at the gap the caller asked for: optimal within it.
+        case GLP_FEAS: r.status = mipRet == GLP_EMIPGAP ? SolveStatus::Optimal : SolveStatus::Feasible; break;
+        case GLP_NOFEAS: r.status = SolveStatus::Infeasible; break;
+        default:
+            r.status = mipRet == GLP_ETMLIM || mipRet == GLP_ESTOP ? SolveStatus::NoSolution : SolveStatus::Undefined;
+            break;
+    }
+    if (r.status == SolveStatus::Optimal || r.status == SolveStatus::Feasible) {
+        r.objective = glp_mip_obj_val(lp);
+        for (std::size_t j = 0; j < m.ncols; ++j) r.x[j] = glp_mip_col_val(lp, static_cast<int>(j + 1));
+        for (std::size_t i = 0; i < m.nrows; ++i)
+            r.rowActivity[i] = glp_mip_row_val(lp, static_cast<int>(i + 1));
+    }
+    if (r.status == SolveStatus::Optimal && mipRet == 0) {
+        r.bestBound = r.objective;
+        r.gap = 0.0;
+    } else {
+        r.bestBound = progress.bound;
+        r.gap = progress.gap;
+    }
+}
+
+bool fractional(double bound) { return std::isfinite(bound) && bound != std::floor(bound); }
+
+}  // namespace
+
+void SolverModel::allocate(std::size_t columns, std::size_t rows, std::size_t entries) {
+    // Three doubles and a flag per column, two doubles per row, two ints and a
+    // double per entry.
+    checkWorkingSize(columns, 3 * sizeof(double) + 1, rows, 2 * sizeof(double), entries,
+                     2 * sizeof(int) + sizeof(double));
+    ncols = columns;
+    nrows = rows;
+    nnz = entries;
+    colLower.assign(ncols + 1, 0.0);
+    colUpper.assign(ncols + 1, 0.0);
+    cost.assign(ncols + 1, 0.0);
+    integer.assign(ncols + 1, 0);
+    rowLower.assign(nrows + 1, 0.0);
+    rowUpper.assign(nrows + 1, 0.0);
+    rowIdx.assign(nnz + 1, 0);
+    colIdx.assign(nnz + 1, 0);
+    entryVal.assign(nnz + 1, 0.0);
+}
+
+ModelFault checkModelSizes(std::size_t columns, std::size_t rows, std::size_t entries) {
+    if (columns > kMaxRowsOrCols) return {ModelFault::TooManyColumns, columns, kMaxRowsOrCols};
+    if (rows > kMaxRowsOrCols) return {ModelFault::TooManyRows, rows, kMaxRowsOrCols};
+    if (entries > kMaxEntries) return {ModelFault::TooManyEntries, entries, kMaxEntries};
+    return {};
+}
+
+ModelFault checkModel(const SolverModel& m, bool integersKept) {
+    if (!std::isfinite(m.constant)) return {ModelFault::ConstantNotFinite, 0, 0, m.constant};
+    for (std::size_t j = 1; j <= m.ncols; ++j) {
+        const double lower = m.colLower[j], upper = m.colUpper[j];
+        if (!std::isfinite(m.cost[j])) return {ModelFault::CostNotFinite, j - 1, 0, m.cost[j]};
+        if (std::isnan(lower) || lower == kInf) return {ModelFault::ColumnLowerInvalid, j - 1, 0, lower};
+        if (std::isnan(upper) || upper == -kInf) return {ModelFault::ColumnUpperInvalid, j - 1, 0, upper};
+        if (lower > upper) return {ModelFault::ColumnBoundsCross, j - 1, 0, lower};
+        if (integersKept && m.integer[j]) {
+            if (fractional(lower)) return {ModelFault::IntegerBoundFractional, j - 1, 0, lower};
+            if (fractional(upper)) return {ModelFault::IntegerBoundFractional, j - 1, 0, upper};
+        }
+    }
+    for (std::size_t i = 1; i <= m.nrows; ++i) {
+        const double lower = m.rowLower[i], upper = m.rowUpper[i];
+        if (std::isnan(lower) || lower == kInf) return {ModelFault::RowLowerInvalid, i - 1, 0, lower};
+        if (std::isnan(upper) || upper == -kInf) return {ModelFault::RowUpperInvalid, i - 1, 0, upper};
+        if (lower > upper) return {ModelFault::RowBoundsCross, i - 1, 0, lower};
+    }
+    const MatrixFault fault =
+        findMatrixFault(m.nrows, m.ncols, m.nnz, m.rowIdx.data(), m.colIdx.data(), m.entryVal.data());
+    switch (fault.kind) {
+        case MatrixFault::None: return {};
+        case MatrixFault::RowOutOfRange: return {ModelFault::EntryRowOutOfRange, fault.entry - 1};
+        case MatrixFault::ColumnOutOfRange: return {ModelFault::EntryColumnOutOfRange, fault.entry - 1};
+        case MatrixFault::NotFinite:
+            return {ModelFault::EntryNotFinite, fault.entry - 1, 0, m.entryVal[fault.entry]};
+        case MatrixFault::Repeated: return {ModelFault::EntryRepeated, fault.entry - 1, fault.earlier - 1};
+    }
+    return {};
+}
+
+SolverResult solveModel(const SolverModel& model, const SolverOptions& options, TextSink& log) {
+    SolverResult result;
+    const auto start = std::chrono::steady_clock::now();
+    result.mip = false;
+    if (!options.relaxIntegers)
+        for (std::size_t j = 1; j <= model.ncols && !result.mip; ++j) result.mip = model.integer[j] != 0;
+    result.x.assign(model.ncols, 0.0);
+    result.rowActivity.assign(model.nrows, 0.0);
+    if (!result.mip) {
+        result.reducedCost.assign(model.ncols, 0.0);
+        result.rowDual.assign(model.nrows, 0.0);
+    } else {
+        // Where branch and bound finds no point, there are no values to give.
+        result.x.assign(model.ncols, kNaN);
+        result.rowActivity.assign(model.nrows, kNaN);
+    }
+    result.objective = kNaN;
+    result.bestBound = kNaN;
+    result.gap = kNaN;
+
+    const SolveContext context{&model, &options, &result, start};
+    {
+        GlpkSession glpk(log);
+        if (glpk.run(buildStep, &context)) glpk.run(solveStep, &context);
+        const std::string rest = glpk.takePartialLine();
+        if (!rest.empty()) log.write(rest);
+        if (glpk.failed()) {
+            result.glpkFailed = true;
+            result.glpkError = glpk.error();
+        }
+    }
+    log.flush();
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+}  // namespace kestrovan

@@ -1,0 +1,102 @@
+// A model solved for its results: the core of the solver API. Unlike a
+// runGLPK call it writes nothing of its own, honours ranges, integer columns,
+// maximisation and an objective constant, and hands back status and values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "text_output.h"
+
+namespace kestrovan {
+
+// The model, numbered from 1 the way GLPK takes it; slot 0 of every array is
+// unused. Infinite bounds mean no bound.
+struct SolverModel {
+    std::size_t ncols = 0, nrows = 0, nnz = 0;
+    std::vector<double> colLower, colUpper, cost;
+    std::vector<unsigned char> integer;
+    std::vector<double> rowLower, rowUpper;
+    std::vector<int> rowIdx, colIdx;
+    std::vector<double> entryVal;
+    bool maximize = false;
+    double constant = 0.0;
+
+    // Sizes every array to its count plus slot 0; throws std::bad_alloc when
+    // they cannot be had, also where their size in bytes would not fit.
+    void allocate(std::size_t columns, std::size_t rows, std::size_t entries);
+};
+
+// Why a model is refused; the Java side names the row or column. Indices are
+// 0-based.
+struct ModelFault {
+    enum Kind {
+        None = 0,
+        TooManyColumns = 1,  // index: the count, other: GLPK's limit
+        TooManyRows = 2,
+        TooManyEntries = 3,
+        CostNotFinite = 4,         // index: column, value: the cost
+        ColumnLowerInvalid = 5,    // NaN or +inf; value: the bound
+        ColumnUpperInvalid = 6,    // NaN or -inf
+        ColumnBoundsCross = 7,     // value: the lower bound
+        RowLowerInvalid = 8,
+        RowUpperInvalid = 9,
+        RowBoundsCross = 10,
+        EntryRowOutOfRange = 11,   // index: entry
+        EntryColumnOutOfRange = 12,
+        EntryNotFinite = 13,       // value: the entry's value
+        EntryRepeated = 14,        // index: entry, other: the earlier entry
+        IntegerBoundFractional = 15,  // index: column, value: the bound
+        ConstantNotFinite = 16,
+    };
+    Kind kind = None;
+    std::size_t index = 0, other = 0;
+    double value = 0.0;
+    explicit operator bool() const { return kind != None; }
+};
+
+// Refuses counts beyond GLPK's limits, before anything is allocated.
+ModelFault checkModelSizes(std::size_t columns, std::size_t rows, std::size_t entries);
+// Refuses what GLPK would stop on with a fatal error or answer meaninglessly. Integer
+// bounds are checked only when the integer columns are kept.
+ModelFault checkModel(const SolverModel& model, bool integersKept);
+
+enum class SolveMethod { Simplex = 0, DualSimplex = 1, Interior = 2 };
+
+struct SolverOptions {
+    SolveMethod method = SolveMethod::Simplex;
+    bool presolve = false;
+    double timeLimitSeconds = 0;  // 0: none
+    int iterationLimit = 0;       // 0: none
+    double mipGap = 0;
+    bool relaxIntegers = false;
+    bool logOn = false;  // GLPK's messages on (they go to the log sink)
+    // Asked now and then during branch and bound; true stops the search with
+    // what it has. Must not throw.
+    bool (*interrupted)(void* context) noexcept = nullptr;
+    void* interruptContext = nullptr;
+};
+
+// The statuses, in the order of the Java enum Status.
+enum class SolveStatus { Optimal = 0, Feasible, Infeasible, Unbounded, NoSolution, Undefined };
+
+struct SolverResult {
+    SolveStatus status = SolveStatus::Undefined;
+    double objective = 0.0;
+    double bestBound = 0.0;  // NaN where none
+    double gap = 0.0;        // NaN where none
+    int iterations = 0;
+    bool mip = false;
+    double seconds = 0.0;
+    std::vector<double> x, reducedCost, rowActivity, rowDual;  // 0-based; duals empty for a MIP
+    bool glpkFailed = false;
+    std::string glpkError;
+};
+
+// Solves a model that passed checkModel on the calling thread, in the C
+// locale, with GLPK's text (when on) going to `log` one whole line at a time.
+SolverResult solveModel(const SolverModel& model, const SolverOptions& options, TextSink& log);
+
+}  // namespace kestrovan

@@ -1,0 +1,227 @@
+// The solver API's native method, in class org.kestrovan.Solver:
+//
+//   private static native void solveNative(
+//       double[] colLower, double[] colUpper, double[] cost, boolean[] integer, int ncols,
+//       double[] rowLower, double[] rowUpper, int nrows,
+//       int[] entryRow, int[] entryCol, double[] entryVal, int nnz,   // 0-based triplets
+//       double[] settings, Consumer<String> log,                      // log null unless the consumer is wanted
+//       double[] x, double[] reducedCost, double[] rowActivity, double[] rowDual, double[] info);
+//
+// The arrays hold at least their counts (the model's storage, so usually
+// longer). The model crosses once, by region copies; the results go back once
+// into the arrays the Java side made (reducedCost and rowDual are null for a
+// model solved with integer columns). A refused model is reported in info, so
+// that the Java side can name the row or column; a GLPK failure raises
+// org.kestrovan.SolverException. No GLPK object outlives the call.
+#include <jni.h>
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jni_support.h"
+#include "org_kestrovan_Solver.h"
+#include "solver.h"
+#include "text_output.h"
+
+namespace kestrovan {
+namespace {
+
+// The layout of the settings and info arrays, as Solver.java writes and reads them.
+enum Setting { Maximize, Constant, MethodSetting, Presolve, TimeLimit, IterationLimit, MipGap, Relax, LogMode, kSettings };
+enum Info { Status, Objective, BestBound, Gap, Iterations, Seconds, Mip, Fault, FaultIndex, FaultOther, FaultValue, kInfo };
+enum LogModes { LogNone = 0, LogStdout = 1, LogConsumer = 2 };
+
+// Hands GLPK's log to a java.util.function.Consumer<String>, one line at a
+// time without its line end. Once the consumer throws, the exception stays
+// pending and nothing more is handed over.
+class ConsumerSink final : public TextSink {
+public:
+    ConsumerSink(JNIEnv* env, jobject consumer) : env_(env), consumer_(consumer) {
+        jclass cls = env->GetObjectClass(consumer);
+        accept_ = env->GetMethodID(cls, "accept", "(Ljava/lang/Object;)V");
+        env->DeleteLocalRef(cls);
+    }
+    void write(std::string_view text) override {
+        while (!text.empty() && !env_->ExceptionCheck() && accept_ != nullptr) {
+            const auto end = text.find('\n');
+            line_.append(text.substr(0, end));
+            if (end == std::string_view::npos) return;
+            text.remove_prefix(end + 1);
+            jstring line = env_->NewStringUTF(line_.c_str());
+            line_.clear();
+            if (line == nullptr) return;  // OutOfMemoryError pending
+            env_->CallVoidMethod(consumer_, accept_, line);
+            env_->DeleteLocalRef(line);
+        }
+    }
+    void flush() override {
+        if (line_.empty()) return;
+        line_ += '\n';
+        write("");
+        std::string rest;
+        rest.swap(line_);
+        write(rest);
+    }
+
+private:
+    JNIEnv* env_;
+    jobject consumer_;
+    jmethodID accept_ = nullptr;
+    std::string line_;
+};
+
+// Thread.currentThread().isInterrupted(), through IDs looked up once per call.
+struct InterruptCheck {
+    JNIEnv* env = nullptr;
+    jobject thread = nullptr;
+    jmethodID isInterrupted = nullptr;
+
+    static bool ask(void* self) noexcept {
+        auto* check = static_cast<InterruptCheck*>(self);
+        if (check->env->ExceptionCheck()) return true;
+        const bool interrupted = check->env->CallBooleanMethod(check->thread, check->isInterrupted) == JNI_TRUE;
+        if (check->env->ExceptionCheck()) {
+            check->env->ExceptionClear();
+            return false;
+        }
+        return interrupted;
+    }
+};
+
+bool prepareInterruptCheck(JNIEnv* env, InterruptCheck& check) {
+    jclass threadClass = env->FindClass("java/lang/Thread");
+    if (threadClass == nullptr) return false;
+    jmethodID current = env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
+    check.isInterrupted = env->GetMethodID(threadClass, "isInterrupted", "()Z");
+    if (current == nullptr || check.isInterrupted == nullptr) return false;
+    check.thread = env->CallStaticObjectMethod(threadClass, current);
+    env->DeleteLocalRef(threadClass);
+    check.env = env;
+    return check.thread != nullptr && !env->ExceptionCheck();
+}
+
+void reportFault(JNIEnv* env, jdoubleArray info, const ModelFault& fault) {
+    double values[kInfo] = {};
+    values[Fault] = fault.kind;
+    values[FaultIndex] = static_cast<double>(fault.index);
+    values[FaultOther] = static_cast<double>(fault.other);
+    values[FaultValue] = fault.value;
+    env->SetDoubleArrayRegion(info, 0, kInfo, values);
+}
+
+void setRegion(JNIEnv* env, jdoubleArray array, const std::vector<double>& values) {
+    if (array != nullptr && !values.empty())
+        env->SetDoubleArrayRegion(array, 0, static_cast<jsize>(values.size()), values.data());
+}
+
+void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArray cost, jbooleanArray integer,
+           jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper, jint nrows, jintArray entryRow,
+           jintArray entryCol, jdoubleArray entryVal, jint nnz, jdoubleArray settings, jobject log, jdoubleArray x,
+           jdoubleArray reducedCost, jdoubleArray rowActivity, jdoubleArray rowDual, jdoubleArray info) {
+    if (colLower == nullptr || colUpper == nullptr || cost == nullptr || integer == nullptr || rowLower == nullptr ||
+        rowUpper == nullptr || entryRow == nullptr || entryCol == nullptr || entryVal == nullptr ||
+        settings == nullptr || x == nullptr || rowActivity == nullptr || info == nullptr)
+        return throwJava(env, "java/lang/NullPointerException", "kestrovan: a model array is null");
+    if (ncols < 0 || nrows < 0 || nnz < 0)
+        return throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: a negative count");
+    const auto n = static_cast<std::size_t>(ncols), m = static_cast<std::size_t>(nrows),
+               entries = static_cast<std::size_t>(nnz);
+    if (lengthOf(env, colLower) < n || lengthOf(env, colUpper) < n || lengthOf(env, cost) < n ||
+        lengthOf(env, integer) < n || lengthOf(env, rowLower) < m || lengthOf(env, rowUpper) < m ||
+        lengthOf(env, entryRow) < entries || lengthOf(env, entryCol) < entries || lengthOf(env, entryVal) < entries ||
+        lengthOf(env, settings) < kSettings || lengthOf(env, x) < n || lengthOf(env, rowActivity) < m ||
+        lengthOf(env, info) < kInfo)
+        return throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: an array is shorter than its count");
+    if (auto fault = checkModelSizes(n, m, entries)) return reportFault(env, info, fault);
+
+    double setting[kSettings];
+    env->GetDoubleArrayRegion(settings, 0, kSettings, setting);
+    SolverOptions options;
+    options.method = static_cast<SolveMethod>(static_cast<int>(setting[MethodSetting]));
+    options.presolve = setting[Presolve] != 0;
+    options.timeLimitSeconds = setting[TimeLimit];
+    options.iterationLimit = static_cast<int>(setting[IterationLimit]);
+    options.mipGap = setting[MipGap];
+    options.relaxIntegers = setting[Relax] != 0;
+    const int logMode = static_cast<int>(setting[LogMode]);
+    options.logOn = logMode != LogNone;
+
+    SolverModel model;
+    model.allocate(n, m, entries);
+    model.maximize = setting[Maximize] != 0;
+    model.constant = setting[Constant];
+    env->GetDoubleArrayRegion(colLower, 0, ncols, model.colLower.data() + 1);
+    env->GetDoubleArrayRegion(colUpper, 0, ncols, model.colUpper.data() + 1);
+    env->GetDoubleArrayRegion(cost, 0, ncols, model.cost.data() + 1);
+    static_assert(sizeof(jboolean) == sizeof(unsigned char));
+    env->GetBooleanArrayRegion(integer, 0, ncols, reinterpret_cast<jboolean*>(model.integer.data() + 1));
+    env->GetDoubleArrayRegion(rowLower, 0, nrows, model.rowLower.data() + 1);
+    env->GetDoubleArrayRegion(rowUpper, 0, nrows, model.rowUpper.data() + 1);
+    copyIntRegion(env, entryRow, entries, model.rowIdx.data() + 1);
+    copyIntRegion(env, entryCol, entries, model.colIdx.data() + 1);
+    env->GetDoubleArrayRegion(entryVal, 0, nnz, model.entryVal.data() + 1);
+    if (env->ExceptionCheck()) return;
+    // 1-based for GLPK; the addition wraps rather than overflows, and the
+    // range check then refuses what was out of range.
+    for (std::size_t k = 1; k <= entries; ++k) {
+        model.rowIdx[k] = static_cast<int>(static_cast<unsigned>(model.rowIdx[k]) + 1u);
+        model.colIdx[k] = static_cast<int>(static_cast<unsigned>(model.colIdx[k]) + 1u);
+    }
+    if (auto fault = checkModel(model, !options.relaxIntegers)) return reportFault(env, info, fault);
+
+    InterruptCheck interrupt;
+    if (prepareInterruptCheck(env, interrupt)) {
+        options.interrupted = &InterruptCheck::ask;
+        options.interruptContext = &interrupt;
+    }
+    if (env->ExceptionCheck()) return;
+
+    NullSink quiet;
+    StdoutSink standardOutput;
+    std::optional<ConsumerSink> consumer;
+    TextSink* sink = &quiet;
+    if (logMode == LogStdout) sink = &standardOutput;
+    if (logMode == LogConsumer && log != nullptr) sink = &consumer.emplace(env, log);
+    if (env->ExceptionCheck()) return;
+
+    const SolverResult result = solveModel(model, options, *sink);
+    if (env->ExceptionCheck()) return;  // the log consumer threw: the JVM throws it now
+    if (result.glpkFailed) return throwJava(env, "org/kestrovan/SolverException", result.glpkError.c_str());
+
+    setRegion(env, x, result.x);
+    setRegion(env, reducedCost, result.reducedCost);
+    setRegion(env, rowActivity, result.rowActivity);
+    setRegion(env, rowDual, result.rowDual);
+    double values[kInfo] = {};
+    values[Status] = static_cast<double>(result.status);
+    values[Objective] = result.objective;
+    values[BestBound] = result.bestBound;
+    values[Gap] = result.gap;
+    values[Iterations] = result.iterations;
+    values[Seconds] = result.seconds;
+    values[Mip] = result.mip ? 1 : 0;
+    env->SetDoubleArrayRegion(info, 0, kInfo, values);
+}
+
+}  // namespace
+}  // namespace kestrovan
+
+extern "C" JNIEXPORT void JNICALL Java_org_kestrovan_Solver_solveNative(
+    JNIEnv* env, jclass, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArray cost, jbooleanArray integer,
+    jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper, jint nrows, jintArray entryRow, jintArray entryCol,
+    jdoubleArray entryVal, jint nnz, jdoubleArray settings, jobject log, jdoubleArray x, jdoubleArray reducedCost,
+    jdoubleArray rowActivity, jdoubleArray rowDual, jdoubleArray info) {
+    try {
+        kestrovan::solve(env, colLower, colUpper, cost, integer, ncols, rowLower, rowUpper, nrows, entryRow, entryCol,
+                         entryVal, nnz, settings, log, x, reducedCost, rowActivity, rowDual, info);
+    } catch (...) {
+        kestrovan::throwForCurrentException(env);
+    }
+}
