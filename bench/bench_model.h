@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark model, generated from a seed exactly as bench/java/BenchModel.java
 // generates it, so the C++ floor and the Java drivers time the same program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor: only GLPK's own work for the benchmark model, from 1-based arrays
 // already in memory (no copy, no checks, no echo). Run with standard output
 // sent to /dev/null; the figures are appended to the result file.

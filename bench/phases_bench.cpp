@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the time of one call goes, phase by phase, without a JVM: the same
-// steps the entry point takes, each timed on its own. Run with standard
-// output sent to /dev/null; the table goes to standard error.
+// steps the entry point takes, each timed on its own, then the whole road as
+// the entry point runs it. Run with standard output sent to /dev/null; one
+// Markdown table row of medians (ms) goes to standard error.
 //
 //   phases_bench ENTRIES REPS
 #include <glpk.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "bench_model.h"
@@ -37,60 +40,72 @@ int main(int argc, char** argv) {
     const auto model = kestrovan::bench::generateModel(std::atoll(argv[1]));
     const int reps = std::atoi(argv[2]);
     constexpr int kPhases = 7;
-    const char* names[kPhases] = {"fill", "validate", "echo", "buildProblem", "glp_adv_basis", "delete+free_env",
-                                  "whole road"};
+    // fill, validate, echo, buildProblem, glp_adv_basis, delete and glp_free_env,
+    // and the whole road (runCall: the echo beside the build, then the basis).
     std::vector<double> times[kPhases];
+    int status = 0;
 
-    for (int r = 0; r < reps; ++r) {
-        double t[kPhases];
-        auto start = Clock::now();
-        kestrovan::ProblemData data;
-        if (auto e = kestrovan::fillProblemData(data, 3, model.obj, model.ai, model.aj, model.amatrix, model.rhs,
-                                                model.type, model.lb, model.ub)) {
-            std::fprintf(stderr, "%s\n", e.message.c_str());
-            return 1;
+    // On a thread of its own, as a JVM calls native code from a thread other
+    // than the process's first: the C library's allocator serves such a thread
+    // from a heap of its own, which it trims differently.
+    std::thread caller([&] {
+        for (int r = 0; r < reps; ++r) {
+            double t[kPhases];
+            auto start = Clock::now();
+            kestrovan::ProblemData data;
+            if (auto e = kestrovan::fillProblemData(data, 3, model.obj, model.ai, model.aj, model.amatrix, model.rhs,
+                                                    model.type, model.lb, model.ub)) {
+                std::fprintf(stderr, "%s\n", e.message.c_str());
+                status = 1;
+                return;
+            }
+            t[0] = msSince(start);
+            start = Clock::now();
+            if (auto e = kestrovan::validate(data)) {
+                std::fprintf(stderr, "%s\n", e.message.c_str());
+                status = 1;
+                return;
+            }
+            t[1] = msSince(start);
+            start = Clock::now();
+            {
+                kestrovan::StdoutSink out;
+                kestrovan::writeEcho(data, out);
+                std::fflush(stdout);
+            }
+            t[2] = msSince(start);
+            start = Clock::now();
+            glp_init_env();
+            glp_prob* lp = kestrovan::buildProblem(data);
+            t[3] = msSince(start);
+            start = Clock::now();
+            glp_adv_basis(lp, 0);
+            t[4] = msSince(start);
+            start = Clock::now();
+            glp_delete_prob(lp);
+            glp_free_env();
+            t[5] = msSince(start);
+            // The road as the entry point runs it: the echo beside GLPK's build,
+            // the basis, the marker.
+            kestrovan::ProblemData road = data;
+            start = Clock::now();
+            {
+                kestrovan::StdoutSink out;
+                kestrovan::runCall(road, out);
+            }
+            t[6] = msSince(start);
+            for (int p = 0; p < kPhases; ++p) times[p].push_back(t[p]);
         }
-        t[0] = msSince(start);
-        start = Clock::now();
-        if (auto e = kestrovan::validate(data)) {
-            std::fprintf(stderr, "%s\n", e.message.c_str());
-            return 1;
-        }
-        t[1] = msSince(start);
-        start = Clock::now();
-        {
-            kestrovan::StdoutSink out;
-            kestrovan::writeEcho(data, out);
-            std::fflush(stdout);
-        }
-        t[2] = msSince(start);
-        start = Clock::now();
-        glp_init_env();
-        glp_prob* lp = kestrovan::buildProblem(data);
-        t[3] = msSince(start);
-        start = Clock::now();
-        glp_adv_basis(lp, 0);
-        t[4] = msSince(start);
-        start = Clock::now();
-        glp_delete_prob(lp);
-        glp_free_env();
-        t[5] = msSince(start);
-        // The road as the entry point runs it: the echo beside GLPK's build,
-        // the basis, the marker.
-        kestrovan::ProblemData road = data;
-        start = Clock::now();
-        {
-            kestrovan::StdoutSink out;
-            kestrovan::runCall(road, out);
-        }
-        t[6] = msSince(start);
-        for (int p = 0; p < kPhases; ++p) times[p].push_back(t[p]);
-    }
+    });
+    caller.join();
+    if (status != 0) return status;
 
-    std::fprintf(stderr, "phases of one call, %zu entries, median of %d (ms):\n", model.ai.size(), reps);
+    // One Markdown table row: entries, then the median of each phase in ms.
+    std::fprintf(stderr, "| %zu |", model.ai.size());
     for (int p = 0; p < kPhases; ++p) {
         std::sort(times[p].begin(), times[p].end());
-        std::fprintf(stderr, "  %-16s %8.2f\n", names[p], times[p][times[p].size() / 2]);
+        std::fprintf(stderr, " %.2f |", times[p][times[p].size() / 2]);
     }
+    std::fprintf(stderr, "\n");
     return 0;
 }

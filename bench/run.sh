@@ -1,84 +1,135 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Speed benchmarks: kestrovan.runGLPK (selector 3: build and basis, no method)
 # against the same model built element by element through GLPK for Java and
 # against GLPK's own work alone (the floor), at 10^4, 10^5 and 10^6 matrix
-# entries. Installs what is missing, builds, runs, prints the table and writes
-# the plot to docs/bench.png.
+# entries; the same calls with the library as it was before the echo was tuned
+# (BASELINE); the echo's own benchmark and the phases of one call. Installs what
+# is missing, builds, runs, prints the table, and writes docs/performance.md and
+# its plot docs/bench.png from this run alone, so text and figures cannot
+# disagree.
 #
 #   bash bench/run.sh     # ROUNDS=5 by default; each round runs every program once
 #
-# BENCH_PLOT names the plot (default docs/bench.png). Settings of the C library's
-# allocator (GLIBC_TUNABLES) reach every program alike.
+# BASELINE names the git revision to compare with (default 4dc9b77, the last
+# revision before the echo was tuned; empty: no comparison). BENCH_DOC and
+# BENCH_PLOT name the page and the plot (defaults docs/performance.md and
+# docs/bench.png). Settings of the C library's allocator (GLIBC_TUNABLES) reach
+# every program alike.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTROVAN_BUILD:-$top/build}
 rounds=${ROUNDS:-5}
+baseline=${BASELINE-4dc9b77}
+doc=${BENCH_DOC:-docs/performance.md}
 plot=${BENCH_PLOT:-docs/bench.png}
 bash "$top/scripts/install-deps.sh" packages-build.txt packages-bench.txt
 cmake -S "$top" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target kestrovan floor_bench phases_bench kestrovan_bench >/dev/null
+cmake --build "$build" -j"$(nproc)" --target kestrovan floor_bench phases_bench echo_bench kestrovan_bench >/dev/null
+
+# The baseline library, built from its revision's own sources; the current
+# jar loads it (the native method is the same).
+baseline_lib=
+if [[ -n $baseline ]]; then
+  if git -C "$top" rev-parse --verify --quiet "$baseline^{commit}" >/dev/null; then
+    baseline_src=$build/baseline-src
+    rm -rf "$baseline_src"
+    mkdir -p "$baseline_src"
+    git -C "$top" archive "$baseline" | tar -x -C "$baseline_src"
+    cmake -S "$baseline_src" -B "$build/baseline" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build/baseline" -j"$(nproc)" --target kestrovan >/dev/null
+    baseline_lib=$build/baseline/libkestrovan.so
+    baseline_date=$(git -C "$top" log -1 --format=%cs "$baseline")
+  else
+    echo "no revision $baseline here: no comparison with it" >&2
+  fi
+fi
 
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
+date_start=$(date -u '+%Y-%m-%d %H:%M UTC')
 results=$build/bench/results.txt
 rm -f "$results"
 classpath=$build/bench/kestrovan_bench.jar:$build/kestrovan.jar:/usr/share/java/glpk-java.jar
 kestrovan_java=(java -Dkestrovan.library="$build/libkestrovan.so" -cp "$classpath")
+baseline_java=(java -Dkestrovan.library="$baseline_lib" -cp "$classpath")
 sizes=(10000 100000 1000000)
 declare -A warmup=([10000]=20 [100000]=3 [1000000]=1) reps=([10000]=15 [100000]=5 [1000000]=3)
 
-# Every program writes its own text to /dev/null and its figures to $results.
-# The rounds interleave the programs so that a busy machine burdens each alike.
+# Every program writes its own text to /dev/null and its figures to $results;
+# the baseline's lines are renamed as they come. The rounds interleave the
+# programs so that a busy machine burdens each alike.
+baseline_calls() {
+  local file=$build/bench/baseline-part.txt
+  rm -f "$file"
+  "${baseline_java[@]}" KestrovanBench "$@" "$file" >/dev/null
+  sed -e 's/^kestrovan /before /' -e 's/^small /smallbefore /' "$file" >>"$results"
+}
 for ((round = 1; round <= rounds; round++)); do
   echo "round $round of $rounds" >&2
   for size in "${sizes[@]}"; do
     "$build/bench/floor_bench" "$size" "${warmup[$size]}" "${reps[$size]}" "$results" >/dev/null
     "${kestrovan_java[@]}" KestrovanBench calls "$size" "${warmup[$size]}" "${reps[$size]}" "$results" >/dev/null
     java -cp "$classpath" GlpkJavaBench "$size" "${warmup[$size]}" "${reps[$size]}" "$results" >/dev/null
+    [[ -z $baseline_lib ]] || baseline_calls calls "$size" "${warmup[$size]}" "${reps[$size]}"
   done
   "${kestrovan_java[@]}" KestrovanBench small 20000 20001 "$results" >/dev/null
+  [[ -z $baseline_lib ]] || baseline_calls small 20000 20001
 done
 "${kestrovan_java[@]}" KestrovanBench memory 1000000 "$results" >/dev/null
+
+echo "the echo's own benchmark and the phases of one call" >&2
+echo_tables=$("$build/bench/echo_bench" 9)
+phase_rows=$(for size in "${sizes[@]}"; do
+  "$build/bench/phases_bench" "$size" "${reps[$size]}" 2>&1 >/dev/null
+done)
+load_end=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # median FIELD-FROM PREFIX: median of the numbers from field FIELD-FROM on, over all lines starting with PREFIX.
 median() {
   grep "^$2 " "$results" | cut -d' ' -f"$1"- | tr ' ' '\n' | sort -n |
-    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+    awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "" }'
 }
 
 data=$build/bench/times.dat
-printf '# entries kestrovan_ms glpk_for_java_ms floor_ms\n' >"$data"
-printf '| entries | kestrovan ms | GLPK for Java ms | floor ms | kestrovan / GLPK for Java | kestrovan / floor | kestrovan ns per entry |\n'
-printf '|---:|---:|---:|---:|---:|---:|---:|\n'
+printf '# entries kestrovan_ms glpk_for_java_ms floor_ms before_ms\n' >"$data"
+table='| entries | kestrovan ms | GLPK for Java ms | floor ms | kestrovan / GLPK for Java | kestrovan / floor | before the tuning ms |
+|---:|---:|---:|---:|---:|---:|---:|'
+declare -A ratio
 for size in "${sizes[@]}"; do
-  if [[ $(grep -E "^(kestrovan|glpkjava|floor) $size " "$results" | cut -d' ' -f3 | sort -u | wc -l) -ne 1 ]]; then
+  if [[ $(grep -E "^(kestrovan|glpkjava|floor|before) $size " "$results" | cut -d' ' -f3 | sort -u | wc -l) -ne 1 ]]; then
     echo "the programs did not build the same model at $size entries" >&2
     exit 1
   fi
   k=$(median 4 "kestrovan $size") j=$(median 4 "glpkjava $size") f=$(median 4 "floor $size")
-  awk -v n="$size" -v k="$k" -v j="$j" -v f="$f" 'BEGIN {
-    printf "| %d | %.1f | %.1f | %.1f | %.2f | %.2f | %.0f |\n", n, k / 1e6, j / 1e6, f / 1e6, k / j, k / f, k / n
-  }'
-  awk -v n="$size" -v k="$k" -v j="$j" -v f="$f" 'BEGIN { print n, k / 1e6, j / 1e6, f / 1e6 }' >>"$data"
+  b=$(median 4 "before $size")
+  ratio[$size]=$(awk -v k="$k" -v j="$j" 'BEGIN { printf "%.2f", k / j }')
+  table+=$'\n'$(awk -v n="$size" -v k="$k" -v j="$j" -v f="$f" -v b="$b" 'BEGIN {
+    printf "| %d | %.2f | %.2f | %.2f | %.2f | %.2f | %s |", n, k / 1e6, j / 1e6, f / 1e6, k / j, k / f,
+      b == "" ? "-" : sprintf("%.2f", b / 1e6)
+  }')
+  awk -v n="$size" -v k="$k" -v j="$j" -v f="$f" -v b="$b" 'BEGIN {
+    print n, k / 1e6, j / 1e6, f / 1e6, (b == "" ? "NaN" : b / 1e6) }' >>"$data"
 done
 
-small=$(median 2 small)
-k4=$(median 4 "kestrovan 10000") k6=$(median 4 "kestrovan 1000000")
-f4=$(median 4 "floor 10000") f6=$(median 4 "floor 1000000")
+small=$(awk -v s="$(median 2 small)" 'BEGIN { printf "%.1f", s / 1e3 }')
+small_before=$(awk -v s="$(median 2 smallbefore)" 'BEGIN { if (s != "") printf "%.1f", s / 1e3 }')
 read -r _ entries peak copy < <(grep '^memory ' "$results")
 glpk=$(median 3 "floormem $entries")
-awk -v s="$small" -v k4="$k4" -v k6="$k6" -v f4="$f4" -v f6="$f6" -v p="$peak" -v c="$copy" -v g="$glpk" 'BEGIN {
-  printf "\nsmall call (tiny model, selector 3): median %.1f us\n", s / 1e3
-  printf "growth: kestrovan ns per entry 10^6 / 10^4 = %.2f (floor: %.2f; kestrovan minus floor: %.0f -> %.0f ns per entry)\n",
-         (k6 / 1e6) / (k4 / 1e4), (f6 / 1e6) / (f4 / 1e4), (k4 - f4) / 1e4, (k6 - f6) / 1e6
-  printf "peak memory of a call at 10^6 entries: %.1f MB; working copy %.1f MB + GLPK alone %.1f MB = %.1f MB; ratio %.2f\n",
-         p / 1e6, c / 1e6, g / 1e6, (c + g) / 1e6, p / (c + g)
-}'
-echo "machine: $(nproc) cores, $(. /etc/os-release && echo "$PRETTY_NAME"), load average $load_start at the start and $(cut -d' ' -f1-3 /proc/loadavg) at the end, $(date -u '+%Y-%m-%d %H:%M UTC')"
+memory=$(awk -v p="$peak" -v c="$copy" -v g="$glpk" 'BEGIN {
+  printf "%.1f MB against a working copy of %.1f MB and GLPK'"'"'s own %.1f MB (ratio %.2f)", p / 1e6, c / 1e6, g / 1e6, p / (c + g)
+}')
+met() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit ? "yes" : "no") }'; }
+cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
+machine="$(nproc) cores ($cpu), $(. /etc/os-release && echo "$PRETTY_NAME"), Linux $(uname -r), $(gcc --version |
+  head -1 | sed 's/ (.*)//'), OpenJDK $(java -version 2>&1 | head -1 | cut -d'"' -f2), GLPK $(dpkg-query -W \
+  -f='${Version}' libglpk40 2>/dev/null || echo '?'), GLPK for Java $(dpkg-query -W -f='${Version}' libglpk-java \
+  2>/dev/null || echo '?')"
+printf '%s\n\nsmall call (the example, selector 3): median %s us%s\n' "$table" "$small" \
+  "${small_before:+ (before the tuning: $small_before us)}"
+echo "peak memory of a call at 10^6 entries: $memory"
+echo "load average $load_start at the start, $load_end at the end, $date_start"
 
-echo
-"$build/bench/phases_bench" 1000000 3 2>&1 >/dev/null
-
-mkdir -p "$(dirname "$top/$plot")"
+mkdir -p "$(dirname "$top/$plot")" "$(dirname "$top/$doc")"
 gnuplot <<PLOT
 set terminal pngcairo size 800,520 font ",11"
 set output "$top/$plot"
@@ -91,6 +142,96 @@ set key top left
 set grid
 plot "$data" using 1:2 with linespoints title "kestrovan (echo included)", \
      "$data" using 1:3 with linespoints title "GLPK for Java, element by element", \
-     "$data" using 1:4 with linespoints title "floor: GLPK alone"
+     "$data" using 1:4 with linespoints title "floor: GLPK alone"$([[ -z $baseline_lib ]] || echo ', \
+     "'"$data"'" using 1:5 with linespoints dashtype 2 title "kestrovan before the echo was tuned"')
 PLOT
-echo "plot: $plot; figures: $results" >&2
+
+baseline_text="No earlier revision was run for comparison."
+if [[ -n $baseline_lib ]]; then
+  baseline_text="\"Before the tuning\" is the library built from revision \`$baseline\` ($baseline_date), the
+last one before the echo was tuned, called through the same jar in the same rounds."
+fi
+cat >"$top/$doc" <<DOC
+# Performance
+
+Written by \`bash bench/run.sh\` from the run it made on $date_start; every figure on this page
+comes from that run. Run the script again to renew the page; do not edit it by hand.
+
+## The run
+
+- Machine: $machine.
+- Load average (1, 5, 15 minutes): $load_start at the start, $load_end at the end. The machine
+  is shared; with a load near or above the number of cores the figures are noisy and the
+  concurrent echo has no free core to run on.
+- Rounds: $rounds. Each round runs every program once, in its own process, taking turns, so a
+  change of load burdens each alike.
+
+## Method
+
+One call of \`runGLPK\` with selector 3 (build the problem and the advanced basis, no method;
+standard output sent to \`/dev/null\`, so the echo is written in full) against the same model
+built the way a Java program builds it with GLPK for Java (Debian's \`libglpk-java\`: one JNI
+call per objective coefficient and bound, the matrix through its SWIG arrays, then
+\`glp_load_matrix\` and \`glp_adv_basis\`), and against the floor: a C++ program making only
+GLPK's own calls from 1-based arrays already in memory (no copy, no checks, no echo). Each
+problem is deleted again inside the timed part. The model comes from a seed (splitmix64, written
+the same way in \`bench/bench_model.h\` and \`bench/java/BenchModel.java\`; all programs print a
+fingerprint of it and the script stops if they differ): n columns, n/2 rows, ten distinct rows
+in every column, values with up to five significant digits, a quarter of the rows equalities,
+every column bounded on both sides. The figures are medians over all rounds
+(${reps[10000]}, ${reps[100000]} and ${reps[1000000]} timed calls per process at 10^4, 10^5 and
+10^6 entries, after ${warmup[10000]}, ${warmup[100000]} and ${warmup[1000000]} warm-up calls).
+The small call is the median of 20,001 calls on the documented example's model.
+$baseline_text
+
+## Results
+
+$table
+
+![Time of one call against the number of matrix entries]($(realpath --relative-to="$(dirname "$top/$doc")" "$top/$plot"))
+
+| target | measured | met |
+|---|---|---|
+| kestrovan / GLPK for Java <= 0.9 at 10^4 entries | ${ratio[10000]} | $(met "${ratio[10000]}" 0.9) |
+| kestrovan / GLPK for Java <= 0.9 at 10^5 entries | ${ratio[100000]} | $(met "${ratio[100000]}" 0.9) |
+| kestrovan / GLPK for Java <= 0.9 at 10^6 entries | ${ratio[1000000]} | $(met "${ratio[1000000]}" 0.9) |
+| small call (the example, selector 3), median <= 3 us | $small us${small_before:+ (before the tuning: $small_before us)} | $(met "$small" 3) |
+
+Peak memory of a call at 10^6 entries (what a first call adds to the process's resident size at
+its fullest, \`VmHWM\` after resetting it): $memory.
+
+## What the echo's tuning bought
+
+The echo's text did not change by a byte: \`tests/cpp/format_double_test.cpp\` (\`ctest -L
+format\`) checks the formatter against the C library's \`%g\` on a table of edge values and on
+10^8 random values per run.
+
+**Six significant digits by hand.** Zeros and normal values from about 1e-17 to 1e27 are
+formatted by scaling them into [1e5, 1e6) with one multiplication or division by an exact power
+of ten and rounding to an integer; a value whose scaled fraction lies within 1e-9 of one half,
+and every other value, goes to \`std::to_chars(general, 6)\` as before. One double, by class of
+value (\`build/bench/echo_bench\`, CPU time of the timing thread):
+
+$(sed -n '/^| values/,/^$/p' <<<"$echo_tables")
+
+**The writer's loop.** The echo keeps its place in a local pointer instead of reading and
+writing its fill level around every number, counts line numbers as text instead of converting
+them, and builds the six digits in a register. **A buffer sized to the echo.** One echo no longer
+allocates and clears a 64 KiB buffer: a small model's echo gets the room it needs, uninitialised.
+The echo per line, through C's stdio to \`/dev/null\` (the writer as it was before, kept in the
+benchmark, against the current one; both checked to write the same bytes):
+
+$(sed -n '/^| model/,/^$/p' <<<"$echo_tables")
+
+## Where the time of one call goes
+
+\`build/bench/phases_bench ENTRIES REPS\`: the steps of a call timed one by one on a thread other
+than the process's first (as a JVM calls native code), without a JVM, then the whole road as the
+entry point runs it (the echo beside GLPK's build when the echo has at least
+$(sed -n 's/.*kConcurrentEchoLines = \([0-9]*\);.*/\1/p' "$top/src/call.h") lines). Medians, ms:
+
+| entries | fill | checks | echo | \`buildProblem\` | \`glp_adv_basis\` | delete, \`glp_free_env\` | whole road |
+|---:|---:|---:|---:|---:|---:|---:|---:|
+$phase_rows
+DOC
+echo "page: $doc; plot: $plot; figures: $results" >&2

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a filled ProblemData as text, one value or matrix entry per line, in
 // five blocks: objective, matrix, right-hand sides, bounds, row types.
 #pragma once
 
 #include <charconv>
 #include <cstddef>
-#include <string>
+#include <memory>
 
 #include "problem_data.h"
 #include "text_output.h"
@@ -17,8 +18,14 @@ namespace kestrovan {
 class EchoWriter {
 public:
     static constexpr std::size_t kChunk = 64 * 1024;
+    static constexpr std::size_t kLongestLine = 128;  // with the room formatting may write past a line's end
 
+    // A writer with the whole chunk ready: write() allocates nothing (a
+    // writer made on one thread may write on another that must not fail).
     explicit EchoWriter(TextSink& sink);
+    // A writer with no more room than the echo of `data` needs: small echoes
+    // do not pay for a whole chunk. write() widens it for a larger model.
+    EchoWriter(TextSink& sink, const ProblemData& data);
     EchoWriter(const EchoWriter&) = delete;
     EchoWriter& operator=(const EchoWriter&) = delete;
 
@@ -28,14 +35,11 @@ public:
     void flush();
 
 private:
-    void literal(std::string_view text);
-    void number(std::size_t value);
-    void number(long long value);
-    void number(double value);
-    void endLine();
+    char* endLine(char* out);
 
     TextSink& sink_;
-    std::string buffer_;
+    std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_;  // left uninitialised: every byte handed over is written first
     std::size_t used_ = 0;
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import java.io.IOException;
 import org.gnu.glpk.GLPK;
 import org.gnu.glpk.SWIGTYPE_p_double;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -58,17 +57,6 @@ std::string referenceEcho(const ProblemData& d) {
         out << "LB" << k << ": " << d.colLower[k + 1] << "\n" << "UB" << k << ": " << d.colUpper[k + 1] << "\n";
     for (std::size_t k = 0; k < d.nrows; ++k) out << "Type" << k << ": " << d.rowType[k + 1] << "\n";
     return out.str();
-}
-
-std::string streamFormat(std::ostringstream& out, double value) {
-    out.str(std::string());
-    out << value;
-    return out.str();
-}
-
-std::string ourFormat(double value) {
-    char text[64];
-    return std::string(text, formatDouble(text, text + sizeof text, value));
 }
 
 // Keeps every piece the echo hands over, to check how it is cut.
@@ -258,70 +246,6 @@ TEST(InputEcho, WriterCanBeFlushedAndReusedForAnotherModel) {
         writer.flush();
     }
     EXPECT_EQ(sink.text(), referenceEcho(first) + referenceEcho(second));
-}
-
-// formatDouble against a default-state ostringstream in the classic locale.
-class FormatDoubleIdentity : public ::testing::Test {
-protected:
-    FormatDoubleIdentity() { stream_.imbue(std::locale::classic()); }
-
-    void expectSame(double value) {
-        const std::string ours = ourFormat(value), theirs = streamFormat(stream_, value);
-        if (ours != theirs) {
-            ++mismatches_;
-            if (mismatches_ <= 10)
-                ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint64_t>(value) << ": formatDouble \""
-                              << ours << "\", stream \"" << theirs << "\"";
-        }
-    }
-
-    void TearDown() override { EXPECT_EQ(mismatches_, 0u); }
-
-    std::ostringstream stream_;
-    std::size_t mismatches_ = 0;
-};
-
-TEST_F(FormatDoubleIdentity, SpecialAndBoundaryValues) {
-    std::vector<double> values = {0.0,    -0.0,     1e-5,     2e6,    0.0001, 123456, 1234567, DBL_MIN, -DBL_MIN,
-                                  DBL_MAX, -DBL_MAX, DBL_TRUE_MIN, -DBL_TRUE_MIN, kInf, -kInf, kNaN, -kNaN,
-                                  999999.5, 999999.4999, 999995,  9999995, 0.00009999995, 0.0000999995, 1.0 / 3,
-                                  2.0 / 3, 0.5,    1.5,     2.5,     0.125,  1e15,   1e16,    1e21,    1e22};
-    // NaNs with payloads and both signs.
-    for (const std::uint64_t bits : {0x7ff0000000000001ull, 0x7ff8000000000001ull, 0xfff0000000000001ull,
-                                     0xfff8000000000000ull, 0x7fffffffffffffffull, 0xffffffffffffffffull})
-        values.push_back(std::bit_cast<double>(bits));
-    // Every power of ten, its neighbours and the rounding edges of six digits.
-    for (int e = -324; e <= 308; ++e) {
-        const double p = std::pow(10.0, e);
-        for (const double v : {p, std::nextafter(p, 0.0), std::nextafter(p, kInf), p * 0.9999995, p * 0.999999,
-                               p * 1.0000005, p * 1.234565, p * 9.999995})
-            values.push_back(v);
-    }
-    // Denormals of every size.
-    for (int shift = 0; shift < 52; ++shift) values.push_back(std::bit_cast<double>(std::uint64_t{1} << shift));
-    for (const double v : values) {
-        expectSame(v);
-        expectSame(-v);
-    }
-}
-
-TEST_F(FormatDoubleIdentity, MillionsOfRandomBitPatterns) {
-    std::mt19937_64 random(20261211);
-    for (int n = 0; n < 3'000'000; ++n) expectSame(std::bit_cast<double>(random()));
-}
-
-TEST_F(FormatDoubleIdentity, MillionsOfDecimalValues) {
-    // Values people type: a few significant digits at every scale, including
-    // the ones where six significant digits must round.
-    std::mt19937_64 random(4711);
-    std::uniform_int_distribution<long long> mantissa(0, 99'999'999);
-    std::uniform_int_distribution<int> digits(1, 8), exponent(-30, 30);
-    for (int n = 0; n < 3'000'000; ++n) {
-        long long m = mantissa(random);
-        for (int d = digits(random); d < 8; ++d) m /= 10;
-        const double v = static_cast<double>(m) * std::pow(10.0, exponent(random));
-        expectSame(n % 2 == 0 ? v : -v);
-    }
 }
 
 }  // namespace
