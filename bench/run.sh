@@ -234,4 +234,15 @@ $(sed -n 's/.*kConcurrentEchoLines = \([0-9]*\);.*/\1/p' "$top/src/call.h") line
 |---:|---:|---:|---:|---:|---:|---:|---:|
 $phase_rows
 DOC
+# The README's short table, from the same run, between its two marker lines, so that the
+# README and this page cannot disagree.
+readme=$top/README.md
+if [[ -z ${BENCH_DOC:-} ]] && grep -q '^<!-- performance-table -->$' "$readme"; then
+  block=$(printf '%s\n\nSmall call (the example, selector 3): median %s us. Run of %s, load average %s.' \
+    "$table" "$small" "$date_start" "$load_start")
+  BLOCK=$block awk '
+    /^<!-- performance-table -->$/ { print; print ENVIRON["BLOCK"]; skip = 1; next }
+    /^<!-- \/performance-table -->$/ { skip = 0 }
+    !skip' "$readme" >"$readme.new" && mv "$readme.new" "$readme"
+fi
 echo "page: $doc; plot: $plot; figures: $results" >&2
