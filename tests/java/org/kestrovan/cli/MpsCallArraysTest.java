@@ -58,50 +58,7 @@ class MpsCallArraysTest {
         return toArrays(parse(text), 0);
     }
 
-    /** One column X with cost 1 and coefficient 2 in row R of the given kind. */
-    static String oneRow(String kind, String rhs, String range) {
-        return "NAME ONE\nROWS\n N COST\n " + kind + " R\nCOLUMNS\n X COST 1 R 2\n"
-                + (rhs == null ? "" : "RHS\n RHS R " + rhs + "\n")
-                + (range == null ? "" : "RANGES\n RNG R " + range + "\n") + "ENDATA\n";
-    }
-
-    static Stream<Arguments> rowCases() {
-        return Stream.of(
-                // kind, rhs, range, expected rhs, type, matrix values (one per derived row)
-                Arguments.of("E", "5", null, new double[] {5}, new byte[] {0}, new double[] {2}),
-                Arguments.of("E", "5", "3", new double[] {8, -5}, new byte[] {1, 1}, new double[] {2, -2}),
-                Arguments.of("E", "5", "-3", new double[] {5, -2}, new byte[] {1, 1}, new double[] {2, -2}),
-                Arguments.of("E", "5", "0", new double[] {5}, new byte[] {0}, new double[] {2}),
-                Arguments.of("L", "5", null, new double[] {5}, new byte[] {1}, new double[] {2}),
-                Arguments.of("L", "5", "3", new double[] {5, -2}, new byte[] {1, 1}, new double[] {2, -2}),
-                Arguments.of("L", "5", "-3", new double[] {5, -2}, new byte[] {1, 1}, new double[] {2, -2}),
-                Arguments.of("L", null, null, new double[] {0}, new byte[] {1}, new double[] {2}),
-                Arguments.of("G", "5", null, new double[] {-5}, new byte[] {1}, new double[] {-2}),
-                Arguments.of("G", "5", "3", new double[] {8, -5}, new byte[] {1, 1}, new double[] {2, -2}),
-                Arguments.of("G", "5", "-3", new double[] {8, -5}, new byte[] {1, 1}, new double[] {2, -2}),
-                // 0 negated stays +0 so the echo shows what the file says
-                Arguments.of("G", null, null, new double[] {0.0}, new byte[] {1}, new double[] {-2}),
-                // A G row with an infinite right-hand side has neither side: one row bounded above by
-                // +inf, its entry as it is (the first reader negated it, which meant the same).
-                Arguments.of("G", "-1e30", null, new double[] {INF}, new byte[] {1}, new double[] {2}),
-                Arguments.of("L", "1e30", null, new double[] {INF}, new byte[] {1}, new double[] {2}),
-                Arguments.of("L", "4", "1e30", new double[] {4}, new byte[] {1}, new double[] {2}));
-    }
-
-    @ParameterizedTest(name = "{0} row, rhs {1}, range {2}")
-    @MethodSource("rowCases")
-    void rowBecomesTheRowsItMeans(String kind, String rhs, String range, double[] expectedRhs, byte[] expectedType,
-            double[] expectedValues) throws Exception {
-        LpArrays lp = arrays(oneRow(kind, rhs, range));
-        assertArrayEquals(expectedRhs, lp.rhs);
-        assertArrayEquals(expectedType, lp.type);
-        assertArrayEquals(expectedValues, lp.amatrix);
-        int[] rows = new int[expectedRhs.length];
-        for (int i = 0; i < rows.length; i++) rows[i] = i;
-        assertArrayEquals(rows, lp.ai);
-        assertArrayEquals(new int[rows.length], lp.aj);
-        assertArrayEquals(new double[] {1}, lp.obj);
-    }
+    // How each kind of row becomes rows of the arrays: the table in CallArraysTest.
 
     @Test
     void rangedRowsShiftTheRowsAfterThem() throws Exception {
