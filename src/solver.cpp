@@ -110,7 +110,7 @@ int runSimplex(glp_prob* lp, const SolveContext& c) {
     parm.meth = o.method == SolveMethod::DualSimplex ? GLP_DUALP : GLP_PRIMAL;
     parm.presolve = o.presolve ? GLP_ON : GLP_OFF;
     parm.tm_lim = timeLimitMs(o.timeLimitSeconds, c.start);
-    if (o.iterationLimit > 0) parm.it_lim = o.iterationLimit;
+    if (o.iterationLimit >= 0) parm.it_lim = o.iterationLimit;
     if (!o.presolve) glp_adv_basis(lp, 0);
     int ret = glp_simplex(lp, &parm);
     if (o.presolve && (ret == GLP_ENOPFS || ret == GLP_ENODFS)) {

@@ -69,7 +69,7 @@ struct SolverOptions {
     SolveMethod method = SolveMethod::Simplex;
     bool presolve = false;
     double timeLimitSeconds = 0;  // 0: none
-    int iterationLimit = 0;       // 0: none
+    int iterationLimit = -1;      // below 0: none
     double mipGap = 0;
     bool relaxIntegers = false;
     bool logOn = false;  // GLPK's messages on (they go to the log sink)

@@ -49,7 +49,7 @@ public final class Solver {
             options.method.ordinal(),
             options.presolve ? 1 : 0,
             Double.isInfinite(options.timeLimitSeconds) ? 0 : options.timeLimitSeconds,
-            options.iterationLimit == Integer.MAX_VALUE ? 0 : options.iterationLimit,
+            options.iterationLimit == Integer.MAX_VALUE ? -1 : options.iterationLimit,
             options.mipGap,
             options.relaxIntegers ? 1 : 0,
             options.log.ordinal(),
