@@ -106,7 +106,7 @@ int runSimplex(glp_prob* lp, const SolveContext& c) {
     const SolverOptions& o = *c.options;
     glp_smcp parm;
     glp_init_smcp(&parm);
-    parm.msg_lev = o.logOn ? GLP_MSG_ON : GLP_MSG_OFF;
+    parm.msg_lev = o.logOn ? GLP_MSG_ALL : GLP_MSG_OFF;
     parm.meth = o.method == SolveMethod::DualSimplex ? GLP_DUALP : GLP_PRIMAL;
     parm.presolve = o.presolve ? GLP_ON : GLP_OFF;
     parm.tm_lim = timeLimitMs(o.timeLimitSeconds, c.start);
@@ -133,7 +133,7 @@ void solveStep(glp_prob*& problem, const void* context) {
     if (!r.mip && o.method == SolveMethod::Interior && m.nrows > 0 && m.ncols > 0) {
         glp_iptcp parm;
         glp_init_iptcp(&parm);
-        parm.msg_lev = o.logOn ? GLP_MSG_ON : GLP_MSG_OFF;
+        parm.msg_lev = o.logOn ? GLP_MSG_ALL : GLP_MSG_OFF;
         glp_interior(lp, &parm);
         const int status = glp_ipt_status(lp);
         r.status = status == GLP_OPT     ? SolveStatus::Optimal
@@ -173,7 +173,7 @@ void solveStep(glp_prob*& problem, const void* context) {
     MipProgress progress{&o, kNaN, kNaN, std::chrono::steady_clock::now()};
     glp_iocp parm;
     glp_init_iocp(&parm);
-    parm.msg_lev = o.logOn ? GLP_MSG_ON : GLP_MSG_OFF;
+    parm.msg_lev = o.logOn ? GLP_MSG_ALL : GLP_MSG_OFF;
     parm.tm_lim = timeLimitMs(o.timeLimitSeconds, c.start);
     parm.mip_gap = o.mipGap;
     parm.cb_func = mipCallback;
