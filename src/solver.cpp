@@ -290,17 +290,21 @@ SolverResult solveModel(const SolverModel& model, const SolverOptions& options, 
     result.gap = kNaN;
 
     const SolveContext context{&model, &options, &result, start};
+    // glp_adv_basis reports whatever the method's settings say: with the log
+    // off, its lines go nowhere rather than to the caller's sink.
+    NullSink quiet;
+    TextSink& out = options.logOn ? log : quiet;
     {
-        GlpkSession glpk(log);
+        GlpkSession glpk(out);
         if (glpk.run(buildStep, &context)) glpk.run(solveStep, &context);
         const std::string rest = glpk.takePartialLine();
-        if (!rest.empty()) log.write(rest);
+        if (!rest.empty()) out.write(rest);
         if (glpk.failed()) {
             result.glpkFailed = true;
             result.glpkError = glpk.error();
         }
     }
-    log.flush();
+    out.flush();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
 }
