@@ -111,6 +111,8 @@ int runSimplex(glp_prob* lp, const SolveContext& c) {
     parm.presolve = o.presolve ? GLP_ON : GLP_OFF;
     parm.tm_lim = timeLimitMs(o.timeLimitSeconds, c.start);
     if (o.iterationLimit >= 0) parm.it_lim = o.iterationLimit;
+    // As glpsol: scale first, then build the advanced basis on the scaled problem.
+    if (o.scale) glp_scale_prob(lp, GLP_SF_AUTO);
     if (!o.presolve) glp_adv_basis(lp, 0);
     int ret = glp_simplex(lp, &parm);
     if (o.presolve && (ret == GLP_ENOPFS || ret == GLP_ENODFS)) {

@@ -68,6 +68,7 @@ enum class SolveMethod { Simplex = 0, DualSimplex = 1, Interior = 2 };
 struct SolverOptions {
     SolveMethod method = SolveMethod::Simplex;
     bool presolve = false;
+    bool scale = true;  // glp_scale_prob(GLP_SF_AUTO) before the simplex method, as glpsol does
     double timeLimitSeconds = 0;  // 0: none
     int iterationLimit = -1;      // below 0: none
     double mipGap = 0;

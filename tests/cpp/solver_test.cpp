@@ -172,9 +172,17 @@ TEST(SolverCore, TheLogComesInWholeLines) {
         EXPECT_EQ(w.find('\n'), w.size() - 1) << w;
         all += w;
     }
-    EXPECT_THAT(all, StartsWith("Constructing initial basis...\n"));
+    // As glpsol prints it: scaling, the basis, the method.
+    EXPECT_THAT(all, StartsWith("Scaling...\n"));
+    EXPECT_THAT(all, HasSubstr("\nConstructing initial basis...\n"));
     EXPECT_THAT(all, HasSubstr("GLPK Simplex Optimizer 5.0\n2 rows, 2 columns, 4 non-zeros\n"));
     EXPECT_THAT(all, ::testing::EndsWith("OPTIMAL LP SOLUTION FOUND\n"));
+
+    options.scale = false;
+    lines.writes.clear();
+    solveModel(textbook(), options, lines);
+    ASSERT_FALSE(lines.writes.empty());
+    EXPECT_EQ(lines.writes.front(), "Constructing initial basis...\n");
 }
 
 TEST(SolverCore, AFatalGlpkErrorIsReportedAndTheNextSolveWorks) {

@@ -102,7 +102,8 @@ class SolverRuntimeTest {
             // GLPK's report, begun and ended as GLPK writes it.
             switch (method) {
                 case SIMPLEX, DUAL_SIMPLEX -> {
-                    assertEquals("Constructing initial basis...", lines.get(0), text);
+                    assertEquals("Scaling...", lines.get(0), text);
+                    assertTrue(text.contains("\nConstructing initial basis...\n"), text);
                     assertTrue(text.contains("\nGLPK Simplex Optimizer 5.0\n27 rows, 32 columns, 83 non-zeros\n"), text);
                     assertEquals("OPTIMAL LP SOLUTION FOUND", lines.get(lines.size() - 1), text);
                 }

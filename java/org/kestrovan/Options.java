@@ -23,6 +23,7 @@ public final class Options {
 
     Method method = Method.SIMPLEX;
     boolean presolve = false;
+    boolean scale = true;
     double timeLimitSeconds = Double.POSITIVE_INFINITY;
     int iterationLimit = Integer.MAX_VALUE;
     double mipGap = 0.0;
@@ -42,6 +43,16 @@ public final class Options {
     /** Whether GLPK's presolver runs first (default off, as glpsol has it: an advanced initial basis is built instead). */
     public Options presolve(boolean presolve) {
         this.presolve = presolve;
+        return this;
+    }
+
+    /**
+     * Whether GLPK scales the rows and columns before the simplex method (default on, as glpsol
+     * does it: {@code glp_scale_prob} with {@code GLP_SF_AUTO}); the solution is given unscaled
+     * either way. Scaling usually saves iterations; the interior-point method does not use it.
+     */
+    public Options scale(boolean scale) {
+        this.scale = scale;
         return this;
     }
 
@@ -104,6 +115,10 @@ public final class Options {
 
     public boolean presolve() {
         return presolve;
+    }
+
+    public boolean scale() {
+        return scale;
     }
 
     public double timeLimit() {

@@ -24,7 +24,7 @@ public final class Solver {
     private Solver() {
     }
 
-    /** Solves with the default {@link Options}: primal simplex, no presolve, no limits, no log. */
+    /** Solves with the default {@link Options}: primal simplex, scaled, no presolve, no limits, no log. */
     public static Solution solve(Model model) {
         return solve(model, new Options());
     }
@@ -53,6 +53,7 @@ public final class Solver {
             options.mipGap,
             options.relaxIntegers ? 1 : 0,
             options.log.ordinal(),
+            options.scale ? 1 : 0,
         };
         boolean mip = !options.relaxIntegers && model.integerCount() > 0;
         double[] x = new double[n], reducedCost = mip ? null : new double[n];
