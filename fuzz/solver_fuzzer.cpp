@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the solver API's core as its JNI entry runs it, without
 // the JVM. The input bytes become a model (sizes, bounds, costs, integer
 // flags, matrix triplets, sense and constant) and the options; the target

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The solver API's core without a JVM: checkModel's verdicts, solveModel's
 // results, statuses, limits, its log and GLPK's fatal errors.
 #include <gmock/gmock.h>

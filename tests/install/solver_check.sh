@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiles a small program against an installed kestrovan.jar and runs it with
 # no -D option naming a library, so org.kestrovan.Solver must find the installed
 # libkestrovan_solver.so by itself; the program must print the optimum.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Java API's example program, as a new user would take it: the first ```java
 # block after the <!-- java-api-example --> marker of README.md (or, where the
 # README has no such marker, of docs/java-api.md), compiled with javac against
