@@ -12,6 +12,7 @@ import java.util.List;
 import java.util.function.Supplier;
 import java.util.stream.Stream;
 
+import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
@@ -107,6 +108,31 @@ class SolverOptimaTest {
         assertArrayEquals(hand.x(), s.x(), 1e-6);
         assertTrue(!s.isMip() && Double.isNaN(s.bestBound()) && Double.isNaN(s.gap()), s::toString);
         assertEquals(List.of(), SolutionCheck.lpOptimality(model, s, method == Method.INTERIOR ? 1e-6 : 1e-9));
+    }
+
+    /** The check itself finds a wrong sign, a point off its bound and a wrong activity. */
+    @Test
+    void theOptimalityCheckFindsWhatIsWrong() {
+        Model model = handModels().get(3).build().get();  // maximisation with a constant
+        Solution s = Solver.solve(model);
+        assertEquals(List.of(), SolutionCheck.lpOptimality(model, s, 1e-9));
+        double[] negated = s.rowDual();
+        for (int i = 0; i < negated.length; i++) negated[i] = -negated[i];
+        double[] moved = s.x();
+        moved[1] += 0.25;
+        double[] activity = s.rowActivity();
+        activity[0] += 1;
+        Solution[] wrong = {
+            new Solution(s.status(), s.objective(), s.x(), s.rowActivity(), negated, s.reducedCost(), false, Double.NaN,
+                    Double.NaN, 0, 0, null, null),
+            new Solution(s.status(), s.objective(), moved, s.rowActivity(), s.rowDual(), s.reducedCost(), false,
+                    Double.NaN, Double.NaN, 0, 0, null, null),
+            new Solution(s.status(), s.objective(), s.x(), activity, s.rowDual(), s.reducedCost(), false, Double.NaN,
+                    Double.NaN, 0, 0, null, null),
+            new Solution(s.status(), s.objective() + 1, s.x(), s.rowActivity(), s.rowDual(), s.reducedCost(), false,
+                    Double.NaN, Double.NaN, 0, 0, null, null),
+        };
+        for (Solution w : wrong) assertTrue(!SolutionCheck.lpOptimality(model, w, 1e-9).isEmpty(), w::toString);
     }
 
     /** The netlib models and the objective GLPK reports for them (glpsol --mps), constant included. */
