@@ -8,7 +8,8 @@
 #    use it (one call per value), and against a C++ floor making GLPK's calls alone;
 #  - the netlib models afiro, brandy, e226 and finnis: Solver.solve on a model read beforehand
 #    against glpsol's solve time (a glpsol run minus a glpsol --check run of the same file, medians
-#    over the runs), and against glpsol's own steps timed inside one C++ process.
+#    over the runs), and against GLPK's calls for glpsol's default steps (scale, advanced basis,
+#    primal simplex) on GLPK's own reading of the file, timed inside one C++ process.
 # It builds what it needs, runs ROUNDS rounds that interleave the programs (so a busy machine
 # burdens each alike), prints the table with each target marked met or not, and writes it, with
 # the machine's load, to docs/solver-performance.md (SOLVER_BENCH_DOC names another file).
@@ -31,7 +32,8 @@ classpath=$build/bench/kestrovan_solver_bench.jar:$build/kestrovan.jar:/usr/shar
 kestrovan_java=(java -Dkestrovan.solver.library="$build/libkestrovan_solver.so" -cp "$classpath")
 sizes=(10000 100000 1000000)
 models=(afiro brandy e226 finnis)
-declare -A warmup=([10000]=20 [100000]=3 [1000000]=1) reps=([10000]=15 [100000]=5 [1000000]=3)
+# Enough warm-up runs for the JIT to compile the Java side at every size; all programs get the same.
+declare -A warmup=([10000]=300 [100000]=30 [1000000]=3) reps=([10000]=31 [100000]=11 [1000000]=3)
 
 # glpsol_time FILE: nanoseconds of one glpsol run on FILE, extra arguments passed on.
 glpsol_time() {
@@ -105,7 +107,7 @@ table=$build/bench/solver-table.md
   echo
   echo "### Netlib: solve time of a model already read"
   echo
-  echo "| model | iterations (kestrovan / glpsol's steps) | kestrovan ms | glpsol ms (run minus --check) | glpsol's steps in process ms | kestrovan / glpsol (target <= 1.1) | kestrovan / glpsol's steps |"
+  echo "| model | iterations (kestrovan / GLPK's calls) | kestrovan ms | glpsol ms (run minus --check) | GLPK's calls in process ms | kestrovan / glpsol (target <= 1.1) | kestrovan / GLPK's calls |"
   echo "|---|---:|---:|---:|---:|---|---:|"
   for model in "${models[@]}"; do
     ki=$(field "netlib $model" 3) gi=$(field "glpsolsteps $model" 3)
@@ -137,5 +139,28 @@ is given with the figures.
 
 EOF
   cat "$table"
+  cat <<'EOF'
+
+### Reading the figures
+
+- The floor and GLPK for Java keep one GLPK environment for the whole process. `Solver.solve`
+  frees the environment it set up on its thread at the end of each call, so each call pays for
+  setting it up again and for memory the C library gives back and faults in again: in C++ on the
+  10^4 model, 0.79 ms a solve against 0.63 ms with the environment kept and 0.54 ms with the C
+  library told to keep its memory (2026-12-12).
+- On the Java side, building the `Model` with its bulk methods checks and copies every value: about
+  0.2 ms at 10^4 entries and 3.5 to 4.5 ms at 10^5 once compiled. Every program gets the same
+  warm-up runs, so that the JIT has compiled the Java side.
+- kestrovan's fastest runs at 10^5 are at the floor's level (about 22 to 26 ms) but its runs
+  spread far more than the other two: each solve builds a new model of a few megabytes and gets new
+  solution arrays, so the JVM's collector works beside it on a machine of two shared cores (the
+  median of a 60-solve run fell from 55 ms under G1 to 27 to 38 ms under the parallel collector);
+  GLPK for Java makes almost no Java garbage.
+- Netlib: the iteration counts are equal to those of GLPK's calls made in one process on GLPK's own
+  reading of the file (scale, advanced basis, primal simplex). `glpsol` itself takes 210, 237 and
+  386 iterations on brandy, e226 and finnis, against 200, 250 and 441 for those same calls, so the
+  comparison with the `glpsol` process is one of different paths there. afiro solves in about
+  0.03 ms, below what the difference of two process runs can resolve.
+EOF
 } >"$doc"
 echo "written to $doc" >&2
