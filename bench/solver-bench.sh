@@ -21,7 +21,8 @@ build=${KESTROVAN_BUILD:-$top/build}
 rounds=${ROUNDS:-5}
 doc=${SOLVER_BENCH_DOC:-$top/docs/solver-performance.md}
 samples=/usr/share/coin/Data/Sample
-bash "$top/scripts/install-deps.sh" packages-build.txt packages-bench.txt
+# packages-test.txt brings the netlib models (coinor-libcoinutils-dev).
+bash "$top/scripts/install-deps.sh" packages-build.txt packages-bench.txt packages-test.txt
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target kestrovan_solver solver_floor_bench kestrovan_solver_bench >/dev/null
 
