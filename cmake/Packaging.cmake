@@ -1,5 +1,6 @@
-# Installation and the Debian package: the library goes to Debian's JNI folder
-# and the jar to share/java, where the jar's loader looks for the library.
+# Installation and the Debian package: the two libraries (class kestrovan's and
+# the solver API's) go to Debian's JNI folder and the jar to share/java, where
+# the jar's loader looks for them.
 install(TARGETS kestrovan kestrovan_solver LIBRARY DESTINATION ${KESTROVAN_INSTALL_JNIDIR})
 install_jar(kestrovan_jar DESTINATION ${KESTROVAN_INSTALL_JAVADIR})
 # The copyright file in Debian's machine-readable format: kestrovan's licence and
@@ -15,7 +16,7 @@ set(CPACK_PACKAGE_VENDOR "kestrovan")
 set(CPACK_PACKAGE_CONTACT "kestrovan developers <kestrovan@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Solve linear programs with GLPK from Java through JNI")
 set(CPACK_PACKAGE_DESCRIPTION
-  "The Java class kestrovan and its native library: one JNI call hands a linear program to GLPK. The jar also reads MPS files from the command line.")
+  "The Java class kestrovan and its native library: one JNI call hands a linear program to GLPK. The Java package org.kestrovan and its own native library solve a model and hand back status, objective and values. The jar also reads MPS files from the command line.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION java)

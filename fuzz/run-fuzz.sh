@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target with clang in BUILD_DIR and fuzzes for SECONDS,
-# starting from the seeds in fuzz/corpus (which it never changes). Fails on
+# Builds the libFuzzer targets with clang in BUILD_DIR and fuzzes each for SECONDS:
+# road_fuzzer (the road of one runGLPK call) from the seeds in fuzz/corpus, then
+# solver_fuzzer (the solver API's core) from fuzz/solver-corpus; the seed folders
+# are never changed. Fails on
 # any crash, sanitizer report, leak, timeout or contradiction the target finds.
 #   bash fuzz/run-fuzz.sh BUILD_DIR SECONDS [more libFuzzer options]
 set -euo pipefail
@@ -11,7 +13,7 @@ shift 2
 
 cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j2
-mkdir -p "$build/corpus" "$build/artifacts"
+mkdir -p "$build/corpus" "$build/solver-corpus" "$build/artifacts"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:print_stacktrace=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # Debian keeps clang's symbolizer off PATH; with it, reports name files and lines.
@@ -19,3 +21,5 @@ symbolizer=$(command -v llvm-symbolizer || echo /usr/lib/llvm-14/bin/llvm-symbol
 if [[ -x "$symbolizer" ]]; then export ASAN_SYMBOLIZER_PATH=$symbolizer; fi
 "$build/road_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/" "$@" "$build/corpus" "$here/corpus"
+"$build/solver_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$build/artifacts/solver-" "$@" "$build/solver-corpus" "$here/solver-corpus"

@@ -98,7 +98,12 @@ GlpkSession::GlpkSession(TextSink& out) {
 GlpkSession::~GlpkSession() {
     if (!hooked_) return;  // GLPK had no environment to give
     if (ownsEnvironment_ || failed_) {
-        glp_free_env();  // after a fatal error GLPK must be reset; this frees its problems too
+        // The problem first, as a whole: glp_free_env would free its blocks one
+        // by one, which makes the C library give memory back to the system and
+        // the next call fault it in again. After a fatal error the problem may
+        // be half made, and glp_free_env alone must reset GLPK.
+        if (problem_ != nullptr && !failed_) glp_delete_prob(problem_);
+        glp_free_env();
         return;
     }
     if (problem_ != nullptr) glp_delete_prob(problem_);

@@ -115,11 +115,11 @@ int runSimplex(glp_prob* lp, const SolveContext& c) {
     const SolverOptions& o = *c.options;
     glp_smcp parm;
     glp_init_smcp(&parm);
-    parm.msg_lev = o.logOn ? GLP_MSG_ON : GLP_MSG_OFF;
+    parm.msg_lev = o.logOn ? GLP_MSG_ALL : GLP_MSG_OFF;
     parm.meth = o.method == SolveMethod::DualSimplex ? GLP_DUALP : GLP_PRIMAL;
     parm.presolve = o.presolve ? GLP_ON : GLP_OFF;
     parm.tm_lim = timeLimitMs(o.timeLimitSeconds, c.start);
-    if (o.iterationLimit > 0) parm.it_lim = o.iterationLimit;
+    if (o.iterationLimit >= 0) parm.it_lim = o.iterationLimit;
     if (!o.presolve) glp_adv_basis(lp, 0);
     int ret = glp_simplex(lp, &parm);
     if (o.presolve && (ret == GLP_ENOPFS || ret == GLP_ENODFS)) {
@@ -142,7 +142,7 @@ void solveStep(glp_prob*& problem, const void* context) {
     if (!r.mip && o.method == SolveMethod::Interior && m.nrows > 0 && m.ncols > 0) {
         glp_iptcp parm;
         glp_init_iptcp(&parm);
-        parm.msg_lev = o.logOn ? GLP_MSG_ON : GLP_MSG_OFF;
+        parm.msg_lev = o.logOn ? GLP_MSG_ALL : GLP_MSG_OFF;
         glp_interior(lp, &parm);
         const int status = glp_ipt_status(lp);
         // The method tells an optimum from the rest, but its "no feasible
@@ -159,6 +159,10 @@ void solveStep(glp_prob*& problem, const void* context) {
         }
         return;
     }
+
+    // As glpsol: scale first (the advanced basis is then built on the scaled
+    // problem), for the simplex method and branch and bound alike.
+    if (o.scale) glp_scale_prob(lp, GLP_SF_AUTO);
 
     // With the presolver on, GLPK's branch and bound presolves and solves the
     // relaxation itself (as glpsol does by default); otherwise the simplex
@@ -185,7 +189,7 @@ void solveStep(glp_prob*& problem, const void* context) {
     MipProgress progress{&o, kNaN, kNaN, std::chrono::steady_clock::now()};
     glp_iocp parm;
     glp_init_iocp(&parm);
-    parm.msg_lev = o.logOn ? GLP_MSG_ON : GLP_MSG_OFF;
+    parm.msg_lev = o.logOn ? GLP_MSG_ALL : GLP_MSG_OFF;
     parm.tm_lim = timeLimitMs(o.timeLimitSeconds, c.start);
     parm.mip_gap = o.mipGap;
     parm.presolve = o.presolve ? GLP_ON : GLP_OFF;
@@ -309,17 +313,21 @@ SolverResult solveModel(const SolverModel& model, const SolverOptions& options, 
     result.gap = kNaN;
 
     const SolveContext context{&model, &options, &result, start};
+    // glp_adv_basis reports whatever the method's settings say: with the log
+    // off, its lines go nowhere rather than to the caller's sink.
+    NullSink quiet;
+    TextSink& out = options.logOn ? log : quiet;
     {
-        GlpkSession glpk(log);
+        GlpkSession glpk(out);
         if (glpk.run(buildStep, &context)) glpk.run(solveStep, &context);
         const std::string rest = glpk.takePartialLine();
-        if (!rest.empty()) log.write(rest);
+        if (!rest.empty()) out.write(rest);
         if (glpk.failed()) {
             result.glpkFailed = true;
             result.glpkError = glpk.error();
         }
     }
-    log.flush();
+    out.flush();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
 }

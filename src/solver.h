@@ -68,8 +68,9 @@ enum class SolveMethod { Simplex = 0, DualSimplex = 1, Interior = 2 };
 struct SolverOptions {
     SolveMethod method = SolveMethod::Simplex;
     bool presolve = true;
+    bool scale = true;  // glp_scale_prob(GLP_SF_AUTO) before the simplex method, as glpsol does
     double timeLimitSeconds = 0;  // 0: none
-    int iterationLimit = 0;       // 0: none
+    int iterationLimit = -1;      // below 0: none
     double mipGap = 0;
     bool relaxIntegers = false;
     bool logOn = false;  // GLPK's messages on (they go to the log sink)

@@ -34,7 +34,7 @@ namespace kestrovan {
 namespace {
 
 // The layout of the settings and info arrays, as Solver.java writes and reads them.
-enum Setting { Maximize, Constant, MethodSetting, Presolve, TimeLimit, IterationLimit, MipGap, Relax, LogMode, kSettings };
+enum Setting { Maximize, Constant, MethodSetting, Presolve, TimeLimit, IterationLimit, MipGap, Relax, LogMode, Scale, kSettings };
 enum Info { Status, Objective, BestBound, Gap, Iterations, Seconds, Mip, Fault, FaultIndex, FaultOther, FaultValue, kInfo };
 enum LogModes { LogNone = 0, LogStdout = 1, LogConsumer = 2 };
 
@@ -146,6 +146,7 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     SolverOptions options;
     options.method = static_cast<SolveMethod>(static_cast<int>(setting[MethodSetting]));
     options.presolve = setting[Presolve] != 0;
+    options.scale = setting[Scale] != 0;
     options.timeLimitSeconds = setting[TimeLimit];
     options.iterationLimit = static_cast<int>(setting[IterationLimit]);
     options.mipGap = setting[MipGap];

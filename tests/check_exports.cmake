@@ -1,6 +1,9 @@
 # Fails unless the library's dynamic symbol table defines exactly one
-# function, Java_kestrovan_runGLPK.
-# Usage: cmake -DNM=nm -DLIBRARY=libkestrovan.so -P check_exports.cmake
+# function, the JNI entry named by EXPECTED (Java_kestrovan_runGLPK when not given).
+# Usage: cmake -DNM=nm -DLIBRARY=libkestrovan.so [-DEXPECTED=Java_...] -P check_exports.cmake
+if(NOT DEFINED EXPECTED)
+  set(EXPECTED Java_kestrovan_runGLPK)
+endif()
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
@@ -14,8 +17,8 @@ foreach(line IN LISTS lines)
     list(APPEND functions "${CMAKE_MATCH_1}")
   endif()
 endforeach()
-if(NOT functions STREQUAL "Java_kestrovan_runGLPK")
-  message(FATAL_ERROR "expected Java_kestrovan_runGLPK alone among the exported functions, found: "
+if(NOT functions STREQUAL EXPECTED)
+  message(FATAL_ERROR "expected ${EXPECTED} alone among the exported functions of ${LIBRARY}, found: "
     "[${functions}]\n${symbols}")
 endif()
 message(STATUS "exports: ${functions}")

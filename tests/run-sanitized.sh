@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project again with AddressSanitizer and UndefinedBehaviorSanitizer
 # in BUILD_DIR, runs its C++ tests, then runs random calls from Java against the
-# sanitized library in a JVM with the ASan runtime preloaded. Any sanitizer
+# sanitized libkestrovan.so, and random models through org.kestrovan.Solver against
+# the sanitized libkestrovan_solver.so, in JVMs with the ASan runtime preloaded. Any sanitizer
 # report fails the run.
 #   bash tests/run-sanitized.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -36,6 +37,24 @@ if [[ $status -ne 0 || -s "$work/stderr" ]]; then
     cat "$work/stderr" >&2
     exit 1
 fi
+# Random models through org.kestrovan.Solver against the sanitized solver library.
+status=0
+LD_PRELOAD=$asan_runtime ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:handle_segv=0:print_stacktrace=1 \
+    java -Xcheck:jni -XX:+DisplayVMOutputToStderr -Dkestrovan.solver.library="$build/libkestrovan_solver.so" \
+    -cp "$build/tests/kestrovan_java_tests.jar:$build/kestrovan.jar" \
+    org.kestrovan.RandomSolves 4 500 5 "$work/solver-report" >"$work/solver-stdout" 2>"$work/solver-stderr" || status=$?
+if [[ $status -ne 0 || -s "$work/solver-stderr" || -s "$work/solver-stdout" ]]; then
+    echo "random solves under ASan: exit $status" >&2
+    cat "$work/solver-stderr" "$work/solver-stdout" >&2
+    exit 1
+fi
+returned=$(sed -n 's/^returned=//p' "$work/solver-report")
+echo "random solves under ASan: $(tr '\n' ' ' <"$work/solver-report")"
+if [[ -z "$returned" || "$returned" -eq 0 ]]; then
+    echo "expected solves that returned" >&2
+    exit 1
+fi
+
 completed=$(sed -n 's/^completed=//p' "$work/report")
 markers=$(grep -o 'aqui????' "$work/stdout" | wc -l)
 echo "random calls under ASan: $(tr '\n' ' ' <"$work/report")markers=$markers"

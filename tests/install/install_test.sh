@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR as the README says (stripped) and
-# checks that the installed library carries no symbol table or debug info and
-# that the installed jar finds it with no -D option and solves the example.
+# checks that both installed libraries carry no symbol table or debug info and
+# that the installed jar finds them with no -D option: class kestrovan solves
+# the example, and org.kestrovan.Solver a small model (solver_check.sh).
 # Arguments: BUILD_DIR SOURCE_DIR PREFIX JNI_DIR JAVA_DIR (the last two relative to PREFIX).
 set -euo pipefail
 build=$1 source=$2 prefix=$3 jnidir=$4 javadir=$5
@@ -11,13 +12,16 @@ trap 'rm -rf "$work"' EXIT
 DESTDIR="$work/root" cmake --install "$build" --strip >"$work/install.log"
 root="$work/root$prefix"
 lib="$root/$jnidir/libkestrovan.so"
+solver_lib="$root/$jnidir/libkestrovan_solver.so"
 jar="$root/$javadir/kestrovan.jar"
-for file in "$lib" "$root/$jnidir/libkestrovan_solver.so" "$jar"; do
+for file in "$lib" "$solver_lib" "$jar"; do
   [[ -f "$file" ]] || { echo "not installed: $file"; find "$work/root" -type f; exit 1; }
 done
-if sections=$(readelf -SW "$lib" | grep -oE '\.(symtab|debug_[a-z_]+)'); then
-  echo "installed library is not stripped: $(tr '\n' ' ' <<<"$sections")"; exit 1
-fi
+for file in "$lib" "$solver_lib"; do
+  if sections=$(readelf -SW "$file" | grep -oE '\.(symtab|debug_[a-z_]+)'); then
+    echo "installed library $file is not stripped: $(tr '\n' ' ' <<<"$sections")"; exit 1
+  fi
+done
 
 # Solves the example and checks the report; extra arguments go to the JVM.
 solve() {
@@ -39,4 +43,5 @@ solve "-Djava.library.path=$work/empty"
 (cd "$work" && java -Djava.library.path="$work/empty" -jar "$jar" solve "$source/examples/feed-mix.mps") \
   >"$work/out" 2>"$work/err" || { echo "solve mode failed"; cat "$work/err"; exit 1; }
 grep -q '^Objective  262.0001672$' "$work/out" || { echo "solve mode: optimum missing"; cat "$work/out"; exit 1; }
-echo "installed jar solved the example with the installed libraries, in both modes"
+bash "$(dirname "$0")/solver_check.sh" "$jar" -Djava.library.path="$work/empty"
+echo "installed jar solved the example with the installed library, and a model with the installed solver library"

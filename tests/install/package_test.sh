@@ -2,7 +2,8 @@
 # The Debian package. "contents": builds it with cpack and checks its files, its
 # copyright file, the jar's manifest, that the library is stripped, and its
 # dependencies. "install": installs it with dpkg, solves the example with
-# /usr/share/java/kestrovan.jar and removes it again; it changes the system, so
+# /usr/share/java/kestrovan.jar (and a model through org.kestrovan.Solver) and
+# removes it again; it changes the system, so
 # it runs only as root with CI=true or when asked for (KESTROVAN_TEST_DEB_INSTALL),
 # and otherwise reports itself skipped (exit 77).
 # Arguments: contents|install BUILD_DIR SOURCE_DIR JNI_DIR ALLOW_INSTALL
@@ -68,12 +69,15 @@ for fault in faults:
 sys.exit(1 if faults else 0)
 PY
 
-  # CPACK_STRIP_FILES: the packaged library carries no symbol table or debug info.
+  # CPACK_STRIP_FILES: the packaged libraries carry no symbol table or debug info.
   lib="$root/usr/$jnidir/libkestrovan.so"
-  if sections=$(readelf -SW "$lib" | grep -oE '\.(symtab|debug_[a-z_]+)'); then
-    echo "packaged library is not stripped: $(tr '\n' ' ' <<<"$sections")"; exit 1
-  fi
-  echo "package $deb: files, copyright, jar manifest, stripped library ($(stat -c %s "$lib") bytes) and Depends as expected ($depends)"
+  solver_lib="$root/usr/$jnidir/libkestrovan_solver.so"
+  for file in "$lib" "$solver_lib"; do
+    if sections=$(readelf -SW "$file" | grep -oE '\.(symtab|debug_[a-z_]+)'); then
+      echo "packaged library $file is not stripped: $(tr '\n' ' ' <<<"$sections")"; exit 1
+    fi
+  done
+  echo "package $deb: files, copyright, jar manifest, stripped libraries ($(stat -c %s "$lib") and $(stat -c %s "$solver_lib") bytes) and Depends as expected ($depends)"
   exit 0
 fi
 
@@ -98,6 +102,7 @@ grep -q '^\* *[0-9]*: obj =   2.620001672e+02 ' "$work/out" || { echo "optimum m
 (cd "$work" && java -jar /usr/share/java/kestrovan.jar solve "$source/examples/feed-mix.mps") >"$work/out" 2>"$work/err" \
   || { echo "solve mode failed"; cat "$work/err"; exit 1; }
 grep -q '^Objective  262.0001672$' "$work/out" || { echo "solve mode: optimum missing"; cat "$work/out"; exit 1; }
+bash "$(dirname "$0")/solver_check.sh" /usr/share/java/kestrovan.jar
 dpkg --purge kestrovan >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; exit 1; }
 [[ ! -e /usr/share/java/kestrovan.jar && ! -e "/usr/$jnidir/libkestrovan.so" && ! -e "/usr/$jnidir/libkestrovan_solver.so" ]] || { echo "files left after removal"; exit 1; }
 echo "installed $deb, solved the example with /usr/share/java/kestrovan.jar, removed it"

@@ -60,6 +60,8 @@ final class ChildJvm {
         command.add("-Xcheck:jni");
         command.add("-XX:+DisplayVMOutputToStderr");
         command.add("-Dkestrovan.library=" + libraryPath());
+        String solverLibrary = System.getProperty("kestrovan.solver.library");
+        if (solverLibrary != null) command.add("-Dkestrovan.solver.library=" + solverLibrary);
         command.addAll(Arrays.asList(extraJvmArgs));
         command.add("-cp");
         command.add(classpath());

@@ -308,4 +308,27 @@ class RandomCallsTest {
         assertEquals(completed, RedirectedChildJvm.countOccurrences(stdout, "aqui????"),
                 "one closing marker for every completed call, none for the others: " + counts);
     }
+
+    @Test
+    void randomModelsThroughTheSolverFromFourThreadsReturnOrThrowWhatTheirModelCallsFor(@TempDir Path dir) {
+        int threads = 4, solves = 1500;
+        Path stdout = dir.resolve("stdout.txt"), report = dir.resolve("report.txt");
+        RedirectedChildJvm.Result result = RedirectedChildJvm.run(org.kestrovan.RandomSolves.class,
+                List.of(Integer.toString(threads), Integer.toString(solves), "20261212", report.toString()),
+                stdout, 600);
+        assertEquals(0, result.exitCode, result::toString);
+        assertEquals("", result.stderr, "no JNI warning or other complaint on standard error");
+        Map<String, Long> counts = readReport(report);
+        long returned = counts.getOrDefault("returned", 0L), refused = counts.getOrDefault("refused", 0L);
+        long consumer = counts.getOrDefault("consumer", 0L), glpk = counts.getOrDefault("glpk", 0L);
+        assertEquals((long) threads * solves, returned + refused + consumer + glpk, counts::toString);
+        // Each kind of outcome, and the statuses a random model reaches, must really have been exercised.
+        for (String kind : List.of("returned", "refused", "consumer", "OPTIMAL", "INFEASIBLE", "UNBOUNDED"))
+            assertTrue(counts.getOrDefault(kind, 0L) > 0, kind + " never seen: " + counts);
+        try {
+            assertEquals(0, Files.size(stdout), "the default log and the consumer write nothing on standard output");
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        }
+    }
 }

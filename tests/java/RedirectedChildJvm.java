@@ -42,6 +42,8 @@ final class RedirectedChildJvm {
         command.add("-Xcheck:jni");
         command.add("-XX:+DisplayVMOutputToStderr");
         command.add("-Dkestrovan.library=" + ChildJvm.libraryPath());
+        String solverLibrary = System.getProperty("kestrovan.solver.library");
+        if (solverLibrary != null) command.add("-Dkestrovan.solver.library=" + solverLibrary);
         command.addAll(Arrays.asList(extraJvmArgs));
         command.add("-cp");
         command.add(ChildJvm.classpath());

@@ -23,6 +23,7 @@ public final class Options {
 
     Method method = Method.SIMPLEX;
     boolean presolve = true;
+    boolean scale = true;
     double timeLimitSeconds = Double.POSITIVE_INFINITY;
     int iterationLimit = Integer.MAX_VALUE;
     double mipGap = 0.0;
@@ -41,10 +42,22 @@ public final class Options {
 
     /**
      * Whether GLPK's presolver runs first (default on, as glpsol has it); off, the simplex method
-     * starts from an advanced initial basis of the whole model.
+     * starts from an advanced initial basis of the whole model. GLPK gives back a presolved LP's
+     * point only when it is optimal: an LP stopped by a limit with the presolver on ends
+     * {@link Status#NO_SOLUTION}; turn it off to get the feasible point reached.
      */
     public Options presolve(boolean presolve) {
         this.presolve = presolve;
+        return this;
+    }
+
+    /**
+     * Whether GLPK scales the rows and columns before the simplex method (default on, as glpsol
+     * does it: {@code glp_scale_prob} with {@code GLP_SF_AUTO}); the solution is given unscaled
+     * either way. Scaling usually saves iterations; the interior-point method does not use it.
+     */
+    public Options scale(boolean scale) {
+        this.scale = scale;
         return this;
     }
 
@@ -107,6 +120,10 @@ public final class Options {
 
     public boolean presolve() {
         return presolve;
+    }
+
+    public boolean scale() {
+        return scale;
     }
 
     public double timeLimit() {

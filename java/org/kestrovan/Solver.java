@@ -24,7 +24,7 @@ public final class Solver {
     private Solver() {
     }
 
-    /** Solves with the default {@link Options}: primal simplex, presolve on, no limits, no log. */
+    /** Solves with the default {@link Options}: primal simplex, scaled, presolve on, no limits, no log. */
     public static Solution solve(Model model) {
         return solve(model, new Options());
     }
@@ -49,10 +49,11 @@ public final class Solver {
             options.method.ordinal(),
             options.presolve ? 1 : 0,
             Double.isInfinite(options.timeLimitSeconds) ? 0 : options.timeLimitSeconds,
-            options.iterationLimit == Integer.MAX_VALUE ? 0 : options.iterationLimit,
+            options.iterationLimit == Integer.MAX_VALUE ? -1 : options.iterationLimit,
             options.mipGap,
             options.relaxIntegers ? 1 : 0,
             options.log.ordinal(),
+            options.scale ? 1 : 0,
         };
         boolean mip = !options.relaxIntegers && model.integerCount() > 0;
         double[] x = new double[n], reducedCost = mip ? null : new double[n];

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Speed of the solver API (org.kestrovan.Solver), a benchmark that prints figures:
+#  - a generated LP (bench/solver_bench_model.h) of 10^4, 10^5 and 10^6 matrix entries that the
+#    simplex method solves in about ten iterations, each program doing the whole job a Java
+#    program asks for: build the model, solve it, read every column's value and every row's dual.
+#    kestrovan (Model's bulk methods, Solver.solve) against GLPK for Java used the way its users
+#    use it (one call per value), and against a C++ floor making GLPK's calls alone;
+#  - the netlib models afiro, brandy, e226 and finnis: Solver.solve on a model read beforehand
+#    against glpsol's solve time (a glpsol run minus a glpsol --check run of the same file, medians
+#    over the runs), and against GLPK's calls for glpsol's default steps (scale, advanced basis,
+#    primal simplex) on GLPK's own reading of the file, timed inside one C++ process.
+# It builds what it needs, runs ROUNDS rounds that interleave the programs (so a busy machine
+# burdens each alike), prints the table with each target marked met or not, and writes it, with
+# the machine's load, to docs/solver-performance.md (SOLVER_BENCH_DOC names another file).
+#
+#   bash bench/solver-bench.sh        # ROUNDS=5 by default
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${KESTROVAN_BUILD:-$top/build}
+rounds=${ROUNDS:-5}
+doc=${SOLVER_BENCH_DOC:-$top/docs/solver-performance.md}
+samples=/usr/share/coin/Data/Sample
+# packages-test.txt brings the netlib models (coinor-libcoinutils-dev).
+bash "$top/scripts/install-deps.sh" packages-build.txt packages-bench.txt packages-test.txt
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2 --target kestrovan_solver solver_floor_bench kestrovan_solver_bench >/dev/null
+
+uptime_start=$(uptime)
+results=$build/bench/solver-results.txt
+rm -f "$results"
+classpath=$build/bench/kestrovan_solver_bench.jar:$build/kestrovan.jar:/usr/share/java/glpk-java.jar
+kestrovan_java=(java -Dkestrovan.solver.library="$build/libkestrovan_solver.so" -cp "$classpath")
+sizes=(10000 100000 1000000)
+models=(afiro brandy e226 finnis)
+# Enough warm-up runs for the JIT to compile the Java side at every size; all programs get the same.
+declare -A warmup=([10000]=300 [100000]=30 [1000000]=3) reps=([10000]=31 [100000]=11 [1000000]=3)
+
+# glpsol_time FILE: nanoseconds of one glpsol run on FILE, extra arguments passed on.
+glpsol_time() {
+  local start end
+  start=$(date +%s%N)
+  glpsol --mps "$@" >/dev/null
+  end=$(date +%s%N)
+  echo $((end - start))
+}
+
+for ((round = 1; round <= rounds; round++)); do
+  echo "round $round of $rounds" >&2
+  for size in "${sizes[@]}"; do
+    "$build/bench/solver_floor_bench" "$size" "${warmup[$size]}" "${reps[$size]}" "$results" >/dev/null
+    "${kestrovan_java[@]}" SolverBench generated "$size" "${warmup[$size]}" "${reps[$size]}" "$results" >/dev/null
+    java -cp "$classpath" GlpkJavaSolverBench "$size" "${warmup[$size]}" "${reps[$size]}" "$results" >/dev/null
+  done
+  for model in "${models[@]}"; do
+    file=$samples/$model.mps
+    "${kestrovan_java[@]}" SolverBench netlib "$file" 20 20 "$results" >/dev/null
+    "$build/bench/solver_floor_bench" "$file" 5 20 "$results" >/dev/null
+    solved="" checked=""
+    for ((run = 0; run < 10; run++)); do
+      solved+=" $(glpsol_time "$file")"
+      checked+=" $(glpsol_time "$file" --check)"
+    done
+    echo "glpsolrun $model$solved" >>"$results"
+    echo "glpsolcheck $model$checked" >>"$results"
+  done
+done
+uptime_end=$(uptime)
+
+# median FIELD-FROM PREFIX: the median of the numbers from field FIELD-FROM on, over every line
+# starting with PREFIX.
+median() {
+  grep "^$2 " "$results" | cut -d' ' -f"$1"- | tr ' ' '\n' | sort -n |
+    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+# same PREFIX FIELDS: the fields 3 and 4 (iterations and objective) of every line starting with
+# PREFIX, or nothing if they differ between lines.
+field() {
+  grep "^$1 " "$results" | cut -d' ' -f"$2" | sort -u
+}
+mark() {
+  awk -v r="$1" -v t="$2" 'BEGIN { if (r <= t) print "met"; else print "NOT met" }'
+}
+
+table=$build/bench/solver-table.md
+{
+  echo "### Generated LP: build, solve, read every value and dual"
+  echo
+  echo "| entries | iterations | kestrovan ms | GLPK for Java ms | floor ms | kestrovan / floor (target <= 1.1) | kestrovan / GLPK for Java (target) |"
+  echo "|---:|---:|---:|---:|---:|---|---|"
+  for size in "${sizes[@]}"; do
+    its=$(grep -E "^(kestrovan|glpkjava|solverfloor) $size " "$results" | cut -d' ' -f3 | sort -u)
+    objs=$(grep -E "^(kestrovan|glpkjava|solverfloor) $size " "$results" | cut -d' ' -f4 | sort -u)
+    if [[ $(wc -l <<<"$its") -ne 1 || $(wc -l <<<"$objs") -ne 1 ]]; then
+      echo "the programs did not solve the same way at $size entries: iterations $its, objectives $objs" >&2
+      exit 1
+    fi
+    k=$(median 5 "kestrovan $size") j=$(median 5 "glpkjava $size") f=$(median 5 "solverfloor $size")
+    target=0.8
+    [[ $size -ge 1000000 ]] && target=0.95
+    rf=$(awk -v k="$k" -v f="$f" 'BEGIN { printf "%.2f", k / f }')
+    rj=$(awk -v k="$k" -v j="$j" 'BEGIN { printf "%.2f", k / j }')
+    awk -v n="$size" -v it="$its" -v k="$k" -v j="$j" -v f="$f" -v rf="$rf" -v rj="$rj" -v t="$target" \
+      -v mf="$(mark "$rf" 1.1)" -v mj="$(mark "$rj" "$target")" 'BEGIN {
+      printf "| %d | %d | %.2f | %.2f | %.2f | %s %s | %s (<= %s) %s |\n", n, it, k / 1e6, j / 1e6, f / 1e6, rf, mf, rj, t, mj
+    }'
+  done
+  echo
+  echo "### Netlib: solve time of a model already read"
+  echo
+  echo "| model | iterations (kestrovan / GLPK's calls) | kestrovan ms | glpsol ms (run minus --check) | GLPK's calls in process ms | kestrovan / glpsol (target <= 1.1) | kestrovan / GLPK's calls |"
+  echo "|---|---:|---:|---:|---:|---|---:|"
+  for model in "${models[@]}"; do
+    ki=$(field "netlib $model" 3) gi=$(field "glpsolsteps $model" 3)
+    k=$(median 5 "netlib $model") s=$(median 5 "glpsolsteps $model")
+    run=$(median 3 "glpsolrun $model") check=$(median 3 "glpsolcheck $model")
+    g=$((run - check))
+    rg=$(awk -v k="$k" -v g="$g" 'BEGIN { if (g <= 0) print "n/a"; else printf "%.2f", k / g }')
+    m=$([[ $rg == n/a ]] && echo "(below the runs' resolution)" || mark "$rg" 1.1)
+    awk -v name="$model" -v ki="$ki" -v gi="$gi" -v k="$k" -v g="$g" -v s="$s" -v rg="$rg" -v m="$m" 'BEGIN {
+      printf "| %s | %s / %s | %.2f | %.2f | %.2f | %s %s | %.2f |\n", name, ki, gi, k / 1e6, g / 1e6, s / 1e6, rg, m, k / s
+    }'
+  done
+  echo
+  echo "Medians over $rounds rounds; machine: $(nproc) cores, $(. /etc/os-release && echo "$PRETTY_NAME"), $(date -u '+%Y-%m-%d %H:%M UTC')."
+  echo "Load (uptime) at the start: \`$(sed 's/^ *//' <<<"$uptime_start")\`; at the end: \`$(sed 's/^ *//' <<<"$uptime_end")\`."
+} >"$table"
+cat "$table"
+
+{
+  cat <<'EOF'
+## Solver API performance
+
+Figures from `bash bench/solver-bench.sh`: the solver API (`org.kestrovan.Solver`) against GLPK
+for Java doing the same work the way its users do, and against a C++ floor making GLPK's calls
+alone; then the netlib models against `glpsol`. All three programs on the generated LP make the
+same GLPK calls in the same order (scale, advanced basis, primal simplex with messages off) and
+report the same iteration count and objective; the table says so. The machine is shared: its load
+is given with the figures.
+
+EOF
+  cat "$table"
+  cat <<'EOF'
+
+### Reading the figures
+
+- The floor and GLPK for Java keep one GLPK environment for the whole process. `Solver.solve`
+  frees the environment it set up on its thread at the end of each call, so each call pays for
+  setting it up again and for memory the C library gives back and faults in again: in C++ on the
+  10^4 model, 0.79 ms a solve against 0.63 ms with the environment kept and 0.54 ms with the C
+  library told to keep its memory (2026-12-12).
+- On the Java side, building the `Model` with its bulk methods checks and copies every value: about
+  0.2 ms at 10^4 entries and 3.5 to 4.5 ms at 10^5 once compiled. Every program gets the same
+  warm-up runs, so that the JIT has compiled the Java side.
+- kestrovan's fastest runs at 10^5 are at the floor's level (about 22 to 26 ms) but its runs
+  spread far more than the other two: each solve builds a new model of a few megabytes and gets new
+  solution arrays, so the JVM's collector works beside it on a machine of two shared cores (the
+  median of a 60-solve run fell from 55 ms under G1 to 27 to 38 ms under the parallel collector);
+  GLPK for Java makes almost no Java garbage.
+- Netlib: the iteration counts are equal to those of GLPK's calls made in one process on GLPK's own
+  reading of the file (scale, advanced basis, primal simplex). `glpsol` itself takes 210, 237 and
+  386 iterations on brandy, e226 and finnis, against 200, 250 and 441 for those same calls, so the
+  comparison with the `glpsol` process is one of different paths there. afiro solves in about
+  0.03 ms, below what the difference of two process runs can resolve.
+EOF
+} >"$doc"
+echo "written to $doc" >&2

@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The solver API's core without a JVM: checkModel's verdicts, solveModel's
+// results, statuses, limits, its log and GLPK's fatal errors.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "solver.h"
+#include "text_output.h"
+
+namespace kestrovan {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+struct Entry {
+    int row, col;
+    double value;
+};
+
+// A model from 0-based columns (lower, upper, cost), rows (lower, upper) and entries.
+SolverModel makeModel(const std::vector<std::array<double, 3>>& columns, const std::vector<std::array<double, 2>>& rows,
+                      const std::vector<Entry>& entries) {
+    SolverModel m;
+    m.allocate(columns.size(), rows.size(), entries.size());
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        m.colLower[j + 1] = columns[j][0];
+        m.colUpper[j + 1] = columns[j][1];
+        m.cost[j + 1] = columns[j][2];
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        m.rowLower[i + 1] = rows[i][0];
+        m.rowUpper[i + 1] = rows[i][1];
+    }
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        m.rowIdx[k + 1] = entries[k].row + 1;
+        m.colIdx[k + 1] = entries[k].col + 1;
+        m.entryVal[k + 1] = entries[k].value;
+    }
+    return m;
+}
+
+// max 5a + 4b + 10, 6a + 4b <= 24, a + 2b <= 6, a, b >= 0: both rows tight
+// at (3, 1.5), objective 31; duals from (5, 4) = y1 (6, 4) + y2 (1, 2):
+// y1 = 0.75, y2 = 0.5 (a maximisation's <= rows have duals >= 0).
+SolverModel textbook() {
+    SolverModel m = makeModel({{0, inf, 5}, {0, inf, 4}}, {{-inf, 24}, {-inf, 6}},
+                              {{0, 0, 6}, {0, 1, 4}, {1, 0, 1}, {1, 1, 2}});
+    m.maximize = true;
+    m.constant = 10;
+    return m;
+}
+
+TEST(SolverCore, SolvesTheTextbookModelWithEveryMethod) {
+    for (SolveMethod method : {SolveMethod::Simplex, SolveMethod::DualSimplex, SolveMethod::Interior}) {
+        for (bool presolve : {false, true}) {
+            SolverOptions options;
+            options.method = method;
+            options.presolve = presolve;
+            StringSink log;
+            const SolverResult r = solveModel(textbook(), options, log);
+            ASSERT_FALSE(r.glpkFailed) << r.glpkError;
+            EXPECT_EQ(r.status, SolveStatus::Optimal);
+            EXPECT_FALSE(r.mip);
+            EXPECT_NEAR(r.objective, 31, 1e-7);
+            EXPECT_NEAR(r.x[0], 3, 1e-7);
+            EXPECT_NEAR(r.x[1], 1.5, 1e-7);
+            EXPECT_NEAR(r.rowActivity[0], 24, 1e-6);
+            EXPECT_NEAR(r.rowActivity[1], 6, 1e-6);
+            EXPECT_NEAR(r.rowDual[0], 0.75, 1e-7);
+            EXPECT_NEAR(r.rowDual[1], 0.5, 1e-7);
+            EXPECT_NEAR(r.reducedCost[0], 0, 1e-7);
+            EXPECT_NEAR(r.reducedCost[1], 0, 1e-7);
+            EXPECT_EQ(log.text(), "") << "the log is off by default";
+        }
+    }
+}
+
+TEST(SolverCore, IntegerColumnsAreBranchedOnAndRelaxedOnRequest) {
+    // max a + b, 2a + 2b <= 3, a, b integer in [0, 5]: the relaxation gives
+    // 1.5, the integers 1.
+    SolverModel m = makeModel({{0, 5, 1}, {0, 5, 1}}, {{-inf, 3}}, {{0, 0, 2}, {0, 1, 2}});
+    m.maximize = true;
+    m.integer[1] = m.integer[2] = 1;
+    NullSink log;
+    SolverResult r = solveModel(m, {}, log);
+    EXPECT_TRUE(r.mip);
+    EXPECT_EQ(r.status, SolveStatus::Optimal);
+    EXPECT_DOUBLE_EQ(r.objective, 1);
+    EXPECT_DOUBLE_EQ(r.x[0] + r.x[1], 1);
+    EXPECT_TRUE(r.rowDual.empty() && r.reducedCost.empty());
+    EXPECT_DOUBLE_EQ(r.bestBound, 1);
+    EXPECT_DOUBLE_EQ(r.gap, 0);
+
+    SolverOptions relax;
+    relax.relaxIntegers = true;
+    r = solveModel(m, relax, log);
+    EXPECT_FALSE(r.mip);
+    EXPECT_NEAR(r.objective, 1.5, 1e-9);
+}
+
+bool alwaysInterrupted(void*) noexcept { return true; }
+
+TEST(SolverCore, AnInterruptStopsBranchAndBoundWithWhatItHas) {
+    // Many equal-looking knapsack items: branch and bound has work to do.
+    std::vector<std::array<double, 3>> columns;
+    std::vector<Entry> entries;
+    for (int j = 0; j < 40; ++j) {
+        columns.push_back({0, 1, 10.0 + (j * 7) % 13});
+        entries.push_back({0, j, 11.0 + (j * 5) % 17});
+    }
+    SolverModel m = makeModel(columns, {{-inf, 200.5}}, entries);
+    m.maximize = true;
+    for (std::size_t j = 1; j <= m.ncols; ++j) m.integer[j] = 1;
+    SolverOptions options;
+    options.interrupted = alwaysInterrupted;
+    NullSink log;
+    const SolverResult r = solveModel(m, options, log);
+    EXPECT_TRUE(r.status == SolveStatus::Feasible || r.status == SolveStatus::NoSolution)
+        << static_cast<int>(r.status);
+}
+
+TEST(SolverCore, LimitsGiveFeasibleOrNoSolution) {
+    // max the sum of a chain with x_j + x_{j+1} <= 1: the start is feasible.
+    std::vector<std::array<double, 3>> columns;
+    std::vector<std::array<double, 2>> rows;
+    std::vector<Entry> entries;
+    for (int j = 0; j < 100; ++j) columns.push_back({0, 1, 1 + j * 1e-3});
+    for (int j = 0; j + 1 < 100; ++j) {
+        rows.push_back({-inf, 1});
+        entries.push_back({j, j, 1});
+        entries.push_back({j, j + 1, 1});
+    }
+    SolverModel chain = makeModel(columns, rows, entries);
+    chain.maximize = true;
+    // Without the presolver: where it stops early it leaves no point to report.
+    SolverOptions options;
+    options.presolve = false;
+    options.iterationLimit = 1;
+    NullSink log;
+    EXPECT_EQ(solveModel(chain, options, log).status, SolveStatus::Feasible);
+
+    // a + b >= 5 with a, b in [0, 10], minimised: the start (0, 0) is infeasible.
+    SolverModel start = makeModel({{0, 10, 1}, {0, 10, 2}}, {{5, inf}}, {{0, 0, 1}, {0, 1, 1}});
+    options.iterationLimit = 0;
+    EXPECT_EQ(solveModel(start, options, log).status, SolveStatus::NoSolution);
+}
+
+TEST(SolverCore, TheLogComesInWholeLines) {
+    // A sink that records each write: every write must end a line.
+    struct Lines final : TextSink {
+        std::vector<std::string> writes;
+        void write(std::string_view text) override { writes.emplace_back(text); }
+    } lines;
+    SolverOptions options;
+    options.logOn = true;
+    options.presolve = false;  // the report glpsol prints with --nopresol
+    const SolverResult r = solveModel(textbook(), options, lines);
+    EXPECT_EQ(r.status, SolveStatus::Optimal);
+    ASSERT_FALSE(lines.writes.empty());
+    std::string all;
+    for (const std::string& w : lines.writes) {
+        EXPECT_FALSE(w.empty());
+        EXPECT_EQ(w.back(), '\n') << w;
+        EXPECT_EQ(w.find('\n'), w.size() - 1) << w;
+        all += w;
+    }
+    // As glpsol prints it: scaling, the basis, the method.
+    EXPECT_THAT(all, StartsWith("Scaling...\n"));
+    EXPECT_THAT(all, HasSubstr("\nConstructing initial basis...\n"));
+    EXPECT_THAT(all, HasSubstr("GLPK Simplex Optimizer 5.0\n2 rows, 2 columns, 4 non-zeros\n"));
+    EXPECT_THAT(all, ::testing::EndsWith("OPTIMAL LP SOLUTION FOUND\n"));
+
+    options.scale = false;
+    lines.writes.clear();
+    solveModel(textbook(), options, lines);
+    ASSERT_FALSE(lines.writes.empty());
+    EXPECT_EQ(lines.writes.front(), "Constructing initial basis...\n");
+}
+
+TEST(SolverCore, AFatalGlpkErrorIsReportedAndTheNextSolveWorks) {
+    // Passes checkModel yet trips an assertion in GLPK's interior-point method.
+    const SolverModel trigger = makeModel({{0, 1e300, 1e-300}, {0, 1e300, 1}}, {{1e300, 1e300}},
+                                          {{0, 0, 1e300}, {0, 1, 1e-300}});
+    ASSERT_FALSE(checkModel(trigger, true));
+    SolverOptions interior;
+    interior.method = SolveMethod::Interior;
+    for (int round = 0; round < 3; ++round) {
+        StringSink log;
+        testing::internal::CaptureStdout();
+        const SolverResult failed = solveModel(trigger, interior, log);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_TRUE(failed.glpkFailed);
+        EXPECT_THAT(failed.glpkError, StartsWith("Assertion failed: "));
+        EXPECT_EQ(log.text(), "");
+        const SolverResult next = solveModel(textbook(), interior, log);
+        ASSERT_FALSE(next.glpkFailed);
+        EXPECT_NEAR(next.objective, 31, 1e-7);
+    }
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void(SolverModel&)> breakIt;
+    ModelFault::Kind kind;
+    std::size_t index;
+    bool integersKept = true;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class ModelFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(ModelFaults, AreFoundWithTheirIndex) {
+    const FaultCase& c = GetParam();
+    SolverModel m = textbook();
+    ASSERT_FALSE(checkModel(m, true));
+    c.breakIt(m);
+    const ModelFault fault = checkModel(m, c.integersKept);
+    EXPECT_EQ(fault.kind, c.kind);
+    EXPECT_EQ(fault.index, c.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModelFaults,
+    ::testing::Values(
+        FaultCase{"constant NaN", [](SolverModel& m) { m.constant = nan; }, ModelFault::ConstantNotFinite, 0},
+        FaultCase{"cost -inf", [](SolverModel& m) { m.cost[2] = -inf; }, ModelFault::CostNotFinite, 1},
+        FaultCase{"column lower NaN", [](SolverModel& m) { m.colLower[1] = nan; }, ModelFault::ColumnLowerInvalid, 0},
+        FaultCase{"column lower +inf", [](SolverModel& m) { m.colLower[2] = inf; }, ModelFault::ColumnLowerInvalid, 1},
+        FaultCase{"column upper -inf", [](SolverModel& m) { m.colUpper[2] = -inf; }, ModelFault::ColumnUpperInvalid, 1},
+        FaultCase{"column bounds cross", [](SolverModel& m) { m.colLower[1] = 1e9; m.colUpper[1] = 1; },
+                  ModelFault::ColumnBoundsCross, 0},
+        FaultCase{"row lower +inf", [](SolverModel& m) { m.rowLower[2] = inf; }, ModelFault::RowLowerInvalid, 1},
+        FaultCase{"row upper NaN", [](SolverModel& m) { m.rowUpper[1] = nan; }, ModelFault::RowUpperInvalid, 0},
+        FaultCase{"row bounds cross", [](SolverModel& m) { m.rowLower[2] = 7; }, ModelFault::RowBoundsCross, 1},
+        FaultCase{"integer with a fractional bound", [](SolverModel& m) { m.integer[2] = 1; m.colUpper[2] = 2.5; },
+                  ModelFault::IntegerBoundFractional, 1},
+        FaultCase{"entry row 0 (GLPK numbering)", [](SolverModel& m) { m.rowIdx[3] = 0; },
+                  ModelFault::EntryRowOutOfRange, 2},
+        FaultCase{"entry column beyond the last", [](SolverModel& m) { m.colIdx[4] = 3; },
+                  ModelFault::EntryColumnOutOfRange, 3},
+        FaultCase{"entry +inf", [](SolverModel& m) { m.entryVal[1] = inf; }, ModelFault::EntryNotFinite, 0},
+        FaultCase{"entry repeated", [](SolverModel& m) { m.colIdx[2] = 1; }, ModelFault::EntryRepeated, 1}),
+    [](const auto& param) {
+        std::string name = param.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+TEST(SolverCore, AFractionalBoundIsFineWhenIntegersAreRelaxed) {
+    SolverModel m = textbook();
+    m.integer[2] = 1;
+    m.colUpper[2] = 2.5;
+    EXPECT_FALSE(checkModel(m, false));
+}
+
+TEST(SolverCore, SizesBeyondGlpksLimitsAreRefusedBeforeAllocation) {
+    EXPECT_FALSE(checkModelSizes(100000000, 100000000, 500000000));
+    EXPECT_EQ(checkModelSizes(100000001, 0, 0).kind, ModelFault::TooManyColumns);
+    EXPECT_EQ(checkModelSizes(0, 100000001, 0).kind, ModelFault::TooManyRows);
+    EXPECT_EQ(checkModelSizes(0, 0, 500000001).kind, ModelFault::TooManyEntries);
+    SolverModel m;
+    EXPECT_THROW(m.allocate(std::numeric_limits<std::size_t>::max() / 2, 0, 0), std::bad_alloc);
+}
+
+TEST(SolverCore, AnEmptyModelIsOptimalWithItsConstant) {
+    SolverModel m;
+    m.allocate(0, 0, 0);
+    m.constant = 4.5;
+    for (SolveMethod method : {SolveMethod::Simplex, SolveMethod::DualSimplex, SolveMethod::Interior}) {
+        SolverOptions options;
+        options.method = method;
+        NullSink log;
+        const SolverResult r = solveModel(m, options, log);
+        ASSERT_FALSE(r.glpkFailed) << r.glpkError;
+        EXPECT_EQ(r.status, SolveStatus::Optimal);
+        EXPECT_DOUBLE_EQ(r.objective, 4.5);
+    }
+}
+
+}  // namespace
+}  // namespace kestrovan
