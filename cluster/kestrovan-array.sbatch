@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 #SBATCH --job-name=kestrovan
 #SBATCH --cpus-per-task=4
 #

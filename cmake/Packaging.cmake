@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation and the Debian package: the two libraries (class kestrovan's and
 # the solver API's) go to Debian's JNI folder and the jar to share/java, where
 # the jar's loader looks for them.

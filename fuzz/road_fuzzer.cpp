@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the whole road of one call except the JNI layer, as the
 // entry point runs it. The
 // input bytes become the nine arrays (claimed lengths, then values); the

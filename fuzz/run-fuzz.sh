@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang in BUILD_DIR and fuzzes each for SECONDS:
 # road_fuzzer (the road of one runGLPK call) from the seeds in fuzz/corpus, then
 # solver_fuzzer (the solver API's core) from fuzz/solver-corpus; the seed folders

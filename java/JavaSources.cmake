@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The sources of kestrovan.jar, one list for the Linux build and the Windows cross build. The
 # includer sets KESTROVAN_JNIDIR_FROM_JARDIR, KESTROVAN_FULL_JNIDIR and KESTROVAN_SYSTEM_JNIDIR
 # first: the install layout that org.kestrovan.Layout is generated with.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs, from Debian's archive, the packages named in the given lists that
 # are not installed yet. Runs as root (or through sudo when it is available).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The licence line every source file starts with:
 #   SPDX-License-Identifier: GPL-3.0-or-later
 # in the file's own comment syntax, on the first line, or on the second after a shebang.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything with warnings as errors, and runs every test through ctest.
 # The Windows DLLs are built (and Wine prepared) by windows/build.sh before ctest, which then only
 # runs them; set KESTROVAN_TEST_WINDOWS=OFF to leave the Windows builds and tests out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The road of one call of runGLPK once its input is copied and checked: the
 // echo, GLPK's build, basis and method, the notice and the closing marker.
 // No JNI here: the JVM's entry point, the tests, the fuzzer and the benchmarks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GLPK on the calling thread for the length of one call: its environment, its
 // hooks, its text, its fatal errors and the C locale its numbers are printed in.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small JNI helpers shared by the library's entry points.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The library's only export, the native method of the Java class kestrovan:
 //
 //   public static native void runGLPK(int[] method, double[] obj, int[] ai, int[] aj,

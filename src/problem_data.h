@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The call's own copy of the linear program, numbered from 1 the way GLPK
 // takes it. Slot 0 of every working array exists and is never used.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A model solved for its results: the core of the solver API. Unlike a
 // runGLPK call it writes nothing of its own, honours ranges, integer columns,
 // maximisation and an objective constant, and hands back status and values.

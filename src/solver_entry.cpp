@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The solver API's native method, in class org.kestrovan.Solver:
 //
 //   private static native void solveNative(

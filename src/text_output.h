@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a call's text goes. Standard output is shared by every call in the
 // process: each write to it is whole under one process-wide lock, and a caller
 // that needs several writes kept together (a whole echo) holds the lock across

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails unless the library's dynamic symbol table defines exactly one
 # function, the JNI entry named by EXPECTED (Java_kestrovan_runGLPK when not given).
 # Usage: cmake -DNM=nm -DLIBRARY=libkestrovan.so [-DEXPECTED=Java_...] -P check_exports.cmake

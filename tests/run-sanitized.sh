@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the project again with AddressSanitizer and UndefinedBehaviorSanitizer
 # in BUILD_DIR, runs its C++ tests, then runs random calls from Java against the
 # sanitized libkestrovan.so, and random models through org.kestrovan.Solver against

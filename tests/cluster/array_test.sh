@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The job array script and the collector without a cluster: the script's tasks are run one after
 # the other with the variables Slurm would set, solving with the real jar.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # A one-node Slurm cluster for tests, kept in one folder: munged, slurmctld and slurmd run as
 # children of the calling shell, listen on the loopback interface only, and keep their keys,

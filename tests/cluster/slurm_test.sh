@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The job array on a real Slurm: starts a one-node cluster in a temporary folder, solves 40
 # generated models and the CoinUtils samples with cluster/kestrovan-array.sbatch, collects the
 # results and compares them with a run of the same models with --jobs 1 outside Slurm; then loses

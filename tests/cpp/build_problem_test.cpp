@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // buildProblem(): the GLPK problem object itself, inspected through GLPK's
 // own query calls.
 #include <gtest/gtest.h>

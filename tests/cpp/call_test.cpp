@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The road of one call as the JVM's entry point runs it: the echo (on its own
 // thread for large models) whole and before GLPK's first line, the notice
 // together with the marker, and GLPK left clean on the thread whatever the

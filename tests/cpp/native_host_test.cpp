@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A native program that hosts a JVM through JNI_CreateJavaVM and uses class kestrovan when its
 // library cannot be found anywhere: the JNI call must leave the full UnsatisfiedLinkError
 // pending, the one that lists every place tried, not the JVM's bare "'void

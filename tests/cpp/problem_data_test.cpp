@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fill: the caller's 0-based arrays become 1-based working arrays.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

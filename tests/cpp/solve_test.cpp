@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The road of one call on the real GLPK: the build, basis, method and delete,
 // with GLPK's report caught in a sink and its fatal errors turned into an
 // outcome.

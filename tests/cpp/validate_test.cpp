@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // validate(): what GLPK would stop on with a fatal error, or answer
 // meaninglessly, is refused with a message naming the value; the rest is accepted.
 #include <gmock/gmock.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary DESTDIR as the README says (stripped) and
 # checks that both installed libraries carry no symbol table or debug info and
 # that the installed jar finds them with no -D option: class kestrovan solves

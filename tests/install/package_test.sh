@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package. "contents": builds it with cpack and checks its files, its
 # copyright file, the jar's manifest, that the library is stripped, and its
 # dependencies. "install": installs it with dpkg, solves the example with

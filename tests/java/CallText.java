@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import java.math.BigDecimal;
 import java.math.MathContext;
 import java.math.RoundingMode;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the README's runnable shell blocks, in order, in a temporary copy of the
 # working tree, as a reader pastes them after the quick start. A runnable block is
 # a ```sh (or ```bash) block right below a line that reads <!-- runnable -->.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 package org.kestrovan;
 
 /** GLPK's methods for the linear programs (and for the LP relaxations of a model with integers). */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 package org.kestrovan;
 
 /** How {@link Model#readMps(java.nio.file.Path, MpsFormat)} splits the lines of an MPS file into fields. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 package org.kestrovan;
 
 /** The build's install layout (package-private in the product), for tests outside the package. */
