@@ -191,7 +191,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mip != r.reducedCost.empty() && ncols > 0) std::abort();
     if (mip) {
         const bool hasPoint = r.status == SolveStatus::Optimal || r.status == SolveStatus::Feasible;
-        if (hasPoint == std::isnan(r.objective)) std::abort();
+        if (!hasPoint && !std::isnan(r.objective)) std::abort();
+        if (hasPoint && std::isnan(r.objective)) {
+            // Only an objective that overflows at the point (inf - inf) may be NaN.
+            double sum = model.constant;
+            for (std::size_t j = 1; j <= ncols; ++j) sum += model.cost[j] * r.x[j - 1];
+            if (std::isfinite(sum)) std::abort();
+        }
         // GLPK rounds the integer columns of the points it records; their
         // bounds are whole numbers, so the rounded values stay within them.
         if (hasPoint)
