@@ -3,6 +3,7 @@ import java.io.IOException;
 import java.nio.file.Path;
 
 import org.kestrovan.Model;
+import org.kestrovan.Options;
 import org.kestrovan.Solution;
 import org.kestrovan.Solver;
 import org.kestrovan.Status;
@@ -40,10 +41,10 @@ public final class SolverBench {
         } else {
             Path file = Path.of(args[1]);
             Model model = Model.readMps(file);
-            for (int r = 0; r < warmup; r++) Solver.solve(model);
+            for (int r = 0; r < warmup; r++) Solver.solve(model, SAME_CALLS);
             for (int r = 0; r < reps; r++) {
                 long start = System.nanoTime();
-                last = Solver.solve(model);
+                last = Solver.solve(model, SAME_CALLS);
                 times[r] = System.nanoTime() - start;
             }
             label = "netlib " + file.getFileName().toString().replaceFirst("\\.mps$", "");
@@ -54,12 +55,15 @@ public final class SolverBench {
         System.out.println("checksum " + checksum);
     }
 
+    // The calls the floor and GLPK for Java make: scale, advanced basis, primal simplex, no presolver.
+    private static final Options SAME_CALLS = new Options().presolve(false);
+
     private static Solution solveGenerated(SolverBenchModel m) {
         Model model = new Model();
         model.addColumns(m.colLower, m.colUpper, m.cost);
         model.addRows(m.rowLower, m.rowUpper);
         model.setMatrix(m.entryRow, m.entryCol, m.entryVal);
-        Solution s = Solver.solve(model);
+        Solution s = Solver.solve(model, SAME_CALLS);
         double sum = 0;
         for (double v : s.x()) sum += v;
         for (double v : s.rowDual()) sum += v;
