@@ -62,13 +62,9 @@ public:
             env_->DeleteLocalRef(line);
         }
     }
+    // A last line without its line end is handed over as it is.
     void flush() override {
-        if (line_.empty()) return;
-        line_ += '\n';
-        write("");
-        std::string rest;
-        rest.swap(line_);
-        write(rest);
+        if (!line_.empty()) write("\n");
     }
 
 private:
