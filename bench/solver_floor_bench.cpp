@@ -29,6 +29,17 @@ namespace {
 
 using kestrovan::bench::LpModel;
 
+// glpsol's steps for an LP, and the solver API's with the presolver off:
+// scale, advanced basis, primal simplex with messages off. True if optimal.
+bool solveAsGlpsol(glp_prob* lp) {
+    glp_scale_prob(lp, GLP_SF_AUTO);
+    glp_adv_basis(lp, 0);
+    glp_smcp parm;
+    glp_init_smcp(&parm);
+    parm.msg_lev = GLP_MSG_OFF;
+    return glp_simplex(lp, &parm) == 0 && glp_get_status(lp) == GLP_OPT;
+}
+
 struct Outcome {
     int iterations = 0;
     double objective = 0;
@@ -48,12 +59,7 @@ Outcome solveOnce(const LpModel& m, const std::vector<int>& ia, const std::vecto
     }
     for (int i = 1; i <= m.nrows; ++i) glp_set_row_bnds(lp, i, GLP_UP, 0.0, m.rowUpper[static_cast<std::size_t>(i - 1)]);
     glp_load_matrix(lp, static_cast<int>(ar.size() - 1), ia.data(), ja.data(), ar.data());
-    glp_scale_prob(lp, GLP_SF_AUTO);
-    glp_adv_basis(lp, 0);
-    glp_smcp parm;
-    glp_init_smcp(&parm);
-    parm.msg_lev = GLP_MSG_OFF;
-    if (glp_simplex(lp, &parm) != 0 || glp_get_status(lp) != GLP_OPT) {
+    if (!solveAsGlpsol(lp)) {
         std::fprintf(stderr, "the floor did not solve the model\n");
         std::exit(1);
     }
@@ -83,12 +89,7 @@ int netlib(const char* file, int warmup, int reps, const char* results) {
         glp_prob* lp = glp_create_prob();
         glp_copy_prob(lp, read, GLP_OFF);
         const auto start = std::chrono::steady_clock::now();
-        glp_scale_prob(lp, GLP_SF_AUTO);
-        glp_adv_basis(lp, 0);
-        glp_smcp parm;
-        glp_init_smcp(&parm);
-        parm.msg_lev = GLP_MSG_OFF;
-        if (glp_simplex(lp, &parm) != 0 || glp_get_status(lp) != GLP_OPT) {
+        if (!solveAsGlpsol(lp)) {
             std::fprintf(stderr, "GLPK did not solve %s\n", file);
             return 1;
         }

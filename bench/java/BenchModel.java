@@ -17,26 +17,6 @@ final class BenchModel {
     /** The model as the nine arrays of a call that builds GLPK's problem and its basis only. */
     final LpArrays arrays;
 
-    /** splitmix64, as in bench_model.h. */
-    private static final class SplitMix64 {
-        private long state;
-
-        SplitMix64(long seed) {
-            state = seed;
-        }
-
-        long next() {
-            long z = (state += 0x9E3779B97F4A7C15L);
-            z = (z ^ (z >>> 30)) * 0xBF58476D1CE4E5B9L;
-            z = (z ^ (z >>> 27)) * 0x94D049BB133111EBL;
-            return z ^ (z >>> 31);
-        }
-
-        int below(long bound) {
-            return (int) Long.remainderUnsigned(next(), bound);
-        }
-    }
-
     BenchModel(double[] obj, int[] ai, int[] aj, double[] amatrix, double[] rhs, byte[] type, double[] lb,
             double[] ub) {
         arrays = new LpArrays(BUILD_AND_BASIS, obj, ai, aj, amatrix, rhs, type, lb, ub);

@@ -28,26 +28,6 @@ final class SolverBenchModel {
     final int[] entryCol;
     final double[] entryVal;
 
-    /** splitmix64, as in bench_model.h. */
-    private static final class SplitMix64 {
-        private long state;
-
-        SplitMix64(long seed) {
-            state = seed;
-        }
-
-        long next() {
-            long z = (state += 0x9E3779B97F4A7C15L);
-            z = (z ^ (z >>> 30)) * 0xBF58476D1CE4E5B9L;
-            z = (z ^ (z >>> 27)) * 0x94D049BB133111EBL;
-            return z ^ (z >>> 31);
-        }
-
-        int below(long bound) {
-            return (int) Long.remainderUnsigned(next(), bound);
-        }
-    }
-
     SolverBenchModel(long entries) {
         ncols = (int) (entries / ENTRIES_PER_COLUMN);
         nrows = ncols / 2;
