@@ -76,7 +76,9 @@ int main(int argc, char** argv) {
             t[2] = msSince(start);
             start = Clock::now();
             glp_init_env();
-            glp_prob* lp = kestrovan::buildProblem(data);
+            const kestrovan::MatrixLoad matrix = kestrovan::matrixLoad(
+                data.nrows, data.ncols, data.nnz, data.rowIdx.data(), data.colIdx.data(), data.entryVal.data());
+            glp_prob* lp = kestrovan::buildProblem(data, matrix);
             t[3] = msSince(start);
             start = Clock::now();
             glp_adv_basis(lp, 0);

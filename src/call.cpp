@@ -46,8 +46,14 @@ private:
     std::thread thread_;  // last: started once everything it uses exists
 };
 
-void buildStep(glp_prob*& problem, const void* data) {
-    problem = buildProblem(*static_cast<const ProblemData*>(data));
+struct BuildInput {
+    const ProblemData* data;
+    const MatrixLoad* matrix;
+};
+
+void buildStep(glp_prob*& problem, const void* input) {
+    const auto& in = *static_cast<const BuildInput*>(input);
+    problem = buildProblem(*in.data, *in.matrix);
 }
 
 // The advanced basis is the first GLPK call that writes; then the method.
@@ -84,7 +90,13 @@ CallOutcome runCall(ProblemData& data, TextSink& out) {
         GlpkSession glpk(out);
         // Building the problem writes nothing, so a large echo runs beside it;
         // the echo is complete before the basis writes GLPK's first line.
-        const bool built = glpk.run(buildStep, &data);
+        bool built;
+        {
+            const MatrixLoad matrix = matrixLoad(data.nrows, data.ncols, data.nnz, data.rowIdx.data(),
+                                                 data.colIdx.data(), data.entryVal.data());
+            const BuildInput input{&data, &matrix};
+            built = glpk.run(buildStep, &input);
+        }
         if (echo) echo->rethrowIfFailed();
         if (built) glpk.run(methodStep, &data);
         closing = glpk.takePartialLine();

@@ -138,7 +138,94 @@ int boundType(double lower, double upper) {
     return lower == upper ? GLP_FX : GLP_DB;
 }
 
-glp_prob* buildProblem(const ProblemData& d) {
+MatrixLoad matrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx, const int* colIdx,
+                      const double* entryVal) {
+    // One pass finds the order the entries come in.
+    bool columnsRiseInRows = true, rowsRiseInColumns = true, listedByColumn = true, zeros = false;
+    {
+        std::vector<int> lastColumn(nrows + 1, 0), lastRow(ncols + 1, 0);
+        for (std::size_t k = 1; k <= nnz; ++k) {
+            if (entryVal[k] == 0.0) {
+                zeros = true;
+                continue;
+            }
+            const auto i = static_cast<std::size_t>(rowIdx[k]), j = static_cast<std::size_t>(colIdx[k]);
+            columnsRiseInRows = columnsRiseInRows && lastColumn[i] < colIdx[k];
+            rowsRiseInColumns = rowsRiseInColumns && lastRow[j] < rowIdx[k];
+            lastColumn[i] = colIdx[k];
+            lastRow[j] = rowIdx[k];
+            listedByColumn = listedByColumn && (k == 1 || colIdx[k - 1] <= colIdx[k]);
+        }
+    }
+
+    MatrixLoad load;
+    load.byColumn = columnsRiseInRows;
+    const std::size_t lines = load.byColumn ? ncols : nrows;
+    const int* line = load.byColumn ? colIdx : rowIdx;  // the line of each entry
+    const int* other = load.byColumn ? rowIdx : colIdx;
+    load.start.assign(lines + 2, 0);
+    for (std::size_t k = 1; k <= nnz; ++k)
+        if (entryVal[k] != 0.0) ++load.start[static_cast<std::size_t>(line[k]) + 1];
+    load.start[1] = 1;
+    for (std::size_t t = 2; t < load.start.size(); ++t) load.start[t] += load.start[t - 1];
+
+    // Listed column by column with rising rows and no zeros: the caller's
+    // arrays are already in loading order.
+    if (load.byColumn && rowsRiseInColumns && listedByColumn && !zeros) {
+        load.index = rowIdx;
+        load.value = entryVal;
+        return load;
+    }
+
+    // A counting sort keeps each line's entries in their given order. By
+    // column, the rows must also rise; if they do not come so, the entries are
+    // first put in row order, which keeps every column's rows rising.
+    std::vector<std::uint32_t> order;
+    if (load.byColumn && !rowsRiseInColumns) {
+        std::vector<std::uint32_t> rowStart(nrows + 2, 0);
+        for (std::size_t k = 1; k <= nnz; ++k)
+            if (entryVal[k] != 0.0) ++rowStart[static_cast<std::size_t>(rowIdx[k]) + 1];
+        for (std::size_t i = 1; i < rowStart.size(); ++i) rowStart[i] += rowStart[i - 1];
+        order.resize(load.start[lines + 1] - 1);
+        for (std::size_t k = 1; k <= nnz; ++k)
+            if (entryVal[k] != 0.0) order[rowStart[static_cast<std::size_t>(rowIdx[k])]++] = static_cast<std::uint32_t>(k);
+    }
+    const std::size_t kept = load.start[lines + 1] - 1;
+    load.ownIndex.resize(kept + 1);
+    load.ownValue.resize(kept + 1);
+    std::vector<std::uint32_t> fill(load.start.begin(), load.start.end() - 1);
+    const auto place = [&](std::size_t k) {
+        const std::uint32_t slot = fill[static_cast<std::size_t>(line[k])]++;
+        load.ownIndex[slot] = other[k];
+        load.ownValue[slot] = entryVal[k];
+    };
+    if (!order.empty()) {
+        for (const std::uint32_t k : order) place(k);
+    } else {
+        for (std::size_t k = 1; k <= nnz; ++k)
+            if (entryVal[k] != 0.0) place(k);
+    }
+    load.index = load.ownIndex.data();
+    load.value = load.ownValue.data();
+    return load;
+}
+
+void loadMatrix(glp_prob* lp, const MatrixLoad& load) {
+    const std::size_t lines = load.start.size() - 2;
+    for (std::size_t t = 1; t <= lines; ++t) {
+        const std::uint32_t first = load.start[t], length = load.start[t + 1] - first;
+        if (length == 0) continue;
+        // GLPK reads ind[1..len] and val[1..len]: it gets the slot before the line's first.
+        const int* index = load.index + (first - 1);
+        const double* value = load.value + (first - 1);
+        if (load.byColumn)
+            glp_set_mat_col(lp, static_cast<int>(t), static_cast<int>(length), index, value);
+        else
+            glp_set_mat_row(lp, static_cast<int>(t), static_cast<int>(length), index, value);
+    }
+}
+
+glp_prob* buildProblem(const ProblemData& d, const MatrixLoad& load) {
     glp_prob* lp = glp_create_prob();
     glp_set_prob_name(lp, "TARVEK");
     glp_set_obj_dir(lp, GLP_MIN);
@@ -150,7 +237,7 @@ glp_prob* buildProblem(const ProblemData& d) {
     for (std::size_t i = 1; i <= d.nrows; ++i) setRowBounds(lp, static_cast<int>(i), d.rowType[i], d.rowRhs[i]);
     for (std::size_t j = 1; j <= d.ncols; ++j)
         setColumnBounds(lp, static_cast<int>(j), d.colLower[j], d.colUpper[j]);
-    glp_load_matrix(lp, static_cast<int>(d.nnz), d.rowIdx.data(), d.colIdx.data(), d.entryVal.data());
+    loadMatrix(lp, load);
     return lp;
 }
 

@@ -25,6 +25,7 @@ struct SolveContext {
     const SolverOptions* options;
     SolverResult* result;
     std::chrono::steady_clock::time_point start;
+    const MatrixLoad* matrix = nullptr;  // while the problem is built
 };
 
 // Branch and bound's bookkeeping, kept by the callback.
@@ -78,7 +79,7 @@ void buildStep(glp_prob*& problem, const void* context) {
     for (std::size_t i = 1; i <= m.nrows; ++i)
         glp_set_row_bnds(lp, static_cast<int>(i), boundType(m.rowLower[i], m.rowUpper[i]), m.rowLower[i],
                          m.rowUpper[i]);
-    glp_load_matrix(lp, static_cast<int>(m.nnz), m.rowIdx.data(), m.colIdx.data(), m.entryVal.data());
+    loadMatrix(lp, *c.matrix);
 }
 
 SolveStatus lpStatus(glp_prob* lp, bool stoppedByLimit) {
@@ -320,7 +321,15 @@ SolverResult solveModel(const SolverModel& model, const SolverOptions& options, 
     TextSink& out = options.logOn ? log : quiet;
     {
         GlpkSession glpk(out);
-        if (glpk.run(buildStep, &context)) glpk.run(solveStep, &context);
+        bool built;
+        {
+            const MatrixLoad matrix = matrixLoad(model.nrows, model.ncols, model.nnz, model.rowIdx.data(),
+                                                 model.colIdx.data(), model.entryVal.data());
+            SolveContext building = context;
+            building.matrix = &matrix;
+            built = glpk.run(buildStep, &building);
+        }
+        if (built) glpk.run(solveStep, &context);
         const std::string rest = glpk.takePartialLine();
         if (!rest.empty()) out.write(rest);
         if (glpk.failed()) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
+#include <random>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -26,6 +28,12 @@ struct ProbDeleter {
 };
 using Prob = std::unique_ptr<glp_prob, ProbDeleter>;
 
+Prob build(const ProblemData& d) {
+    const MatrixLoad load =
+        matrixLoad(d.nrows, d.ncols, d.nnz, d.rowIdx.data(), d.colIdx.data(), d.entryVal.data());
+    return Prob(buildProblem(d, load));
+}
+
 ProblemData fill(const std::vector<double>& obj, const std::vector<std::int32_t>& ai,
                  const std::vector<std::int32_t>& aj, const std::vector<double>& amatrix,
                  const std::vector<double>& rhs, const std::vector<std::int8_t>& type,
@@ -40,7 +48,7 @@ ProblemData fill(const std::vector<double>& obj, const std::vector<std::int32_t>
 TEST(BuildProblem, NamesDirectionObjectiveAndMatrix) {
     const ProblemData d = fill({1.5, -2, 0}, {0, 1, 1, 0}, {2, 0, 1, 0}, {7, 8, 9, 0.5}, {4, 5}, {0, 1},
                                {0, 0, 0}, {1, 1, 1});
-    const Prob lp(buildProblem(d));
+    const Prob lp = build(d);
     EXPECT_STREQ(glp_get_prob_name(lp.get()), "TARVEK");
     EXPECT_STREQ(glp_get_obj_name(lp.get()), "OBJ");
     EXPECT_EQ(glp_get_obj_dir(lp.get()), GLP_MIN);
@@ -80,7 +88,7 @@ class RowBounds : public ::testing::TestWithParam<RowCase> {};
 TEST_P(RowBounds, FollowTheTypeByteAndRightHandSide) {
     const auto& c = GetParam();
     const ProblemData d = fill({1}, {0}, {0}, {1}, {c.rhs}, {c.type}, {0}, {1});
-    const Prob lp(buildProblem(d));
+    const Prob lp = build(d);
     EXPECT_EQ(glp_get_row_type(lp.get(), 1), c.glpType);
     EXPECT_EQ(glp_get_row_lb(lp.get(), 1), c.lower);
     EXPECT_EQ(glp_get_row_ub(lp.get(), 1), c.upper);
@@ -116,7 +124,7 @@ class ColumnBounds : public ::testing::TestWithParam<ColumnCase> {};
 TEST_P(ColumnBounds, CarryTheBoundsAsGiven) {
     const auto& c = GetParam();
     const ProblemData d = fill({1}, {0}, {0}, {1}, {1}, {1}, {c.lb}, {c.ub});
-    const Prob lp(buildProblem(d));
+    const Prob lp = build(d);
     EXPECT_EQ(glp_get_col_type(lp.get(), 1), c.glpType);
     EXPECT_EQ(glp_get_col_lb(lp.get(), 1), c.lower);
     EXPECT_EQ(glp_get_col_ub(lp.get(), 1), c.upper);
@@ -137,7 +145,7 @@ TEST(BuildProblem, RowsAndColumnsKeepTheirOwnBoundsSideBySide) {
     // Every case in one model, so bounds cannot leak from one row or column to the next.
     const ProblemData d = fill({1, 1, 1, 1, 1}, {0, 1, 2, 3, 0}, {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1},
                                {4, 5, inf, -6}, {0, -1, 3, 0}, {-inf, -inf, 0, 2, 7}, {inf, 3, inf, 2, 8});
-    const Prob lp(buildProblem(d));
+    const Prob lp = build(d);
     const int rowTypes[] = {GLP_FX, GLP_UP, GLP_FR, GLP_FX};
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(glp_get_row_type(lp.get(), i), rowTypes[i - 1]) << "row " << i;
     EXPECT_EQ(glp_get_row_lb(lp.get(), 4), -6);
@@ -160,13 +168,100 @@ TEST(BuildProblem, EmptyDimensionsAddNothing) {
         const std::vector<double> bounds(e.obj.size(), 0.0);
         const std::vector<std::int8_t> type(e.rhs.size(), 1);
         const ProblemData d = fill(e.obj, {}, {}, {}, e.rhs, type, bounds, bounds);
-        const Prob lp(buildProblem(d));
+        const Prob lp = build(d);
         EXPECT_EQ(glp_get_num_cols(lp.get()), e.cols);
         EXPECT_EQ(glp_get_num_rows(lp.get()), e.rows);
         EXPECT_EQ(glp_get_num_nz(lp.get()), 0);
         EXPECT_STREQ(glp_get_obj_name(lp.get()), "OBJ");
     }
 }
+
+// The matrix is loaded line by line instead of by glp_load_matrix; GLPK must
+// end up with the very same lists, element for element and in the same order,
+// or its basis and methods could take other paths. Each case lists one random
+// matrix in some order; glp_get_mat_row and glp_get_mat_col read the lists in
+// their order.
+struct LoadCase {
+    const char* name;
+    enum Order { ByColumn, ByColumnRowsShuffled, ByRow, Shuffled } order;
+    bool zeros;
+    bool byColumn;   // which way the load must go
+    bool borrowed;   // whether it may use the caller's arrays as they are
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+class MatrixLoading : public ::testing::TestWithParam<LoadCase> {};
+
+std::vector<std::pair<int, double>> line(glp_prob* lp, int t, bool row) {
+    const int size = (row ? glp_get_num_cols(lp) : glp_get_num_rows(lp)) + 1;
+    std::vector<int> ind(static_cast<std::size_t>(size));
+    std::vector<double> val(static_cast<std::size_t>(size));
+    const int len = row ? glp_get_mat_row(lp, t, ind.data(), val.data()) : glp_get_mat_col(lp, t, ind.data(), val.data());
+    std::vector<std::pair<int, double>> out;
+    for (int k = 1; k <= len; ++k) out.emplace_back(ind[static_cast<std::size_t>(k)], val[static_cast<std::size_t>(k)]);
+    return out;
+}
+
+TEST_P(MatrixLoading, GivesGlpkTheListsOfGlpLoadMatrix) {
+    const LoadCase& c = GetParam();
+    constexpr int rows = 37, cols = 53;
+    std::mt19937 random(20261212);
+    // Every position with probability 0.3; some values zero, some negative.
+    std::vector<std::pair<int, int>> positions;
+    for (int j = 0; j < cols; ++j)
+        for (int i = 0; i < rows; ++i)
+            if (random() % 10 < 3) positions.emplace_back(i, j);
+    if (c.order == LoadCase::ByColumnRowsShuffled) {
+        for (auto first = positions.begin(); first != positions.end();) {
+            auto last = std::find_if(first, positions.end(), [&](auto& p) { return p.second != first->second; });
+            std::shuffle(first, last, random);
+            first = last;
+        }
+    } else if (c.order == LoadCase::ByRow) {
+        std::sort(positions.begin(), positions.end());
+    } else if (c.order == LoadCase::Shuffled) {
+        std::shuffle(positions.begin(), positions.end(), random);
+    }
+    std::vector<std::int32_t> ai, aj;
+    std::vector<double> amatrix;
+    for (const auto& [i, j] : positions) {
+        ai.push_back(i);
+        aj.push_back(j);
+        const bool zero = c.zeros && random() % 5 == 0;
+        amatrix.push_back(zero ? 0.0 : static_cast<double>(static_cast<int>(random() % 2001) - 1000) / 8);
+    }
+    if (c.zeros) amatrix[0] = -0.0;  // a negative zero is left out as well
+    std::vector<double> obj(cols, 1.0), lb(cols, 0.0), ub(cols, 1.0), rhs(rows, 1.0);
+    std::vector<std::int8_t> type(rows, 1);
+    const ProblemData d = fill(obj, ai, aj, amatrix, rhs, type, lb, ub);
+
+    const MatrixLoad load =
+        matrixLoad(d.nrows, d.ncols, d.nnz, d.rowIdx.data(), d.colIdx.data(), d.entryVal.data());
+    EXPECT_EQ(load.byColumn, c.byColumn);
+    EXPECT_EQ(load.index == d.rowIdx.data(), c.borrowed);
+    const Prob ours(buildProblem(d, load));
+    const Prob theirs(glp_create_prob());
+    glp_add_rows(theirs.get(), rows);
+    glp_add_cols(theirs.get(), cols);
+    glp_load_matrix(theirs.get(), static_cast<int>(d.nnz), d.rowIdx.data(), d.colIdx.data(), d.entryVal.data());
+
+    ASSERT_EQ(glp_get_num_nz(ours.get()), glp_get_num_nz(theirs.get()));
+    for (int i = 1; i <= rows; ++i) EXPECT_EQ(line(ours.get(), i, true), line(theirs.get(), i, true)) << "row " << i;
+    for (int j = 1; j <= cols; ++j)
+        EXPECT_EQ(line(ours.get(), j, false), line(theirs.get(), j, false)) << "column " << j;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MatrixLoading,
+    ::testing::Values(LoadCase{"byColumn", LoadCase::ByColumn, false, true, true},
+                      LoadCase{"byColumnWithZeros", LoadCase::ByColumn, true, true, false},
+                      LoadCase{"byColumnRowsShuffled", LoadCase::ByColumnRowsShuffled, false, true, false},
+                      LoadCase{"byRow", LoadCase::ByRow, false, true, false},
+                      LoadCase{"byRowWithZeros", LoadCase::ByRow, true, true, false},
+                      LoadCase{"shuffled", LoadCase::Shuffled, false, false, false},
+                      LoadCase{"shuffledWithZeros", LoadCase::Shuffled, true, false, false}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace
 }  // namespace kestrovan
