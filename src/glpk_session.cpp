@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "glpk_session.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <csetjmp>
 
 namespace kestrovan {
@@ -177,33 +180,49 @@ MatrixLoad matrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nnz, con
         return load;
     }
 
-    // A counting sort keeps each line's entries in their given order. By
-    // column, the rows must also rise; if they do not come so, the entries are
-    // first put in row order, which keeps every column's rows rising.
-    std::vector<std::uint32_t> order;
-    if (load.byColumn && !rowsRiseInColumns) {
-        std::vector<std::uint32_t> rowStart(nrows + 2, 0);
-        for (std::size_t k = 1; k <= nnz; ++k)
-            if (entryVal[k] != 0.0) ++rowStart[static_cast<std::size_t>(rowIdx[k]) + 1];
-        for (std::size_t i = 1; i < rowStart.size(); ++i) rowStart[i] += rowStart[i - 1];
-        order.resize(load.start[lines + 1] - 1);
-        for (std::size_t k = 1; k <= nnz; ++k)
-            if (entryVal[k] != 0.0) order[rowStart[static_cast<std::size_t>(rowIdx[k])]++] = static_cast<std::uint32_t>(k);
-    }
+    // A counting sort puts the entries in their lines, each line's entries in
+    // their given order.
     const std::size_t kept = load.start[lines + 1] - 1;
     load.ownIndex.resize(kept + 1);
     load.ownValue.resize(kept + 1);
-    std::vector<std::uint32_t> fill(load.start.begin(), load.start.end() - 1);
-    const auto place = [&](std::size_t k) {
-        const std::uint32_t slot = fill[static_cast<std::size_t>(line[k])]++;
-        load.ownIndex[slot] = other[k];
-        load.ownValue[slot] = entryVal[k];
-    };
-    if (!order.empty()) {
-        for (const std::uint32_t k : order) place(k);
-    } else {
-        for (std::size_t k = 1; k <= nnz; ++k)
-            if (entryVal[k] != 0.0) place(k);
+    {
+        std::vector<std::uint32_t> fill(load.start.begin(), load.start.end() - 1);
+        for (std::size_t k = 1; k <= nnz; ++k) {
+            if (entryVal[k] == 0.0) continue;
+            const std::uint32_t slot = fill[static_cast<std::size_t>(line[k])]++;
+            load.ownIndex[slot] = other[k];
+            load.ownValue[slot] = entryVal[k];
+        }
+    }
+    // By column, each column's rows must rise. A column holds each row once,
+    // so sorting it by row gives the one rising order. Columns are mostly
+    // short: an insertion sort in place, which also costs next to nothing on
+    // a column that already rises; a long one goes through std::sort.
+    if (load.byColumn && !rowsRiseInColumns) {
+        int* row = load.ownIndex.data();
+        double* value = load.ownValue.data();
+        std::vector<std::pair<int, double>> column;
+        for (std::size_t j = 1; j <= ncols; ++j) {
+            const std::uint32_t first = load.start[j], end = load.start[j + 1];
+            if (end - first <= 32) {
+                for (std::uint32_t s = first + 1; s < end; ++s) {
+                    const int r = row[s];
+                    const double v = value[s];
+                    std::uint32_t t = s;
+                    for (; t > first && row[t - 1] > r; --t) {
+                        row[t] = row[t - 1];
+                        value[t] = value[t - 1];
+                    }
+                    row[t] = r;
+                    value[t] = v;
+                }
+            } else if (!std::is_sorted(row + first, row + end)) {
+                column.clear();
+                for (std::uint32_t s = first; s < end; ++s) column.emplace_back(row[s], value[s]);
+                std::sort(column.begin(), column.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+                for (std::uint32_t s = first; s < end; ++s) std::tie(row[s], value[s]) = column[s - first];
+            }
+        }
     }
     load.index = load.ownIndex.data();
     load.value = load.ownValue.data();

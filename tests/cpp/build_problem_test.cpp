@@ -205,7 +205,7 @@ std::vector<std::pair<int, double>> line(glp_prob* lp, int t, bool row) {
 
 TEST_P(MatrixLoading, GivesGlpkTheListsOfGlpLoadMatrix) {
     const LoadCase& c = GetParam();
-    constexpr int rows = 37, cols = 53;
+    constexpr int rows = 110, cols = 53;  // columns of about 33 entries: both ways of sorting a column
     std::mt19937 random(20261212);
     // Every position with probability 0.3; some values zero, some negative.
     std::vector<std::pair<int, int>> positions;
@@ -229,7 +229,8 @@ TEST_P(MatrixLoading, GivesGlpkTheListsOfGlpLoadMatrix) {
         ai.push_back(i);
         aj.push_back(j);
         const bool zero = c.zeros && random() % 5 == 0;
-        amatrix.push_back(zero ? 0.0 : static_cast<double>(static_cast<int>(random() % 2001) - 1000) / 8);
+        const int eighths = static_cast<int>(random() % 2000) - 1000;  // -1000 .. 999, then never 0
+        amatrix.push_back(zero ? 0.0 : static_cast<double>(eighths >= 0 ? eighths + 1 : eighths) / 8);
     }
     if (c.zeros) amatrix[0] = -0.0;  // a negative zero is left out as well
     std::vector<double> obj(cols, 1.0), lb(cols, 0.0), ub(cols, 1.0), rhs(rows, 1.0);
