@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <utility>
 #include <csetjmp>
@@ -196,31 +197,37 @@ MatrixLoad matrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nnz, con
     }
     // By column, each column's rows must rise. A column holds each row once,
     // so sorting it by row gives the one rising order. Columns are mostly
-    // short: an insertion sort in place, which also costs next to nothing on
-    // a column that already rises; a long one goes through std::sort.
+    // short: each entry goes straight to its place, counted as the number of
+    // rows in the column below its own, which takes no branch that depends on
+    // the data; a long column goes through std::sort.
     if (load.byColumn && !rowsRiseInColumns) {
         int* row = load.ownIndex.data();
         double* value = load.ownValue.data();
+        constexpr std::uint32_t kShort = 16;
+        int rows[kShort];
+        double values[kShort];
         std::vector<std::pair<int, double>> column;
         for (std::size_t j = 1; j <= ncols; ++j) {
-            const std::uint32_t first = load.start[j], end = load.start[j + 1];
-            if (end - first <= 32) {
-                for (std::uint32_t s = first + 1; s < end; ++s) {
-                    const int r = row[s];
-                    const double v = value[s];
-                    std::uint32_t t = s;
-                    for (; t > first && row[t - 1] > r; --t) {
-                        row[t] = row[t - 1];
-                        value[t] = value[t - 1];
-                    }
-                    row[t] = r;
-                    value[t] = v;
+            const std::uint32_t first = load.start[j], length = load.start[j + 1] - first;
+            if (length <= kShort) {
+                // Unused places hold the largest int, which is below no row:
+                // the count runs over all kShort places at once.
+                std::fill_n(rows, kShort, std::numeric_limits<int>::max());
+                for (std::uint32_t a = 0; a < length; ++a) {
+                    rows[a] = row[first + a];
+                    values[a] = value[first + a];
                 }
-            } else if (!std::is_sorted(row + first, row + end)) {
+                for (std::uint32_t a = 0; a < length; ++a) {
+                    std::uint32_t below = 0;
+                    for (std::uint32_t b = 0; b < kShort; ++b) below += rows[b] < rows[a] ? 1u : 0u;
+                    row[first + below] = rows[a];
+                    value[first + below] = values[a];
+                }
+            } else if (!std::is_sorted(row + first, row + first + length)) {
                 column.clear();
-                for (std::uint32_t s = first; s < end; ++s) column.emplace_back(row[s], value[s]);
+                for (std::uint32_t s = first; s < first + length; ++s) column.emplace_back(row[s], value[s]);
                 std::sort(column.begin(), column.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-                for (std::uint32_t s = first; s < end; ++s) std::tie(row[s], value[s]) = column[s - first];
+                for (std::uint32_t s = first; s < first + length; ++s) std::tie(row[s], value[s]) = column[s - first];
             }
         }
     }
