@@ -39,9 +39,11 @@ int main(int argc, char** argv) {
     }
     const auto model = kestrovan::bench::generateModel(std::atoll(argv[1]));
     const int reps = std::atoi(argv[2]);
-    constexpr int kPhases = 7;
-    // fill, validate, echo, buildProblem, glp_adv_basis, delete and glp_free_env,
-    // and the whole road (runCall: the echo beside the build, then the basis).
+    constexpr int kPhases = 9;
+    // fill, validate, echo, buildProblem (the matrix loaded line by line),
+    // glp_adv_basis, delete and glp_free_env; the same problem built with
+    // glp_load_matrix instead and its basis, for comparison; and the whole road
+    // (runCall: the echo beside the build, then the basis).
     std::vector<double> times[kPhases];
     int status = 0;
 
@@ -87,6 +89,19 @@ int main(int argc, char** argv) {
             glp_delete_prob(lp);
             glp_free_env();
             t[5] = msSince(start);
+            start = Clock::now();
+            glp_init_env();
+            kestrovan::MatrixLoad none;
+            none.start = {0, 1};  // no lines: the matrix is left to glp_load_matrix
+            lp = kestrovan::buildProblem(data, none);
+            glp_load_matrix(lp, static_cast<int>(data.nnz), data.rowIdx.data(), data.colIdx.data(),
+                            data.entryVal.data());
+            t[6] = msSince(start);
+            start = Clock::now();
+            glp_adv_basis(lp, 0);
+            t[7] = msSince(start);
+            glp_delete_prob(lp);
+            glp_free_env();
             // The road as the entry point runs it: the echo beside GLPK's build,
             // the basis, the marker.
             kestrovan::ProblemData road = data;
@@ -95,7 +110,7 @@ int main(int argc, char** argv) {
                 kestrovan::StdoutSink out;
                 kestrovan::runCall(road, out);
             }
-            t[6] = msSince(start);
+            t[8] = msSince(start);
             for (int p = 0; p < kPhases; ++p) times[p].push_back(t[p]);
         }
     });

@@ -83,6 +83,10 @@ phase_rows=$(for size in "${sizes[@]}"; do
   "$build/bench/phases_bench" "$size" "${reps[$size]}" 2>&1 >/dev/null
 done)
 load_end=$(cut -d' ' -f1-3 /proc/loadavg)
+# The matrix loading's part, from the phase rows: build and basis both ways.
+matrix_rows=$(awk -F'|' '{
+  lines = $5 + $6; whole = $8 + $9
+  printf "| %d | %.2f | %.2f | %.0f %% |\n", $2, whole, lines, 100 * (whole - lines) / whole }' <<<"$phase_rows")
 
 # median FIELD-FROM PREFIX: median of the numbers from field FIELD-FROM on, over all lines starting with PREFIX.
 median() {
@@ -173,7 +177,9 @@ standard output sent to \`/dev/null\`, so the echo is written in full) against t
 built the way a Java program builds it with GLPK for Java (Debian's \`libglpk-java\`: one JNI
 call per objective coefficient and bound, the matrix through its SWIG arrays, then
 \`glp_load_matrix\` and \`glp_adv_basis\`), and against the floor: a C++ program making only
-GLPK's own calls from 1-based arrays already in memory (no copy, no checks, no echo). Each
+those GLPK calls from 1-based arrays already in memory (no copy, no checks, no echo). A call
+loads the matrix line by line instead of with \`glp_load_matrix\` (see below), which is why it
+can be faster than the floor. Each
 problem is deleted again inside the timed part. The model comes from a seed (splitmix64, written
 the same way in \`bench/bench_model.h\` and \`bench/java/BenchModel.java\`; all programs print a
 fingerprint of it and the script stops if they differ): n columns, n/2 rows, ten distinct rows
@@ -223,6 +229,24 @@ benchmark, against the current one; both checked to write the same bytes):
 
 $(sed -n '/^| model/,/^$/p' <<<"$echo_tables")
 
+## What loading the matrix line by line bought
+
+\`glp_load_matrix\` links each new element into its row's list, then walks all rows twice more
+(to build the column lists and to drop zeros), meeting the elements in scattered memory order; on
+large models these walks dominate its time, and the elements end up in memory in the caller's
+order. A call instead regroups the checked matrix by column (or, for an order where that would
+give GLPK other lists, by row) and hands it over with one \`glp_set_mat_col\` per column. GLPK
+then holds exactly the lists \`glp_load_matrix\` makes (each row's elements in the reverse of
+their given order, each column's by falling row number, no zeros; \`tests/cpp/build_problem_test.cpp\`
+compares every list for matrices given in five orders), so the basis and the methods do exactly
+the same work; it links each element once, and the elements lie in memory column by column, as
+\`glp_adv_basis\` walks them. The same problem built both ways in this run (\`phases_bench\`
+below; ms, medians; build includes the regrouping):
+
+| entries | \`glp_load_matrix\` + basis | line by line + basis | saved |
+|---:|---:|---:|---:|
+$matrix_rows
+
 ## Where the time of one call goes
 
 \`build/bench/phases_bench ENTRIES REPS\`: the steps of a call timed one by one on a thread other
@@ -230,16 +254,35 @@ than the process's first (as a JVM calls native code), without a JVM, then the w
 entry point runs it (the echo beside GLPK's build when the echo has at least
 $(sed -n 's/.*kConcurrentEchoLines = \([0-9]*\);.*/\1/p' "$top/src/call.h") lines). Medians, ms:
 
-| entries | fill | checks | echo | \`buildProblem\` | \`glp_adv_basis\` | delete, \`glp_free_env\` | whole road |
-|---:|---:|---:|---:|---:|---:|---:|---:|
+| entries | fill | checks | echo | \`buildProblem\` | \`glp_adv_basis\` | delete, \`glp_free_env\` | built with \`glp_load_matrix\` | its \`glp_adv_basis\` | whole road |
+|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|
 $phase_rows
 DOC
 # The README's short table, from the same run, between its two marker lines, so that the
 # README and this page cannot disagree.
 readme=$top/README.md
 if [[ -z ${BENCH_DOC:-} ]] && grep -q '^<!-- performance-table -->$' "$readme"; then
-  block=$(printf '%s\n\nSmall call (the example, selector 3): median %s us. Run of %s, load average %s.' \
-    "$table" "$small" "$date_start" "$load_start")
+  # One sentence of what the ratios say, from the same figures.
+  faster=() slower=()
+  for size in "${sizes[@]}"; do
+    power="10^$(awk -v n="$size" 'BEGIN { printf "%d", log(n) / log(10) + 0.5 }')"
+    if [[ $(met "${ratio[$size]}" 0.9999) == yes ]]; then faster+=("$power"); else slower+=("$power"); fi
+  done
+  sizes_text() {  # 10^4, 10^5 and 10^6
+    local text=$1
+    shift
+    while (($# > 1)); do text+=", $1" && shift; done
+    (($# == 0)) || text+=" and $1"
+    echo "$text"
+  }
+  verdict=
+  ((${#faster[@]} == 0)) || verdict="less time than GLPK for Java at $(sizes_text "${faster[@]}") entries"
+  if ((${#slower[@]} > 0)); then
+    if [[ -n $verdict ]]; then verdict+=", more"; else verdict="more time than GLPK for Java"; fi
+    verdict+=" at $(sizes_text "${slower[@]}") entries"
+  fi
+  block=$(printf '%s\n\nSmall call (the example, selector 3): median %s us. Run of %s, load average %s. In this run a call, echo included, took %s.' \
+    "$table" "$small" "$date_start" "$load_start" "$verdict")
   BLOCK=$block awk '
     /^<!-- performance-table -->$/ { print; print ENVIRON["BLOCK"]; skip = 1; next }
     /^<!-- \/performance-table -->$/ { skip = 0 }

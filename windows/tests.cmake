@@ -19,7 +19,7 @@ add_dependencies(kestrovan_jni_host kestrovan)
 
 # The calls, written as files both hosts read: the echo example under each
 # selector, echo numbers, two refused inputs, a GLPK failure, netlib's afiro
-# and finnis (large enough for the echo thread).
+# and finnis, and a generated model large enough for the echo thread.
 add_jar(kestrovan_windows_calls
   SOURCES ${PROJECT_SOURCE_DIR}/tests/windows/WriteCalls.java
   INCLUDE_JARS kestrovan_jar

@@ -46,6 +46,9 @@ ProblemData ringModel(std::size_t n, std::uint16_t selector) {
     return data;
 }
 
+// The smallest ring whose echo goes to a second thread.
+constexpr std::size_t kLargeRing = kConcurrentEchoLines / 7 + 1;
+
 std::string echoOf(const ProblemData& data) {
     StringSink echo;
     writeEcho(data, echo);
@@ -56,11 +59,11 @@ std::string echoOf(const ProblemData& data) {
 // thread; either way the text is the echo, then GLPK's report from its first
 // line, then the closing text.
 TEST(Call, EchoIsWholeAndFirstOnBothRoads) {
-    for (const std::size_t n : {std::size_t{3}, std::size_t{1000}}) {
+    for (const std::size_t n : {std::size_t{3}, kLargeRing}) {
         for (const std::uint16_t selector : std::vector<std::uint16_t>{0, 1, 2, 3}) {
             SCOPED_TRACE(testing::Message() << "n " << n << " selector " << selector);
             ProblemData data = ringModel(n, selector);
-            EXPECT_EQ(echoLines(data) >= kConcurrentEchoLines, n == 1000);
+            EXPECT_EQ(echoLines(data) >= kConcurrentEchoLines, n == kLargeRing);
             const std::string echo = echoOf(data);
             StringSink out;
             const CallOutcome outcome = runCall(data, out);
@@ -87,7 +90,8 @@ TEST(Call, ThreadsRunLargeModelsAtOnce) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t, &failures] {
             for (int c = 0; c < kCalls; ++c) {
-                ProblemData data = ringModel(900 + static_cast<std::size_t>(t * 10 + c), static_cast<std::uint16_t>(c % 2));
+                ProblemData data =
+                    ringModel(kLargeRing + static_cast<std::size_t>(t * 10 + c), static_cast<std::uint16_t>(c % 2));
                 const std::string echo = echoOf(data);
                 StringSink out;
                 const CallOutcome outcome = runCall(data, out);
@@ -132,7 +136,7 @@ void expectGlpkWritesWhereItsDefaultSendsIt() {
 // environment freed and its hooks gone, so the next GLPK text on this thread
 // goes where GLPK sends it by default and the next call works.
 TEST(Call, ASinkThatThrowsLeavesGlpkCleanOnTheThread) {
-    for (const std::size_t n : {std::size_t{3}, std::size_t{1000}}) {
+    for (const std::size_t n : {std::size_t{3}, kLargeRing}) {
         for (const std::uint16_t selector : std::vector<std::uint16_t>{0, 2}) {
             for (int allowed = 0; allowed < 4; ++allowed) {
                 SCOPED_TRACE(testing::Message() << "n " << n << " selector " << selector << " allowed " << allowed);

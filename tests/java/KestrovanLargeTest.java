@@ -137,7 +137,7 @@ class KestrovanLargeTest {
     void echoesEveryElementWholeBeforeGlpkWrites(int selector) {
         String out = runCall(selector);
         String echo = CallText.echo(pinnedModel(selector));
-        assertTrue(echo.lines().count() >= 4096, "the echo must be long enough to be written beside GLPK's build");
+        assertTrue(echo.lines().count() >= 20000, "the echo must be long enough to be written beside GLPK's build");
         assertStartsWith(echo + "Constructing initial basis...\n", out);
         // Column 99999 is pinned at 99999 % 7 = 4 with cost 1 + 99999 % 3 = 1; row 0 sums
         // columns 0, 1, 2 (0 + 1 + 2, plus one); row 99999 is an equality.

@@ -51,6 +51,32 @@ public final class WriteCalls {
                 new double[] {1e308, 1e308});
     }
 
+    /**
+     * A generated model whose echo (24,000 lines) the library writes on a second thread: 4,000
+     * columns in [0, 3] with costs from -0.5 to 1, each in two of 2,000 rows bounded above.
+     */
+    static LpArrays chain(int selector) {
+        int n = 4000, m = n / 2;
+        double[] obj = new double[n], lb = new double[n], ub = new double[n], amatrix = new double[2 * n];
+        int[] ai = new int[2 * n], aj = new int[2 * n];
+        double[] rhs = new double[m];
+        byte[] type = new byte[m];
+        for (int j = 0; j < n; j++) {
+            obj[j] = (j % 7) * 0.25 - 0.5;
+            ub[j] = 3;
+            ai[2 * j] = j / 2;
+            ai[2 * j + 1] = (j / 2 + 1) % m;
+            aj[2 * j] = aj[2 * j + 1] = j;
+            amatrix[2 * j] = 1 + (j % 3) * 0.5;
+            amatrix[2 * j + 1] = 1;
+        }
+        for (int i = 0; i < m; i++) {
+            rhs[i] = 1 + i % 4;
+            type[i] = 1;
+        }
+        return new LpArrays(new int[] {selector}, obj, ai, aj, amatrix, rhs, type, lb, ub);
+    }
+
     static LpArrays withLb(LpArrays c, double[] lb) {
         return new LpArrays(c.method, c.obj, c.ai, c.aj, c.amatrix, c.rhs, c.type, lb, c.ub);
     }
@@ -64,7 +90,7 @@ public final class WriteCalls {
         return CallArrays.from(Model.readMps(file), selector, new ArrayList<>());
     }
 
-    /** Lines of the input echo: the library writes it on a second thread from 4096 lines on. */
+    /** Lines of the input echo: the library writes it on a second thread from 20,000 lines on. */
     static int echoLines(LpArrays c) {
         return 3 * c.obj.length + c.ai.length + 2 * c.rhs.length;
     }
@@ -73,8 +99,8 @@ public final class WriteCalls {
         Path out = Path.of(args[0]);
         Path samples = Path.of(args[1]);
         Files.createDirectories(out);
-        LpArrays finnis = readMps(samples.resolve("finnis.mps"), 0);
-        if (echoLines(finnis) < 4096) throw new IllegalStateException("finnis is too small for the echo thread");
+        LpArrays chain = chain(0);
+        if (echoLines(chain) < 20000) throw new IllegalStateException("the chain is too small for the echo thread");
 
         List<Object[]> calls = new ArrayList<>();
         calls.add(new Object[] {"example-simplex", example(0)});
@@ -88,7 +114,8 @@ public final class WriteCalls {
         calls.add(new Object[] {"glpk-failure", glpkFailure()});
         calls.add(new Object[] {"afiro", readMps(samples.resolve("afiro.mps"), 0)});
         calls.add(new Object[] {"afiro-interior", readMps(samples.resolve("afiro.mps"), 1)});
-        calls.add(new Object[] {"finnis-echo-thread", finnis});
+        calls.add(new Object[] {"finnis", readMps(samples.resolve("finnis.mps"), 0)});
+        calls.add(new Object[] {"chain-echo-thread", chain});
 
         List<String> files = new ArrayList<>();
         for (int i = 0; i < calls.size(); i++) {
