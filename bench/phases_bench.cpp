@@ -76,32 +76,45 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             }
             t[2] = msSince(start);
-            start = Clock::now();
-            glp_init_env();
-            const kestrovan::MatrixLoad matrix = kestrovan::matrixLoad(
-                data.nrows, data.ncols, data.nnz, data.rowIdx.data(), data.colIdx.data(), data.entryVal.data());
-            glp_prob* lp = kestrovan::buildProblem(data, matrix);
-            t[3] = msSince(start);
-            start = Clock::now();
-            glp_adv_basis(lp, 0);
-            t[4] = msSince(start);
-            start = Clock::now();
-            glp_delete_prob(lp);
-            glp_free_env();
-            t[5] = msSince(start);
-            start = Clock::now();
-            glp_init_env();
-            kestrovan::MatrixLoad none;
-            none.start = {0, 1};  // no lines: the matrix is left to glp_load_matrix
-            lp = kestrovan::buildProblem(data, none);
-            glp_load_matrix(lp, static_cast<int>(data.nnz), data.rowIdx.data(), data.colIdx.data(),
-                            data.entryVal.data());
-            t[6] = msSince(start);
-            start = Clock::now();
-            glp_adv_basis(lp, 0);
-            t[7] = msSince(start);
-            glp_delete_prob(lp);
-            glp_free_env();
+            // GLPK's part both ways, taking turns at going first, so that
+            // neither always meets the memory the other has just given back.
+            const auto byLines = [&] {
+                auto from = Clock::now();
+                glp_init_env();
+                const kestrovan::MatrixLoad matrix = kestrovan::matrixLoad(
+                    data.nrows, data.ncols, data.nnz, data.rowIdx.data(), data.colIdx.data(), data.entryVal.data());
+                glp_prob* lp = kestrovan::buildProblem(data, matrix);
+                t[3] = msSince(from);
+                from = Clock::now();
+                glp_adv_basis(lp, 0);
+                t[4] = msSince(from);
+                from = Clock::now();
+                glp_delete_prob(lp);
+                glp_free_env();
+                t[5] = msSince(from);
+            };
+            const auto byTriplets = [&] {
+                auto from = Clock::now();
+                glp_init_env();
+                kestrovan::MatrixLoad none;
+                none.start = {0, 1};  // no lines: the matrix is left to glp_load_matrix
+                glp_prob* lp = kestrovan::buildProblem(data, none);
+                glp_load_matrix(lp, static_cast<int>(data.nnz), data.rowIdx.data(), data.colIdx.data(),
+                                data.entryVal.data());
+                t[6] = msSince(from);
+                from = Clock::now();
+                glp_adv_basis(lp, 0);
+                t[7] = msSince(from);
+                glp_delete_prob(lp);
+                glp_free_env();
+            };
+            if (r % 2 == 0) {
+                byLines();
+                byTriplets();
+            } else {
+                byTriplets();
+                byLines();
+            }
             // The road as the entry point runs it: the echo beside GLPK's build,
             // the basis, the marker.
             kestrovan::ProblemData road = data;

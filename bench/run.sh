@@ -85,7 +85,7 @@ done)
 load_end=$(cut -d' ' -f1-3 /proc/loadavg)
 # The matrix loading's part, from the phase rows: build and basis both ways.
 matrix_rows=$(awk -F'|' '{
-  lines = $5 + $6; whole = $8 + $9
+  lines = $6 + $7; whole = $9 + $10  # $1 is the empty field before the first bar
   printf "| %d | %.2f | %.2f | %.0f %% |\n", $2, whole, lines, 100 * (whole - lines) / whole }' <<<"$phase_rows")
 
 # median FIELD-FROM PREFIX: median of the numbers from field FIELD-FROM on, over all lines starting with PREFIX.
