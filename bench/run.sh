@@ -53,7 +53,7 @@ classpath=$build/bench/kestrovan_bench.jar:$build/kestrovan.jar:/usr/share/java/
 kestrovan_java=(java -Dkestrovan.library="$build/libkestrovan.so" -cp "$classpath")
 baseline_java=(java -Dkestrovan.library="$baseline_lib" -cp "$classpath")
 sizes=(10000 100000 1000000)
-declare -A warmup=([10000]=20 [100000]=3 [1000000]=1) reps=([10000]=15 [100000]=5 [1000000]=3)
+declare -A warmup=([10000]=50 [100000]=10 [1000000]=2) reps=([10000]=15 [100000]=5 [1000000]=3)
 
 # Every program writes its own text to /dev/null and its figures to $results;
 # the baseline's lines are renamed as they come. The rounds interleave the
