@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -81,8 +82,9 @@ int main(int argc, char** argv) {
             const auto byLines = [&] {
                 auto from = Clock::now();
                 glp_init_env();
-                const kestrovan::MatrixLoad matrix = kestrovan::matrixLoad(
-                    data.nrows, data.ncols, data.nnz, data.rowIdx.data(), data.colIdx.data(), data.entryVal.data());
+                const kestrovan::MatrixLoad matrix =
+                    kestrovan::matrixLoad(data.nrows, data.ncols, data.nnz, data.rowIdx.data(), data.colIdx.data(),
+                                          data.entryVal.data(), 0);
                 glp_prob* lp = kestrovan::buildProblem(data, matrix);
                 t[3] = msSince(from);
                 from = Clock::now();
@@ -96,11 +98,10 @@ int main(int argc, char** argv) {
             const auto byTriplets = [&] {
                 auto from = Clock::now();
                 glp_init_env();
-                kestrovan::MatrixLoad none;
-                none.start = {0, 1};  // no lines: the matrix is left to glp_load_matrix
-                glp_prob* lp = kestrovan::buildProblem(data, none);
-                glp_load_matrix(lp, static_cast<int>(data.nnz), data.rowIdx.data(), data.colIdx.data(),
-                                data.entryVal.data());
+                const kestrovan::MatrixLoad triplets =
+                    kestrovan::matrixLoad(data.nrows, data.ncols, data.nnz, data.rowIdx.data(), data.colIdx.data(),
+                                          data.entryVal.data(), SIZE_MAX);
+                glp_prob* lp = kestrovan::buildProblem(data, triplets);
                 t[6] = msSince(from);
                 from = Clock::now();
                 glp_adv_basis(lp, 0);

@@ -143,7 +143,16 @@ int boundType(double lower, double upper) {
 }
 
 MatrixLoad matrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx, const int* colIdx,
-                      const double* entryVal) {
+                      const double* entryVal, std::size_t regroupFrom) {
+    if (nnz < regroupFrom) {
+        MatrixLoad load;
+        load.asTriplets = true;
+        load.entries = nnz;
+        load.tripletRow = rowIdx;
+        load.tripletColumn = colIdx;
+        load.tripletValue = entryVal;
+        return load;
+    }
     // One pass finds the order the entries come in.
     bool columnsRiseInRows = true, rowsRiseInColumns = true, listedByColumn = true, zeros = false;
     {
@@ -237,6 +246,10 @@ MatrixLoad matrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nnz, con
 }
 
 void loadMatrix(glp_prob* lp, const MatrixLoad& load) {
+    if (load.asTriplets) {
+        glp_load_matrix(lp, static_cast<int>(load.entries), load.tripletRow, load.tripletColumn, load.tripletValue);
+        return;
+    }
     const std::size_t lines = load.start.size() - 2;
     for (std::size_t t = 1; t <= lines; ++t) {
         const std::uint32_t first = load.start[t], length = load.start[t + 1] - first;

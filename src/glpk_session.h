@@ -112,6 +112,13 @@ int boundType(double lower, double upper);
 //   and the methods walk them most;
 // - by row, each row's entries in their given order, otherwise.
 struct MatrixLoad {
+    // Small: the caller's triplets, handed to glp_load_matrix as they are.
+    bool asTriplets = false;
+    std::size_t entries = 0;
+    const int* tripletRow = nullptr;
+    const int* tripletColumn = nullptr;
+    const double* tripletValue = nullptr;
+
     bool byColumn = true;
     std::vector<std::uint32_t> start;  // line t holds slots start[t] .. start[t + 1] - 1
     const int* index = nullptr;        // the other index of each slot; slots from 1, as GLPK's arrays
@@ -119,8 +126,13 @@ struct MatrixLoad {
     std::vector<int> ownIndex;  // where index and value point unless they are the caller's own arrays
     std::vector<double> ownValue;
 };
+//
+// Below kRegroupFromEntries entries glp_load_matrix's walks stay in the
+// cache and regrouping saves nothing (a call of 10,000 entries takes as long
+// either way), so a small matrix goes to glp_load_matrix as it is.
+inline constexpr std::size_t kRegroupFromEntries = 8192;
 MatrixLoad matrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx, const int* colIdx,
-                      const double* entryVal);
+                      const double* entryVal, std::size_t regroupFrom = kRegroupFromEntries);
 
 // Loads the matrix into a problem that has none yet.
 void loadMatrix(glp_prob* lp, const MatrixLoad& load);

@@ -185,8 +185,10 @@ struct LoadCase {
     const char* name;
     enum Order { ByColumn, ByColumnRowsShuffled, ByRow, Shuffled } order;
     bool zeros;
-    bool byColumn;   // which way the load must go
-    bool borrowed;   // whether it may use the caller's arrays as they are
+    bool regroup;    // regrouped at any size, or only from kRegroupFromEntries
+    bool triplets;   // whether the load must hand the triplets to glp_load_matrix
+    bool byColumn;   // otherwise, which way the load must go
+    bool borrowed;   // and whether it may use the caller's arrays as they are
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
@@ -233,14 +235,20 @@ TEST_P(MatrixLoading, GivesGlpkTheListsOfGlpLoadMatrix) {
         amatrix.push_back(zero ? 0.0 : static_cast<double>(eighths >= 0 ? eighths + 1 : eighths) / 8);
     }
     if (c.zeros) amatrix[0] = -0.0;  // a negative zero is left out as well
-    std::vector<double> obj(cols, 1.0), lb(cols, 0.0), ub(cols, 1.0), rhs(rows, 1.0);
+    std::vector<double> obj(cols), lb(cols, 0.0), ub(cols, 1.0), rhs(rows);
     std::vector<std::int8_t> type(rows, 1);
+    for (int j = 0; j < cols; ++j) obj[static_cast<std::size_t>(j)] = -1.0 - j % 3;
+    for (int i = 0; i < rows; ++i) rhs[static_cast<std::size_t>(i)] = 2.0 + i % 5;
     const ProblemData d = fill(obj, ai, aj, amatrix, rhs, type, lb, ub);
 
-    const MatrixLoad load =
-        matrixLoad(d.nrows, d.ncols, d.nnz, d.rowIdx.data(), d.colIdx.data(), d.entryVal.data());
-    EXPECT_EQ(load.byColumn, c.byColumn);
-    EXPECT_EQ(load.index == d.rowIdx.data(), c.borrowed);
+    ASSERT_LT(d.nnz, kRegroupFromEntries);
+    const MatrixLoad load = matrixLoad(d.nrows, d.ncols, d.nnz, d.rowIdx.data(), d.colIdx.data(),
+                                       d.entryVal.data(), c.regroup ? 0 : kRegroupFromEntries);
+    ASSERT_EQ(load.asTriplets, c.triplets);
+    if (!c.triplets) {
+        EXPECT_EQ(load.byColumn, c.byColumn);
+        EXPECT_EQ(load.index == d.rowIdx.data(), c.borrowed);
+    }
     const Prob ours(buildProblem(d, load));
     const Prob theirs(glp_create_prob());
     glp_add_rows(theirs.get(), rows);
@@ -251,17 +259,39 @@ TEST_P(MatrixLoading, GivesGlpkTheListsOfGlpLoadMatrix) {
     for (int i = 1; i <= rows; ++i) EXPECT_EQ(line(ours.get(), i, true), line(theirs.get(), i, true)) << "row " << i;
     for (int j = 1; j <= cols; ++j)
         EXPECT_EQ(line(ours.get(), j, false), line(theirs.get(), j, false)) << "column " << j;
+
+    // The same lists, so the same path: the basis and the simplex method on
+    // the problem built as it is and on the same problem built from the
+    // triplets take the same steps and end at the same point, bit for bit.
+    const MatrixLoad triplets = matrixLoad(d.nrows, d.ncols, d.nnz, d.rowIdx.data(), d.colIdx.data(),
+                                           d.entryVal.data(), SIZE_MAX);
+    const Prob reference(buildProblem(d, triplets));
+    glp_smcp quiet;
+    glp_init_smcp(&quiet);
+    quiet.msg_lev = GLP_MSG_OFF;
+    for (glp_prob* lp : {ours.get(), reference.get()}) {
+        glp_term_out(GLP_OFF);
+        glp_adv_basis(lp, 0);
+        glp_term_out(GLP_ON);
+        ASSERT_EQ(glp_simplex(lp, &quiet), 0);
+    }
+    EXPECT_GT(glp_get_it_cnt(reference.get()), 0);
+    EXPECT_EQ(glp_get_it_cnt(ours.get()), glp_get_it_cnt(reference.get()));
+    EXPECT_EQ(glp_get_obj_val(ours.get()), glp_get_obj_val(reference.get()));
+    for (int j = 1; j <= cols; ++j) EXPECT_EQ(glp_get_col_prim(ours.get(), j), glp_get_col_prim(reference.get(), j));
+    for (int i = 1; i <= rows; ++i) EXPECT_EQ(glp_get_row_dual(ours.get(), i), glp_get_row_dual(reference.get(), i));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MatrixLoading,
-    ::testing::Values(LoadCase{"byColumn", LoadCase::ByColumn, false, true, true},
-                      LoadCase{"byColumnWithZeros", LoadCase::ByColumn, true, true, false},
-                      LoadCase{"byColumnRowsShuffled", LoadCase::ByColumnRowsShuffled, false, true, false},
-                      LoadCase{"byRow", LoadCase::ByRow, false, true, false},
-                      LoadCase{"byRowWithZeros", LoadCase::ByRow, true, true, false},
-                      LoadCase{"shuffled", LoadCase::Shuffled, false, false, false},
-                      LoadCase{"shuffledWithZeros", LoadCase::Shuffled, true, false, false}),
+    ::testing::Values(LoadCase{"byColumn", LoadCase::ByColumn, false, true, false, true, true},
+                      LoadCase{"byColumnWithZeros", LoadCase::ByColumn, true, true, false, true, false},
+                      LoadCase{"byColumnRowsShuffled", LoadCase::ByColumnRowsShuffled, false, true, false, true, false},
+                      LoadCase{"byRow", LoadCase::ByRow, false, true, false, true, false},
+                      LoadCase{"byRowWithZeros", LoadCase::ByRow, true, true, false, true, false},
+                      LoadCase{"shuffled", LoadCase::Shuffled, false, true, false, false, false},
+                      LoadCase{"shuffledWithZeros", LoadCase::Shuffled, true, true, false, false, false},
+                      LoadCase{"smallAsTriplets", LoadCase::Shuffled, true, false, true, false, false}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace
