@@ -126,10 +126,10 @@ struct MatrixLoad {
     std::vector<int> ownIndex;  // where index and value point unless they are the caller's own arrays
     std::vector<double> ownValue;
 };
-//
-// Below kRegroupFromEntries entries glp_load_matrix's walks stay in the
-// cache and regrouping saves nothing (a call of 10,000 entries takes as long
-// either way), so a small matrix goes to glp_load_matrix as it is.
+
+// Below this many entries glp_load_matrix's walks stay in the cache and
+// regrouping saves nothing (GLPK's part of a call of 10,000 entries takes as
+// long either way), so a small matrix goes to glp_load_matrix as it is.
 inline constexpr std::size_t kRegroupFromEntries = 8192;
 MatrixLoad matrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx, const int* colIdx,
                       const double* entryVal, std::size_t regroupFrom = kRegroupFromEntries);
