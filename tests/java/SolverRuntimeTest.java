@@ -23,6 +23,7 @@ import org.kestrovan.Options;
 import org.kestrovan.Solution;
 import org.kestrovan.Solver;
 import org.kestrovan.SolverException;
+import org.kestrovan.SolverRefusalTest;
 import org.kestrovan.Status;
 
 /**
@@ -152,14 +153,8 @@ class SolverRuntimeTest {
                         }
                     }
                     case "glpk-error" -> {
-                        Model m = new Model();
-                        m.addColumn(0, 1e300, 1e-300);
-                        m.addColumn(0, 1e300, 1);
-                        m.addRow(1e300, 1e300);
-                        m.set(0, 0, 1e300);
-                        m.set(0, 1, 1e-300);
                         try {
-                            Solver.solve(m, options.method(Method.INTERIOR));
+                            Solver.solve(SolverRefusalTest.assertionTrigger(), options.method(Method.INTERIOR));
                             System.exit(4);
                         } catch (SolverException expected) {
                             // GLPK failed, as it must

@@ -20,7 +20,7 @@ import org.junit.jupiter.params.provider.MethodSource;
  * straight into its storage, the arrays the native call reads, as a model edited behind the
  * methods' back would hold them.
  */
-class SolverRefusalTest {
+public class SolverRefusalTest {
     static final double INF = Double.POSITIVE_INFINITY;
 
     /**
@@ -137,7 +137,7 @@ class SolverRefusalTest {
      * Passes every check, yet GLPK's interior-point method trips an assertion of its own on it:
      * two columns in [0, 1e300], one equality row 1e300 x0 + 1e-300 x1 = 1e300.
      */
-    static Model assertionTrigger() {
+    public static Model assertionTrigger() {
         Model m = new Model();
         m.addColumn(0, 1e300, 1e-300);
         m.addColumn(0, 1e300, 1);
