@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
 #include <tuple>
 #include <utility>
 #include <csetjmp>
@@ -81,6 +83,29 @@ void setRowBounds(glp_prob* lp, int i, std::uint16_t type, double rhs) {
         glp_set_row_bnds(lp, i, GLP_UP, 0.0, rhs);
 }
 
+// GLPK frees a problem's memory block by block, newest first. With the C
+// library's allocator, each freed block that borders the top of the heap goes
+// back to the system at once (the top stays above the trim threshold, so every
+// such free trims), and the next call on the thread faults the pages in again:
+// about 170 page faults, a fifth of a call of 10^4 entries. A block held above
+// GLPK's memory stops that: what GLPK frees stays with the allocator for the
+// next call. The block is taken once per thread, just after a problem of
+// modest size has been built (memory a smaller problem uses is never trimmed,
+// and a larger one's memory is not held back), and freed when the thread ends.
+void anchorHeap(glp_prob* problem) {
+#ifdef __GLIBC__
+    constexpr int kFewestEntries = 2048, kMostEntries = 1 << 16;
+    constexpr std::size_t kAnchorBytes = 16 * 1024;
+    thread_local std::unique_ptr<char[]> anchor;
+    if (anchor != nullptr) return;
+    const int entries = glp_get_num_nz(problem);
+    if (entries < kFewestEntries || entries > kMostEntries) return;
+    anchor.reset(new (std::nothrow) char[kAnchorBytes]);
+#else
+    (void)problem;
+#endif
+}
+
 }  // namespace
 
 GlpkSession::GlpkSession(TextSink& out) {
@@ -119,6 +144,7 @@ GlpkSession::~GlpkSession() {
 bool GlpkSession::run(Step step, const void* context) {
     if (failed_) return false;
     if (!trapped(trap_, step, problem_, context)) failed_ = true;
+    if (!failed_ && problem_ != nullptr) anchorHeap(problem_);
     return !failed_;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <glpk.h>
+#include <sys/resource.h>
 
 #include "call.h"
 #include "input_echo.h"
@@ -179,6 +180,32 @@ TEST(Call, ASinkThatThrowsKeepsTheThreadsOwnEnvironmentWithoutHooks) {
         glp_free_env();
     }).join();
 }
+
+// GLPK's memory is freed at the end of every call, and the C library's
+// allocator would hand it back to the system block by block, only for the next
+// call to fault it in again. Calls on one thread after the first find it still
+// there: a run of calls of 16,000 entries takes almost no page faults (50 a
+// call without it).
+// (Sanitizers bring allocators of their own, so the count means nothing there.)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(Call, CallsOnAThreadKeepGlpksFreedMemoryAtHand) {
+    constexpr std::size_t kRing = 8000;  // 16,000 entries: GLPK's memory passes the trim threshold
+    constexpr int kCalls = 20;
+    std::thread([] {
+        std::vector<ProblemData> models;
+        for (int c = 0; c < kCalls + 2; ++c) models.push_back(ringModel(kRing, 3));
+        NullSink out;
+        runCall(models[0], out);
+        runCall(models[1], out);
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        for (int c = 2; c < kCalls + 2; ++c) runCall(models[static_cast<std::size_t>(c)], out);
+        getrusage(RUSAGE_THREAD, &after);
+        const double faultsPerCall = static_cast<double>(after.ru_minflt - before.ru_minflt) / kCalls;
+        EXPECT_LT(faultsPerCall, 5.0);
+    }).join();
+}
+#endif
 
 }  // namespace
 }  // namespace kestrovan
