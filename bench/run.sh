@@ -12,7 +12,9 @@
 #   bash bench/run.sh     # ROUNDS=5 by default; each round runs every program once
 #
 # BASELINE names the git revision to compare with (default 4dc9b77, the last
-# revision before the echo was tuned; empty: no comparison). BENCH_DOC and
+# revision before the echo was tuned; empty: no comparison). UNANCHORED names
+# the revision before GLPK's freed memory was kept between calls (default
+# d13b58d; empty: no comparison), timed at 10^4 and 10^5 entries. BENCH_DOC and
 # BENCH_PLOT name the page and the plot (defaults docs/performance.md and
 # docs/bench.png). Settings of the C library's allocator (GLIBC_TUNABLES) reach
 # every program alike.
@@ -21,29 +23,35 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTROVAN_BUILD:-$top/build}
 rounds=${ROUNDS:-5}
 baseline=${BASELINE-4dc9b77}
+unanchored=${UNANCHORED-d13b58d}
 doc=${BENCH_DOC:-docs/performance.md}
 plot=${BENCH_PLOT:-docs/bench.png}
 bash "$top/scripts/install-deps.sh" packages-build.txt packages-bench.txt
 cmake -S "$top" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target kestrovan floor_bench phases_bench echo_bench kestrovan_bench >/dev/null
 
-# The baseline library, built from its revision's own sources; the current
-# jar loads it (the native method is the same).
-baseline_lib=
-if [[ -n $baseline ]]; then
-  if git -C "$top" rev-parse --verify --quiet "$baseline^{commit}" >/dev/null; then
-    baseline_src=$build/baseline-src
-    rm -rf "$baseline_src"
-    mkdir -p "$baseline_src"
-    git -C "$top" archive "$baseline" | tar -x -C "$baseline_src"
-    cmake -S "$baseline_src" -B "$build/baseline" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build/baseline" -j"$(nproc)" --target kestrovan >/dev/null
-    baseline_lib=$build/baseline/libkestrovan.so
-    baseline_date=$(git -C "$top" log -1 --format=%cs "$baseline")
-  else
-    echo "no revision $baseline here: no comparison with it" >&2
+# earlier_library REVISION NAME: builds the library of an earlier revision from
+# its own sources into $build/NAME and prints its path (nothing if there is no
+# such revision here); the current jar loads it (the native method is the same).
+earlier_library() {
+  if ! git -C "$top" rev-parse --verify --quiet "$1^{commit}" >/dev/null; then
+    echo "no revision $1 here: no comparison with it" >&2
+    return
   fi
+  local src=$build/$2-src
+  rm -rf "$src"
+  mkdir -p "$src"
+  git -C "$top" archive "$1" | tar -x -C "$src"
+  cmake -S "$src" -B "$build/$2" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build/$2" -j"$(nproc)" --target kestrovan >/dev/null
+  echo "$build/$2/libkestrovan.so"
+}
+baseline_lib= unanchored_lib=
+if [[ -n $baseline ]]; then
+  baseline_lib=$(earlier_library "$baseline" baseline)
+  [[ -z $baseline_lib ]] || baseline_date=$(git -C "$top" log -1 --format=%cs "$baseline")
 fi
+[[ -z $unanchored ]] || unanchored_lib=$(earlier_library "$unanchored" unanchored)
 
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 date_start=$(date -u '+%Y-%m-%d %H:%M UTC')
@@ -51,18 +59,20 @@ results=$build/bench/results.txt
 rm -f "$results"
 classpath=$build/bench/kestrovan_bench.jar:$build/kestrovan.jar:/usr/share/java/glpk-java.jar
 kestrovan_java=(java -Dkestrovan.library="$build/libkestrovan.so" -cp "$classpath")
-baseline_java=(java -Dkestrovan.library="$baseline_lib" -cp "$classpath")
 sizes=(10000 100000 1000000)
 declare -A warmup=([10000]=50 [100000]=10 [1000000]=2) reps=([10000]=15 [100000]=5 [1000000]=3)
 
 # Every program writes its own text to /dev/null and its figures to $results;
 # the baseline's lines are renamed as they come. The rounds interleave the
 # programs so that a busy machine burdens each alike.
-baseline_calls() {
-  local file=$build/bench/baseline-part.txt
+# earlier_calls LIBRARY NAME ARGS...: KestrovanBench with an earlier library,
+# its lines renamed NAME (and the small call's small-NAME).
+earlier_calls() {
+  local lib=$1 name=$2 file=$build/bench/earlier-part.txt
+  shift 2
   rm -f "$file"
-  "${baseline_java[@]}" KestrovanBench "$@" "$file" >/dev/null
-  sed -e 's/^kestrovan /before /' -e 's/^small /smallbefore /' "$file" >>"$results"
+  java -Dkestrovan.library="$lib" -cp "$classpath" KestrovanBench "$@" "$file" >/dev/null
+  sed -e "s/^kestrovan /$name /" -e "s/^small /small$name /" "$file" >>"$results"
 }
 for ((round = 1; round <= rounds; round++)); do
   echo "round $round of $rounds" >&2
@@ -70,10 +80,12 @@ for ((round = 1; round <= rounds; round++)); do
     "$build/bench/floor_bench" "$size" "${warmup[$size]}" "${reps[$size]}" "$results" >/dev/null
     "${kestrovan_java[@]}" KestrovanBench calls "$size" "${warmup[$size]}" "${reps[$size]}" "$results" >/dev/null
     java -cp "$classpath" GlpkJavaBench "$size" "${warmup[$size]}" "${reps[$size]}" "$results" >/dev/null
-    [[ -z $baseline_lib ]] || baseline_calls calls "$size" "${warmup[$size]}" "${reps[$size]}"
+    [[ -z $baseline_lib ]] || earlier_calls "$baseline_lib" before calls "$size" "${warmup[$size]}" "${reps[$size]}"
+    [[ -z $unanchored_lib || $size == 1000000 ]] ||
+      earlier_calls "$unanchored_lib" unanchored calls "$size" "${warmup[$size]}" "${reps[$size]}"
   done
   "${kestrovan_java[@]}" KestrovanBench small 20000 20001 "$results" >/dev/null
-  [[ -z $baseline_lib ]] || baseline_calls small 20000 20001
+  [[ -z $baseline_lib ]] || earlier_calls "$baseline_lib" before small 20000 20001
 done
 "${kestrovan_java[@]}" KestrovanBench memory 1000000 "$results" >/dev/null
 
@@ -113,6 +125,15 @@ for size in "${sizes[@]}"; do
   }')
   awk -v n="$size" -v k="$k" -v j="$j" -v f="$f" -v b="$b" 'BEGIN {
     print n, k / 1e6, j / 1e6, f / 1e6, (b == "" ? "NaN" : b / 1e6) }' >>"$data"
+done
+
+# The calls without and with GLPK's freed memory kept, in the same rounds.
+anchor_rows=
+for size in 10000 100000; do
+  u=$(median 4 "unanchored $size")
+  [[ -n $u ]] || continue
+  anchor_rows+=$(awk -v n="$size" -v u="$u" -v k="$(median 4 "kestrovan $size")" 'BEGIN {
+    printf "| %d | %.2f | %.2f | %.0f %% |", n, u / 1e6, k / 1e6, 100 * (u - k) / u }')$'\n'
 done
 
 small=$(awk -v s="$(median 2 small)" 'BEGIN { printf "%.1f", s / 1e3 }')
@@ -249,6 +270,26 @@ regrouping):
 | entries | \`glp_load_matrix\` + basis | line by line + basis | saved |
 |---:|---:|---:|---:|
 $matrix_rows
+
+## What keeping GLPK's freed memory bought
+
+A call frees GLPK's environment, and with it the problem, block by block, newest first. The C
+library's allocator hands each freed block that borders the top of the heap back to the system
+at once (the top stays above its trim threshold, so every such free trims), and the next call
+faults the same pages in again: \`strace\` counts 64 \`madvise\` calls a call at 10^4 entries,
+\`perf stat\` about 170 page faults. The first call on a thread that builds a problem of 2,048 to
+65,536 entries now keeps one 16 KiB block, taken just after the build and so above GLPK's memory,
+until the thread ends; what GLPK frees below it stays with the allocator for the next call
+(\`Call.CallsOnAThreadKeepGlpksFreedMemoryAtHand\` in \`tests/cpp/call_test.cpp\` counts the
+faults: none a call at 16,000 entries, 50 without the block). Smaller problems never reach the
+trim threshold; from about 16,000 entries the call's own working copies are large enough that the
+allocator raises its thresholds by itself, and a larger problem's memory is not held back. Both
+libraries in the same rounds (the one before this change is revision \`$unanchored\`), ms,
+medians:
+
+| entries | before | now | saved |
+|---:|---:|---:|---:|
+${anchor_rows:-| - | - | - | - |}
 
 ## Where the time of one call goes
 
