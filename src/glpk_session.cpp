@@ -168,6 +168,53 @@ int boundType(double lower, double upper) {
     return lower == upper ? GLP_FX : GLP_DB;
 }
 
+namespace {
+
+// Puts each column's slots in rising row order, reading them from `rowIn` and
+// `valueIn` and writing them to `rowOut` and `valueOut` (which may be the same
+// arrays). A column holds each row once, so sorting it by row gives the one
+// rising order. Columns are mostly short: each entry goes straight to its
+// place, counted as the number of rows in the column below its own, which
+// takes no branch that depends on the data; a long column goes through
+// std::sort.
+void sortColumnsByRow(const std::vector<std::uint32_t>& start, std::size_t ncols, const int* rowIn,
+                      const double* valueIn, int* rowOut, double* valueOut) {
+    constexpr std::uint32_t kShort = 16;
+    int rows[kShort];
+    double values[kShort];
+    std::vector<std::pair<int, double>> column;
+    for (std::size_t j = 1; j <= ncols; ++j) {
+        const std::uint32_t first = start[j], length = start[j + 1] - first;
+        if (length <= kShort) {
+            // Unused places hold the largest int, which is below no row: the
+            // count runs over all kShort places at once.
+            std::fill_n(rows, kShort, std::numeric_limits<int>::max());
+            for (std::uint32_t a = 0; a < length; ++a) {
+                rows[a] = rowIn[first + a];
+                values[a] = valueIn[first + a];
+            }
+            for (std::uint32_t a = 0; a < length; ++a) {
+                std::uint32_t below = 0;
+                for (std::uint32_t b = 0; b < kShort; ++b) below += rows[b] < rows[a] ? 1u : 0u;
+                rowOut[first + below] = rows[a];
+                valueOut[first + below] = values[a];
+            }
+        } else if (std::is_sorted(rowIn + first, rowIn + first + length)) {
+            if (rowOut != rowIn) {
+                std::copy_n(rowIn + first, length, rowOut + first);
+                std::copy_n(valueIn + first, length, valueOut + first);
+            }
+        } else {
+            column.clear();
+            for (std::uint32_t s = first; s < first + length; ++s) column.emplace_back(rowIn[s], valueIn[s]);
+            std::sort(column.begin(), column.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            for (std::uint32_t s = first; s < first + length; ++s) std::tie(rowOut[s], valueOut[s]) = column[s - first];
+        }
+    }
+}
+
+}  // namespace
+
 MatrixLoad matrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx, const int* colIdx,
                       const double* entryVal, std::size_t regroupFrom) {
     if (nnz < regroupFrom) {
@@ -179,8 +226,10 @@ MatrixLoad matrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nnz, con
         load.tripletValue = entryVal;
         return load;
     }
-    // One pass finds the order the entries come in.
+    // One pass finds the order the entries come in and counts each column's
+    // entries, for loading by column, which almost every matrix allows.
     bool columnsRiseInRows = true, rowsRiseInColumns = true, listedByColumn = true, zeros = false;
+    std::vector<std::uint32_t> columnStart(ncols + 2, 0);
     {
         std::vector<int> lastColumn(nrows + 1, 0), lastRow(ncols + 1, 0);
         for (std::size_t k = 1; k <= nnz; ++k) {
@@ -194,6 +243,7 @@ MatrixLoad matrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nnz, con
             lastColumn[i] = colIdx[k];
             lastRow[j] = rowIdx[k];
             listedByColumn = listedByColumn && (k == 1 || colIdx[k - 1] <= colIdx[k]);
+            ++columnStart[j + 1];
         }
     }
 
@@ -202,26 +252,33 @@ MatrixLoad matrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nnz, con
     const std::size_t lines = load.byColumn ? ncols : nrows;
     const int* line = load.byColumn ? colIdx : rowIdx;  // the line of each entry
     const int* other = load.byColumn ? rowIdx : colIdx;
-    load.start.assign(lines + 2, 0);
-    for (std::size_t k = 1; k <= nnz; ++k)
-        if (entryVal[k] != 0.0) ++load.start[static_cast<std::size_t>(line[k]) + 1];
+    if (load.byColumn) {
+        load.start = std::move(columnStart);
+    } else {
+        load.start.assign(lines + 2, 0);
+        for (std::size_t k = 1; k <= nnz; ++k)
+            if (entryVal[k] != 0.0) ++load.start[static_cast<std::size_t>(line[k]) + 1];
+    }
     load.start[1] = 1;
     for (std::size_t t = 2; t < load.start.size(); ++t) load.start[t] += load.start[t - 1];
 
-    // Listed column by column with rising rows and no zeros: the caller's
-    // arrays are already in loading order.
-    if (load.byColumn && rowsRiseInColumns && listedByColumn && !zeros) {
+    // Listed column by column with no zeros, each entry already has its slot.
+    const bool inPlace = load.byColumn && listedByColumn && !zeros;
+    if (inPlace && rowsRiseInColumns) {  // rows rising too: the caller's arrays are the loading order
         load.index = rowIdx;
         load.value = entryVal;
         return load;
     }
 
-    // A counting sort puts the entries in their lines, each line's entries in
-    // their given order.
     const std::size_t kept = load.start[lines + 1] - 1;
     load.ownIndex.resize(kept + 1);
     load.ownValue.resize(kept + 1);
-    {
+    if (inPlace) {
+        // Each column's rows are sorted on their way to the copy.
+        sortColumnsByRow(load.start, ncols, rowIdx, entryVal, load.ownIndex.data(), load.ownValue.data());
+    } else {
+        // A counting sort puts the entries in their lines, each line's entries
+        // in their given order; by column, each column's rows must then rise.
         std::vector<std::uint32_t> fill(load.start.begin(), load.start.end() - 1);
         for (std::size_t k = 1; k <= nnz; ++k) {
             if (entryVal[k] == 0.0) continue;
@@ -229,42 +286,9 @@ MatrixLoad matrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nnz, con
             load.ownIndex[slot] = other[k];
             load.ownValue[slot] = entryVal[k];
         }
-    }
-    // By column, each column's rows must rise. A column holds each row once,
-    // so sorting it by row gives the one rising order. Columns are mostly
-    // short: each entry goes straight to its place, counted as the number of
-    // rows in the column below its own, which takes no branch that depends on
-    // the data; a long column goes through std::sort.
-    if (load.byColumn && !rowsRiseInColumns) {
-        int* row = load.ownIndex.data();
-        double* value = load.ownValue.data();
-        constexpr std::uint32_t kShort = 16;
-        int rows[kShort];
-        double values[kShort];
-        std::vector<std::pair<int, double>> column;
-        for (std::size_t j = 1; j <= ncols; ++j) {
-            const std::uint32_t first = load.start[j], length = load.start[j + 1] - first;
-            if (length <= kShort) {
-                // Unused places hold the largest int, which is below no row:
-                // the count runs over all kShort places at once.
-                std::fill_n(rows, kShort, std::numeric_limits<int>::max());
-                for (std::uint32_t a = 0; a < length; ++a) {
-                    rows[a] = row[first + a];
-                    values[a] = value[first + a];
-                }
-                for (std::uint32_t a = 0; a < length; ++a) {
-                    std::uint32_t below = 0;
-                    for (std::uint32_t b = 0; b < kShort; ++b) below += rows[b] < rows[a] ? 1u : 0u;
-                    row[first + below] = rows[a];
-                    value[first + below] = values[a];
-                }
-            } else if (!std::is_sorted(row + first, row + first + length)) {
-                column.clear();
-                for (std::uint32_t s = first; s < first + length; ++s) column.emplace_back(row[s], value[s]);
-                std::sort(column.begin(), column.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-                for (std::uint32_t s = first; s < first + length; ++s) std::tie(row[s], value[s]) = column[s - first];
-            }
-        }
+        if (load.byColumn && !rowsRiseInColumns)
+            sortColumnsByRow(load.start, ncols, load.ownIndex.data(), load.ownValue.data(), load.ownIndex.data(),
+                             load.ownValue.data());
     }
     load.index = load.ownIndex.data();
     load.value = load.ownValue.data();

@@ -188,6 +188,7 @@ struct LoadCase {
     bool triplets;   // whether the load must hand the triplets to glp_load_matrix
     bool byColumn;   // otherwise, which way the load must go
     bool borrowed;   // and whether it may use the caller's arrays as they are
+    bool shortColumns = false;  // about 12 entries a column instead of 33
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
@@ -206,7 +207,9 @@ std::vector<std::pair<int, double>> line(glp_prob* lp, int t, bool row) {
 
 TEST_P(MatrixLoading, GivesGlpkTheListsOfGlpLoadMatrix) {
     const LoadCase& c = GetParam();
-    constexpr int rows = 110, cols = 53;  // columns of about 33 entries: both ways of sorting a column
+    // Columns of about 33 entries, or of about 12 of which some pass 16: both
+    // ways of sorting a column.
+    const int rows = c.shortColumns ? 40 : 110, cols = 53;
     std::mt19937 random(20261212);
     // Every position with probability 0.3; some values zero, some negative.
     std::vector<std::pair<int, int>> positions;
@@ -286,6 +289,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LoadCase{"byColumn", LoadCase::ByColumn, false, true, false, true, true},
                       LoadCase{"byColumnWithZeros", LoadCase::ByColumn, true, true, false, true, false},
                       LoadCase{"byColumnRowsShuffled", LoadCase::ByColumnRowsShuffled, false, true, false, true, false},
+                      LoadCase{"byColumnRowsShuffledWithZeros", LoadCase::ByColumnRowsShuffled, true, true, false,
+                               true, false},
+                      LoadCase{"shortColumnsRowsShuffled", LoadCase::ByColumnRowsShuffled, false, true, false, true,
+                               false, true},
+                      LoadCase{"shortColumnsRowsShuffledWithZeros", LoadCase::ByColumnRowsShuffled, true, true, false,
+                               true, false, true},
                       LoadCase{"byRow", LoadCase::ByRow, false, true, false, true, false},
                       LoadCase{"byRowWithZeros", LoadCase::ByRow, true, true, false, true, false},
                       LoadCase{"shuffled", LoadCase::Shuffled, false, true, false, false, false},
