@@ -103,7 +103,10 @@ bool sixDigits(double magnitude, int binaryExponent, std::uint32_t& digits, int&
 char* formatCommon(char* out, double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-    if (bits >> 63) *out++ = '-';
+    // The sign without a branch: the matrix's signs follow no pattern a
+    // branch predictor could learn.
+    *out = '-';
+    out += bits >> 63;
     if (biased == 0) {
         if ((bits << 1) != 0) return nullptr;  // subnormal
         *out = '0';
