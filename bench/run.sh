@@ -243,7 +243,8 @@ $(sed -n '/^| values/,/^$/p' <<<"$echo_tables")
 
 **The writer's loop.** The echo keeps its place in a local pointer instead of reading and
 writing its fill level around every number, counts line numbers as text instead of converting
-them, and builds the six digits in a register. **A buffer sized to the echo.** One echo no longer
+them, builds the six digits in a register, and writes a minus sign without a branch (a
+matrix's signs follow no pattern the processor could predict). **A buffer sized to the echo.** One echo no longer
 allocates and clears a 64 KiB buffer: a small model's echo gets the room it needs, uninitialised.
 The echo per line, through C's stdio to \`/dev/null\` (the writer as it was before, kept in the
 benchmark, against the current one; both checked to write the same bytes):
@@ -263,7 +264,10 @@ the reverse of their given order, each column's by falling row number, no zeros;
 the simplex method's steps and point), so the basis and the methods do exactly the same work; it
 links each element once, and the elements lie in memory column by column, as
 \`glp_adv_basis\` walks them. Below that size both ways cost the same and the triplets go to
-\`glp_load_matrix\` as given. The same problem built both ways in this run (\`phases_bench\`
+\`glp_load_matrix\` as given. One pass over the matrix finds its order and counts each column's
+entries; a matrix listed column by column without zeros (as this benchmark's) has each column's
+rows sorted on their way to the copy, and only other orders go through a counting sort first.
+The same problem built both ways in this run (\`phases_bench\`
 below, both ways forced, taking turns at going first; ms, medians; build includes the
 regrouping):
 
@@ -284,8 +288,9 @@ until the thread ends; what GLPK frees below it stays with the allocator for the
 faults: none a call at 16,000 entries, 50 without the block). Smaller problems never reach the
 trim threshold; from about 16,000 entries the call's own working copies are large enough that the
 allocator raises its thresholds by itself, and a larger problem's memory is not held back. Both
-libraries in the same rounds (the one before this change is revision \`$unanchored\`), ms,
-medians:
+libraries in the same rounds, ms, medians. "Before" is revision \`$unanchored\`, the last without
+the block; the current library has since also regrouped the matrix in fewer passes and written
+the echo's minus signs without a branch (see above), which are small beside it:
 
 | entries | before | now | saved |
 |---:|---:|---:|---:|

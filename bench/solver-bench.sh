@@ -146,9 +146,10 @@ EOF
 
 - The floor and GLPK for Java keep one GLPK environment for the whole process. `Solver.solve`
   frees the environment it set up on its thread at the end of each call, so each call pays for
-  setting it up again and for memory the C library gives back and faults in again: in C++ on the
-  10^4 model, 0.79 ms a solve against 0.63 ms with the environment kept and 0.54 ms with the C
-  library told to keep its memory (2026-12-12).
+  setting it up again. Until 2026-12-12 it also paid for memory the C library gave back at every
+  freed block and faulted in again on the next solve (in C++ on the 10^4 model, 0.79 ms a solve
+  against 0.54 ms with the C library told to keep its memory); since then a thread keeps GLPK's
+  freed memory at hand for its next solve (see `docs/call.md`, "Threads").
 - On the Java side, building the `Model` with its bulk methods checks and copies every value: about
   0.2 ms at 10^4 entries and 3.5 to 4.5 ms at 10^5 once compiled. Every program gets the same
   warm-up runs, so that the JIT has compiled the Java side.
