@@ -280,8 +280,8 @@ $matrix_rows
 A call frees GLPK's environment, and with it the problem, block by block, newest first. The C
 library's allocator hands each freed block that borders the top of the heap back to the system
 at once (the top stays above its trim threshold, so every such free trims), and the next call
-faults the same pages in again: \`strace\` counts 64 \`madvise\` calls a call at 10^4 entries,
-\`perf stat\` about 170 page faults. The first call on a thread that builds a problem of 2,048 to
+faults the same pages in again (measured apart from this run, on 2026-12-12: \`strace\` counted
+64 \`madvise\` calls and \`perf stat\` about 170 page faults a call at 10^4 entries). The first call on a thread that builds a problem of 2,048 to
 65,536 entries now keeps one 16 KiB block, taken just after the build and so above GLPK's memory,
 until the thread ends; what GLPK frees below it stays with the allocator for the next call
 (\`Call.CallsOnAThreadKeepGlpksFreedMemoryAtHand\` in \`tests/cpp/call_test.cpp\` counts the
