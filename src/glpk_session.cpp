@@ -87,11 +87,12 @@ void setRowBounds(glp_prob* lp, int i, std::uint16_t type, double rhs) {
 // library's allocator, each freed block that borders the top of the heap goes
 // back to the system at once (the top stays above the trim threshold, so every
 // such free trims), and the next call on the thread faults the pages in again:
-// about 170 page faults, a fifth of a call of 10^4 entries. A block held above
-// GLPK's memory stops that: what GLPK frees stays with the allocator for the
-// next call. The block is taken once per thread, just after a problem of
-// modest size has been built (memory a smaller problem uses is never trimmed,
-// and a larger one's memory is not held back), and freed when the thread ends.
+// about 170 page faults, a fifth to a third of a call of 10^4 entries in a
+// JVM. A block held above GLPK's memory stops that: what GLPK frees stays with
+// the allocator for the next call. The block is taken once per thread, just
+// after a problem of modest size has been built (memory a smaller problem uses
+// is never trimmed, and a larger one's memory is not held back), and freed
+// when the thread ends.
 void anchorHeap(glp_prob* problem) {
 #ifdef __GLIBC__
     constexpr int kFewestEntries = 2048, kMostEntries = 1 << 16;
