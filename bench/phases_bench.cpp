@@ -78,37 +78,27 @@ int main(int argc, char** argv) {
             }
             t[2] = msSince(start);
             // GLPK's part both ways, taking turns at going first, so that
-            // neither always meets the memory the other has just given back.
-            const auto byLines = [&] {
+            // neither always meets the memory the other has just given back:
+            // regrouped at any size (build, basis and teardown in t[3..5]) and
+            // as triplets for glp_load_matrix (build and basis in t[6..7]).
+            const auto glpkPart = [&](std::size_t regroupFrom, double* phase, bool timeTeardown) {
                 auto from = Clock::now();
                 glp_init_env();
                 const kestrovan::MatrixLoad matrix =
                     kestrovan::matrixLoad(data.nrows, data.ncols, data.nnz, data.rowIdx.data(), data.colIdx.data(),
-                                          data.entryVal.data(), 0);
+                                          data.entryVal.data(), regroupFrom);
                 glp_prob* lp = kestrovan::buildProblem(data, matrix);
-                t[3] = msSince(from);
+                phase[0] = msSince(from);
                 from = Clock::now();
                 glp_adv_basis(lp, 0);
-                t[4] = msSince(from);
+                phase[1] = msSince(from);
                 from = Clock::now();
                 glp_delete_prob(lp);
                 glp_free_env();
-                t[5] = msSince(from);
+                if (timeTeardown) phase[2] = msSince(from);
             };
-            const auto byTriplets = [&] {
-                auto from = Clock::now();
-                glp_init_env();
-                const kestrovan::MatrixLoad triplets =
-                    kestrovan::matrixLoad(data.nrows, data.ncols, data.nnz, data.rowIdx.data(), data.colIdx.data(),
-                                          data.entryVal.data(), SIZE_MAX);
-                glp_prob* lp = kestrovan::buildProblem(data, triplets);
-                t[6] = msSince(from);
-                from = Clock::now();
-                glp_adv_basis(lp, 0);
-                t[7] = msSince(from);
-                glp_delete_prob(lp);
-                glp_free_env();
-            };
+            const auto byLines = [&] { glpkPart(0, t + 3, true); };
+            const auto byTriplets = [&] { glpkPart(SIZE_MAX, t + 6, false); };
             if (r % 2 == 0) {
                 byLines();
                 byTriplets();
