@@ -19,7 +19,7 @@
 #include "bench_model.h"
 #include "input_echo.h"
 #include "call.h"
-#include "glpk_session.h"
+#include "glpk_load.h"
 #include "problem_data.h"
 #include "text_output.h"
 
@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
             const auto glpkPart = [&](std::size_t regroupFrom, double* phase, bool timeTeardown) {
                 auto from = Clock::now();
                 glp_init_env();
-                const kestrovan::MatrixLoad matrix =
-                    kestrovan::matrixLoad(data.nrows, data.ncols, data.nnz, data.rowIdx.data(), data.colIdx.data(),
-                                          data.entryVal.data(), regroupFrom);
+                const kestrovan::MatrixLayout matrix =
+                    kestrovan::planMatrixLoad(data.nrows, data.ncols, data.nnz, data.rowIdx.data(),
+                                              data.colIdx.data(), data.entryVal.data(), regroupFrom);
                 glp_prob* lp = kestrovan::buildProblem(data, matrix);
                 phase[0] = msSince(from);
                 from = Clock::now();

@@ -256,11 +256,11 @@ $(sed -n '/^| model/,/^$/p' <<<"$echo_tables")
 \`glp_load_matrix\` links each new element into its row's list, then walks all rows twice more
 (to build the column lists and to drop zeros), meeting the elements in scattered memory order; on
 large models these walks dominate its time, and the elements end up in memory in the caller's
-order. From $(sed -n 's/.*kRegroupFromEntries = \([0-9]*\);.*/\1/p' "$top/src/glpk_session.h") entries a call instead regroups the checked matrix by column (or, for an order
+order. From $(sed -n 's/.*kRegroupFromEntries = \([0-9]*\);.*/\1/p' "$top/src/glpk_load.h") entries a call instead regroups the checked matrix by column (or, for an order
 where that would give GLPK other lists, by row) and hands it over with one \`glp_set_mat_col\`
 per column. GLPK then holds exactly the lists \`glp_load_matrix\` makes (each row's elements in
 the reverse of their given order, each column's by falling row number, no zeros;
-\`tests/cpp/build_problem_test.cpp\` compares every list for matrices given in five orders, and
+\`tests/cpp/glpk_load_test.cpp\` compares every list for matrices given in five orders, and
 the simplex method's steps and point), so the basis and the methods do exactly the same work; it
 links each element once, and the elements lie in memory column by column, as
 \`glp_adv_basis\` walks them. Below that size both ways cost the same and the triplets go to

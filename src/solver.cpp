@@ -9,6 +9,7 @@
 
 #include <glpk.h>
 
+#include "glpk_load.h"
 #include "glpk_session.h"
 #include "problem_data.h"
 
@@ -25,7 +26,7 @@ struct SolveContext {
     const SolverOptions* options;
     SolverResult* result;
     std::chrono::steady_clock::time_point start;
-    const MatrixLoad* matrix = nullptr;  // while the problem is built
+    const MatrixLayout* matrix = nullptr;  // while the problem is built
 };
 
 // Branch and bound's bookkeeping, kept by the callback.
@@ -323,8 +324,8 @@ SolverResult solveModel(const SolverModel& model, const SolverOptions& options, 
         GlpkSession glpk(out);
         bool built;
         {
-            const MatrixLoad matrix = matrixLoad(model.nrows, model.ncols, model.nnz, model.rowIdx.data(),
-                                                 model.colIdx.data(), model.entryVal.data());
+            const MatrixLayout matrix = planMatrixLoad(model.nrows, model.ncols, model.nnz, model.rowIdx.data(),
+                                                       model.colIdx.data(), model.entryVal.data());
             SolveContext building = context;
             building.matrix = &matrix;
             built = glpk.run(buildStep, &building);
