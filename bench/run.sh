@@ -299,11 +299,11 @@ ${anchor_rows:-| - | - | - | - |}
 ## Where the time of one call goes
 
 \`build/bench/phases_bench ENTRIES REPS\`: the steps of a call timed one by one on a thread other
-than the process's first (as a JVM calls native code), without a JVM, then the whole road as the
+than the process's first (as a JVM calls native code), without a JVM, then the whole call as the
 entry point runs it (the echo beside GLPK's build when the echo has at least
 $(sed -n 's/.*kConcurrentEchoLines = \([0-9]*\);.*/\1/p' "$top/src/call.h") lines). Medians, ms:
 
-| entries | fill | checks | echo | \`buildProblem\` | \`glp_adv_basis\` | delete, \`glp_free_env\` | built with \`glp_load_matrix\` | its \`glp_adv_basis\` | whole road |
+| entries | fill | checks | echo | \`buildProblem\` | \`glp_adv_basis\` | delete, \`glp_free_env\` | built with \`glp_load_matrix\` | its \`glp_adv_basis\` | whole call |
 |---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|
 $phase_rows
 DOC
