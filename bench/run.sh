@@ -281,7 +281,8 @@ A call frees GLPK's environment, and with it the problem, block by block, newest
 library's allocator hands each freed block that borders the top of the heap back to the system
 at once (the top stays above its trim threshold, so every such free trims), and the next call
 faults the same pages in again (measured apart from this run, on 2026-12-12: \`strace\` counted
-64 \`madvise\` calls and \`perf stat\` about 170 page faults a call at 10^4 entries). The first call on a thread that builds a problem of 2,048 to
+64 \`madvise\` calls and \`perf stat\` about 170 page faults a call at 10^4 entries, a fifth to a third of a call's time
+at that size in a JVM). The first call on a thread that builds a problem of 2,048 to
 65,536 entries now keeps one 16 KiB block, taken just after the build and so above GLPK's memory,
 until the thread ends; what GLPK frees below it stays with the allocator for the next call
 (\`Call.CallsOnAThreadKeepGlpksFreedMemoryAtHand\` in \`tests/cpp/call_test.cpp\` counts the
@@ -301,7 +302,10 @@ ${anchor_rows:-| - | - | - | - |}
 \`build/bench/phases_bench ENTRIES REPS\`: the steps of a call timed one by one on a thread other
 than the process's first (as a JVM calls native code), without a JVM, then the whole call as the
 entry point runs it (the echo beside GLPK's build when the echo has at least
-$(sed -n 's/.*kConcurrentEchoLines = \([0-9]*\);.*/\1/p' "$top/src/call.h") lines). Medians, ms:
+$(sed -n 's/.*kConcurrentEchoLines = \([0-9]*\);.*/\1/p' "$top/src/call.h") lines).
+Below that a second thread costs more than the overlap saves (measured apart from this run, in
+a JVM, on 2026-12-12: at 14,000 echo lines a call took 1.06 ms with the thread and 0.98 ms
+without, at 28,000 lines 1.58 to 1.81 ms with it and 1.90 ms without). Medians, ms:
 
 | entries | fill | checks | echo | \`buildProblem\` | \`glp_adv_basis\` | delete, \`glp_free_env\` | built with \`glp_load_matrix\` | its \`glp_adv_basis\` | whole call |
 |---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|

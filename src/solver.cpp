@@ -40,9 +40,9 @@ struct MipProgress {
 extern "C" void mipCallback(glp_tree* tree, void* info) {
     auto* progress = static_cast<MipProgress*>(info);
     // glp_ios_best_node and glp_ios_mip_gap walk every active node, and GLPK calls back several
-    // times per node: done at each call, the walks made lseu's search five times slower than
-    // glpsol's. A few times a second, and at each new integer point, keeps the bound (a proven
-    // one, if a little behind) and the gap at the cost of nothing.
+    // times per node: done at each call, the walks made lseu's search several times slower than
+    // glpsol's (docs/cli-performance.md). A few times a second, and at each new integer point,
+    // keeps the bound (a proven one, if a little behind) and the gap at the cost of nothing.
     const auto now = std::chrono::steady_clock::now();
     if (now < progress->nextCheck && glp_ios_reason(tree) != GLP_IBINGO) return;
     progress->nextCheck = now + std::chrono::milliseconds(50);
