@@ -16,16 +16,12 @@
 #include "call.h"
 #include "glpk_load.h"
 #include "problem_data.h"
+#include "test_problems.h"
 
 namespace kestrovan {
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
-
-struct ProbDeleter {
-    void operator()(glp_prob* lp) const { glp_delete_prob(lp); }
-};
-using Prob = std::unique_ptr<glp_prob, ProbDeleter>;
 
 Prob build(const ProblemData& d) {
     const MatrixLayout layout =
@@ -33,20 +29,9 @@ Prob build(const ProblemData& d) {
     return Prob(buildProblem(d, layout));
 }
 
-ProblemData fill(const std::vector<double>& obj, const std::vector<std::int32_t>& ai,
-                 const std::vector<std::int32_t>& aj, const std::vector<double>& amatrix,
-                 const std::vector<double>& rhs, const std::vector<std::int8_t>& type,
-                 const std::vector<double>& lb, const std::vector<double>& ub) {
-    ProblemData d;
-    const InputError e = fillProblemData(d, 0, obj, ai, aj, amatrix, rhs, type, lb, ub);
-    EXPECT_FALSE(e) << e.message;
-    EXPECT_FALSE(validate(d)) << validate(d).message;
-    return d;
-}
-
 TEST(BuildProblem, NamesDirectionObjectiveAndMatrix) {
-    const ProblemData d = fill({1.5, -2, 0}, {0, 1, 1, 0}, {2, 0, 1, 0}, {7, 8, 9, 0.5}, {4, 5}, {0, 1},
-                               {0, 0, 0}, {1, 1, 1});
+    const ProblemData d = checkedData({1.5, -2, 0}, {0, 1, 1, 0}, {2, 0, 1, 0}, {7, 8, 9, 0.5}, {4, 5}, {0, 1},
+                                      {0, 0, 0}, {1, 1, 1});
     const Prob lp = build(d);
     EXPECT_STREQ(glp_get_prob_name(lp.get()), "TARVEK");
     EXPECT_STREQ(glp_get_obj_name(lp.get()), "OBJ");
@@ -86,7 +71,7 @@ class RowBounds : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(RowBounds, FollowTheTypeByteAndRightHandSide) {
     const auto& c = GetParam();
-    const ProblemData d = fill({1}, {0}, {0}, {1}, {c.rhs}, {c.type}, {0}, {1});
+    const ProblemData d = checkedData({1}, {0}, {0}, {1}, {c.rhs}, {c.type}, {0}, {1});
     const Prob lp = build(d);
     EXPECT_EQ(glp_get_row_type(lp.get(), 1), c.glpType);
     EXPECT_EQ(glp_get_row_lb(lp.get(), 1), c.lower);
@@ -122,7 +107,7 @@ class ColumnBounds : public ::testing::TestWithParam<ColumnCase> {};
 
 TEST_P(ColumnBounds, CarryTheBoundsAsGiven) {
     const auto& c = GetParam();
-    const ProblemData d = fill({1}, {0}, {0}, {1}, {1}, {1}, {c.lb}, {c.ub});
+    const ProblemData d = checkedData({1}, {0}, {0}, {1}, {1}, {1}, {c.lb}, {c.ub});
     const Prob lp = build(d);
     EXPECT_EQ(glp_get_col_type(lp.get(), 1), c.glpType);
     EXPECT_EQ(glp_get_col_lb(lp.get(), 1), c.lower);
@@ -142,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BuildProblem, RowsAndColumnsKeepTheirOwnBoundsSideBySide) {
     // Every case in one model, so bounds cannot leak from one row or column to the next.
-    const ProblemData d = fill({1, 1, 1, 1, 1}, {0, 1, 2, 3, 0}, {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1},
-                               {4, 5, inf, -6}, {0, -1, 3, 0}, {-inf, -inf, 0, 2, 7}, {inf, 3, inf, 2, 8});
+    const ProblemData d = checkedData({1, 1, 1, 1, 1}, {0, 1, 2, 3, 0}, {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1},
+                                      {4, 5, inf, -6}, {0, -1, 3, 0}, {-inf, -inf, 0, 2, 7}, {inf, 3, inf, 2, 8});
     const Prob lp = build(d);
     const int rowTypes[] = {GLP_FX, GLP_UP, GLP_FR, GLP_FX};
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(glp_get_row_type(lp.get(), i), rowTypes[i - 1]) << "row " << i;
@@ -166,7 +151,7 @@ TEST(BuildProblem, EmptyDimensionsAddNothing) {
     for (const Empty& e : {Empty{{}, {}, 0, 0}, Empty{{1, 2}, {}, 2, 0}, Empty{{}, {3}, 0, 1}}) {
         const std::vector<double> bounds(e.obj.size(), 0.0);
         const std::vector<std::int8_t> type(e.rhs.size(), 1);
-        const ProblemData d = fill(e.obj, {}, {}, {}, e.rhs, type, bounds, bounds);
+        const ProblemData d = checkedData(e.obj, {}, {}, {}, e.rhs, type, bounds, bounds);
         const Prob lp = build(d);
         EXPECT_EQ(glp_get_num_cols(lp.get()), e.cols);
         EXPECT_EQ(glp_get_num_rows(lp.get()), e.rows);

@@ -16,25 +16,10 @@
 
 #include "glpk_load.h"
 #include "problem_data.h"
+#include "test_problems.h"
 
 namespace kestrovan {
 namespace {
-
-struct ProbDeleter {
-    void operator()(glp_prob* lp) const { glp_delete_prob(lp); }
-};
-using Prob = std::unique_ptr<glp_prob, ProbDeleter>;
-
-ProblemData fill(const std::vector<double>& obj, const std::vector<std::int32_t>& ai,
-                 const std::vector<std::int32_t>& aj, const std::vector<double>& amatrix,
-                 const std::vector<double>& rhs, const std::vector<std::int8_t>& type,
-                 const std::vector<double>& lb, const std::vector<double>& ub) {
-    ProblemData d;
-    const InputError e = fillProblemData(d, 0, obj, ai, aj, amatrix, rhs, type, lb, ub);
-    EXPECT_FALSE(e) << e.message;
-    EXPECT_FALSE(validate(d)) << validate(d).message;
-    return d;
-}
 
 // The problem of `d` without its matrix: its objective, each row bounded
 // above by its right-hand side, each column by its two bounds.
@@ -117,7 +102,7 @@ TEST_P(MatrixLoading, GivesGlpkTheListsOfGlpLoadMatrix) {
     std::vector<std::int8_t> type(rows, 1);
     for (int j = 0; j < cols; ++j) obj[static_cast<std::size_t>(j)] = -1.0 - j % 3;
     for (int i = 0; i < rows; ++i) rhs[static_cast<std::size_t>(i)] = 2.0 + i % 5;
-    const ProblemData d = fill(obj, ai, aj, amatrix, rhs, type, lb, ub);
+    const ProblemData d = checkedData(obj, ai, aj, amatrix, rhs, type, lb, ub);
 
     ASSERT_LT(d.nnz, kRegroupFromEntries);
     const MatrixLayout layout = planMatrixLoad(d.nrows, d.ncols, d.nnz, d.rowIdx.data(), d.colIdx.data(),
