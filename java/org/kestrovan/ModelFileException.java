@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+package org.kestrovan;
+
+import java.io.IOException;
+
+/**
+ * A model file that GLPK's reader refused, or a model GLPK's writer could not write. The message
+ * reads {@code FILE:LINE: what} where GLPK named a line (or {@code FILE: what}), with GLPK's own
+ * words for the what.
+ */
+public final class ModelFileException extends IOException {
+    private static final long serialVersionUID = 1L;
+
+    private final String file;
+    private final long line;
+    private final String problem;
+
+    ModelFileException(String file, long line, String problem) {
+        super(line > 0 ? file + ":" + line + ": " + problem : file + ": " + problem);
+        this.file = file;
+        this.line = line;
+        this.problem = problem;
+    }
+
+    /** The file as it was named to the reader or writer. */
+    public String file() {
+        return file;
+    }
+
+    /** The 1-based line GLPK named, or 0 where it named none. */
+    public long line() {
+        return line;
+    }
+
+    /** What is wrong, in GLPK's words, without the file and line. */
+    public String problem() {
+        return problem;
+    }
+}
