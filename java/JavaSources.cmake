@@ -9,9 +9,13 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/LpArrays.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NativeLibrary.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Model.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelBuilder.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/PositionIndex.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormat.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormatException.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsReader.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsScanner.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NameTable.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Method.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Options.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solution.java
