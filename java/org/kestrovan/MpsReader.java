@@ -71,13 +71,11 @@ final class MpsReader {
     private static final int OBJECTIVE_ROW = -1;
     private static final int DROPPED_ROW = -2;
 
-    // Bound flags of a column.
-    private static final byte LOWER_GIVEN = 1;
-    private static final byte UPPER_GIVEN = 2;
 
     private final MpsScanner scan;
     private final ModelBuilder model = new ModelBuilder();
     private final List<String> notes = new ArrayList<>();
+    private final MpsBounds bounds;
     private int section = NONE;
     private int lastSection = NONE;
     private final boolean[] seen = new boolean[BOUNDS + 1];
@@ -95,19 +93,16 @@ final class MpsReader {
     private boolean objectiveRhsGiven;
     private String rhsSet;
     private String rangeSet;
-    private String boundSet;
 
     private final NameTable columnTable = new NameTable();
     private int currentColumn = -1;
     private boolean currentHasCost;
     private boolean inIntegerBlock;
     private int[] rowLastColumn = new int[64];
-    private byte[] boundFlags = new byte[64];
-    private String[] lowerBy = new String[64];
-    private String[] upperBy = new String[64];
 
     private MpsReader(MpsScanner scan) {
         this.scan = scan;
+        this.bounds = new MpsBounds(scan, model, notes);
     }
 
     static Model read(Path file, MpsFormat format) throws IOException {
@@ -169,7 +164,7 @@ final class MpsReader {
             case COLUMNS -> readColumnLine();
             case RHS -> readRhsLine();
             case RANGES -> readRangeLine();
-            case BOUNDS -> readBound();
+            case BOUNDS -> bounds.read(columnTable);
             default -> throw new IllegalStateException();
         }
         return true;
@@ -301,11 +296,7 @@ final class MpsReader {
                 throw scan.error("column " + scan.quote(0) + " appears again after other columns (its entries must be contiguous)");
             int id = columnTable.add(buf, s, e, hash);
             int j = model.addColumn(columnTable.string(id), inIntegerBlock);
-            if (j == boundFlags.length) {
-                boundFlags = Arrays.copyOf(boundFlags, j * 2);
-                lowerBy = Arrays.copyOf(lowerBy, j * 2);
-                upperBy = Arrays.copyOf(upperBy, j * 2);
-            }
+            bounds.columnAdded(j);
             currentColumn = j;
             currentHasCost = false;
         }
@@ -376,92 +367,6 @@ final class MpsReader {
         }
     }
 
-    private void readBound() throws MpsFormatException {
-        boolean needsValue;
-        String type = scan.text(0);
-        switch (type) {
-            case "UP", "LO", "FX", "LI", "UI" -> needsValue = true;
-            case "FR", "MI", "PL", "BV" -> needsValue = false;
-            case "SC" -> throw scan.error("SC (semi-continuous) bounds are not supported");
-            default -> throw scan.error("unknown bound type " + scan.quote(0) + " (known: UP, LO, FX, FR, MI, PL, BV, LI, UI)");
-        }
-        int setField = -1;
-        int columnField;
-        if (needsValue) {
-            if (scan.fieldCount() == 4) {
-                setField = 1;
-                columnField = 2;
-            } else if (scan.fieldCount() == 3) {
-                columnField = 1;
-            } else {
-                throw scan.error("a " + type + " bound line holds a bound set name, a column name and a value");
-            }
-        } else if (scan.fieldCount() == 2) {
-            columnField = 1;
-        } else if (scan.fieldCount() == 4 || scan.fieldCount() == 3 && columnId(2) >= 0) {
-            // BV may carry a value (1), which is ignored like the peers do.
-            setField = 1;
-            columnField = 2;
-        } else if (scan.fieldCount() == 3) {
-            columnField = 1;
-        } else {
-            throw scan.error("a " + type + " bound line holds a bound set name and a column name");
-        }
-        if (setField >= 0) {
-            String set = scan.text(setField);
-            if (boundSet != null && !boundSet.equals(set))
-                throw scan.error("a second BOUNDS set " + scan.quote(setField) + " (only one, " + boundSet + ", is read)");
-            boundSet = set;
-        }
-        int j = columnId(columnField);
-        if (j < 0) throw scan.error("unknown column " + scan.quote(columnField));
-        double value = needsValue ? scan.number(scan.fieldCount() - 1, true) : 0;
-        boolean lower = !type.equals("UP") && !type.equals("UI") && !type.equals("PL");
-        boolean upper = !type.equals("LO") && !type.equals("LI") && !type.equals("MI");
-        if (lower && (boundFlags[j] & LOWER_GIVEN) != 0)
-            throw scan.error("column " + scan.quote(columnField) + ": " + type + " after " + lowerBy[j]
-                    + ": a column takes one lower bound");
-        if (upper && (boundFlags[j] & UPPER_GIVEN) != 0)
-            throw scan.error("column " + scan.quote(columnField) + ": " + type + " after " + upperBy[j]
-                    + ": a column takes one upper bound");
-        switch (type) {
-            case "UP", "UI" -> {
-                model.setColumnUpper(j, value);
-                if (type.equals("UP") && value < 0 && (boundFlags[j] & LOWER_GIVEN) == 0 && model.columnLower(j) == 0) {
-                    model.setColumnLower(j, -INF);
-                    notes.add(scan.where() + ": negative upper bound on column " + scan.quote(columnField)
-                            + " with no lower bound given: the lower bound is taken as -infinity");
-                }
-            }
-            case "LO", "LI" -> model.setColumnLower(j, value);
-            case "FX" -> {
-                if (Double.isInfinite(value)) throw scan.error("a fixed bound must be finite");
-                model.setColumnLower(j, value);
-                model.setColumnUpper(j, value);
-            }
-            case "FR" -> {
-                model.setColumnLower(j, -INF);
-                model.setColumnUpper(j, INF);
-            }
-            case "MI" -> model.setColumnLower(j, -INF);
-            case "PL" -> model.setColumnUpper(j, INF);
-            case "BV" -> {
-                model.setColumnLower(j, 0);
-                model.setColumnUpper(j, 1);
-            }
-            default -> throw new IllegalStateException(type);
-        }
-        if (type.equals("LI") || type.equals("UI") || type.equals("BV")) model.setInteger(j);
-        if (lower) {
-            boundFlags[j] |= LOWER_GIVEN;
-            lowerBy[j] = type;
-        }
-        if (upper) {
-            boundFlags[j] |= UPPER_GIVEN;
-            upperBy[j] = type;
-        }
-    }
-
     // RHS and RANGES lines: pairs of row name and value, after a set name when the count is odd.
     private int vectorStart(String title) throws MpsFormatException {
         int first = scan.fieldCount() % 2;
@@ -490,19 +395,13 @@ final class MpsReader {
             double rng = range[i];
             boolean ranged = !Double.isNaN(rng);
             switch (rowKind[id]) {
-                case 'E' -> {
-                    model.setRowBounds(i, ranged && rng < 0 ? r + rng : r, ranged && rng > 0 ? r + rng : r);
-                }
-                case 'L' -> {
-                    model.setRowBounds(i, ranged ? r - Math.abs(rng) : -INF, r);
-                }
-                default -> {
-                    model.setRowBounds(i, r, ranged ? r + Math.abs(rng) : INF);
-                }
+                case 'E' -> model.setRowBounds(i, ranged && rng < 0 ? r + rng : r, ranged && rng > 0 ? r + rng : r);
+                case 'L' -> model.setRowBounds(i, ranged ? r - Math.abs(rng) : -INF, r);
+                default -> model.setRowBounds(i, r, ranged ? r + Math.abs(rng) : INF);
             }
         }
         for (int j = 0; j < model.columnCount(); j++)
-            if (model.isInteger(j) && boundFlags[j] == 0) model.setColumnUpper(j, 1);
+            if (model.isInteger(j) && !bounds.anyGiven(j)) model.setColumnUpper(j, 1);
         return model.build(notes.isEmpty() ? List.of() : Collections.unmodifiableList(new ArrayList<>(notes)));
     }
 
@@ -515,12 +414,5 @@ final class MpsReader {
         int id = rowTable.find(buf, s, e, NameTable.hash(buf, s, e));
         if (id < 0) throw scan.error("unknown row " + scan.quote(field));
         return rowTarget[id];
-    }
-
-    private int columnId(int field) {
-        byte[] buf = scan.buffer();
-        int s = scan.start(field);
-        int e = scan.end(field);
-        return columnTable.find(buf, s, e, NameTable.hash(buf, s, e));
     }
 }
