@@ -71,7 +71,6 @@ final class MpsReader {
     private static final int OBJECTIVE_ROW = -1;
     private static final int DROPPED_ROW = -2;
 
-
     private final MpsScanner scan;
     private final ModelBuilder model = new ModelBuilder();
     private final List<String> notes = new ArrayList<>();
