@@ -8,13 +8,16 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kestrovan.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/LpArrays.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NativeLibrary.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/GlpkFormats.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Model.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelFileException.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelBuilder.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/PositionIndex.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormat.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormatException.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsBounds.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsReader.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsWriter.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsScanner.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NameTable.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Method.java

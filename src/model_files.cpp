@@ -34,7 +34,8 @@ private:
 };
 
 // The steps below run inside the session's trap: GLPK calls and plain
-// stores only, into memory made before the step.
+// stores only, into memory made before the step. A step writes its results
+// into its context, which the caller made writable.
 struct ReadContext {
     ModelFileFormat format;
     const char* path;
@@ -85,7 +86,7 @@ struct CopyContext {
 };
 
 void copyStep(glp_prob*& problem, const void* context) {
-    const auto& c = *static_cast<const CopyContext*>(context);
+    auto& c = *static_cast<CopyContext*>(const_cast<void*>(context));
     glp_prob* lp = problem;
     SolverModel& m = *c.model;
     m.maximize = glp_get_obj_dir(lp) == GLP_MAX;
@@ -129,7 +130,6 @@ ModelFileError failure(const std::string& text, const std::vector<std::string>& 
 struct WriteContext {
     const NamedModel* named;
     const MatrixLayout* matrix;
-    ModelFileFormat format;
     const char* path;
     const char* objectiveName;
     int status = 0;
@@ -161,12 +161,7 @@ void writeStep(glp_prob*& problem, const void* context) {
             glp_set_row_name(lp, row, named.rowNames[i - 1].c_str());
     }
     loadMatrix(lp, *c.matrix);
-    switch (c.format) {
-        case ModelFileFormat::Lp: c.status = glp_write_lp(lp, nullptr, c.path); break;
-        case ModelFileFormat::FreeMps: c.status = glp_write_mps(lp, GLP_MPS_FILE, nullptr, c.path); break;
-        case ModelFileFormat::FixedMps: c.status = glp_write_mps(lp, GLP_MPS_DECK, nullptr, c.path); break;
-        case ModelFileFormat::MathProg: c.status = 1; break;
-    }
+    c.status = glp_write_lp(lp, nullptr, c.path);
 }
 
 // GLPK ends the process on a name it does not take: longer than 255 bytes or
@@ -178,9 +173,8 @@ bool glpkTakesName(const std::string& name) {
     return true;
 }
 
-// "obj", unless a row has that name: the objective row is named in MPS and LP
-// files alike, and a name shared with a row would make the file mean
-// something else.
+// "obj", unless a row has that name: a name shared with a row would make the
+// file mean something else.
 std::string objectiveNameFor(const NamedModel& named) {
     std::string name = "obj";
     for (int k = 1;; ++k) {
@@ -229,8 +223,6 @@ ModelFileError findPlaceInText(const std::string& text, const std::vector<std::s
 
 ModelFileError readModelFile(ModelFileFormat format, const std::string& path, const std::string& dataPath,
                              NamedModel& out, TextSink& log) {
-    if (format != ModelFileFormat::Lp && format != ModelFileFormat::MathProg)
-        return {true, "this format is written only, not read", path, 0};
     KeepingSink text(log);
     ModelFileError error;
     {
@@ -265,9 +257,7 @@ ModelFileError readModelFile(ModelFileFormat format, const std::string& path, co
     return error;
 }
 
-ModelFileError writeModelFile(ModelFileFormat format, const NamedModel& named, const std::string& path,
-                              TextSink& log) {
-    if (format == ModelFileFormat::MathProg) return {true, "GLPK writes no MathProg model", path, 0};
+ModelFileError writeLpFile(const NamedModel& named, const std::string& path, TextSink& log) {
     for (const auto* names : {&named.columnNames, &named.rowNames})
         for (const std::string& name : *names)
             if (!glpkTakesName(name))
@@ -282,7 +272,7 @@ ModelFileError writeModelFile(ModelFileFormat format, const NamedModel& named, c
     ModelFileError error;
     {
         GlpkSession glpk(text);
-        WriteContext writing{&named, &matrix, format, path.c_str(), objectiveName.c_str()};
+        WriteContext writing{&named, &matrix, path.c_str(), objectiveName.c_str()};
         glpk.run(writeStep, &writing);
         const std::string rest = glpk.takePartialLine();
         if (!rest.empty()) text.write(rest + "\n");

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Model files read and written by GLPK's own readers and writers: CPLEX LP,
-// GNU MathProg (read only) and MPS (written only; the project reads MPS with
-// its own reader). The model crosses as a SolverModel with its names; no GLPK
-// object outlives a call.
+// Model files read and written by GLPK's own readers and writers: CPLEX LP and
+// GNU MathProg (read only). (The project reads and writes MPS in Java.) The
+// model crosses as a SolverModel with its names; no GLPK object outlives a
+// call.
 #pragma once
 
 #include <string>
@@ -14,7 +14,7 @@
 namespace kestrovan {
 
 // The formats, numbered as class org.kestrovan.GlpkFormats numbers them.
-enum class ModelFileFormat { Lp = 0, MathProg = 1, FreeMps = 2, FixedMps = 3 };
+enum class ModelFileFormat { Lp = 0, MathProg = 1 };
 
 // A model with the names GLPK keeps for it. Names are 0-based; an empty name
 // means none.
@@ -42,12 +42,11 @@ struct ModelFileError {
 ModelFileError readModelFile(ModelFileFormat format, const std::string& path, const std::string& dataPath,
                              NamedModel& out, TextSink& log);
 
-// Writes a model that passed checkModel in LP or MPS format to `path` (not
-// atomically: the caller writes to a temporary file and renames it). Names
-// must hold no control character and have at most 255 bytes (GLPK's limit);
-// a column or row without a name gets GLPK's generated one.
-ModelFileError writeModelFile(ModelFileFormat format, const NamedModel& model, const std::string& path,
-                              TextSink& log);
+// Writes a model in LP format to `path` (not atomically: the caller writes to
+// a temporary file and renames it), the matrix checked (findMatrixFault).
+// Names must hold no control character and have at most 255 bytes (GLPK's
+// limit); a column or row without a name gets GLPK's generated one.
+ModelFileError writeLpFile(const NamedModel& model, const std::string& path, TextSink& log);
 
 // The first "FILE:LINE: what" line of GLPK's text that names one of `files`;
 // failed stays false when there is none.

@@ -6,7 +6,7 @@
 //       elements: the model (bounds, costs, integer flags, 0-based triplets, names as
 //       UTF-8 bytes each ended by a zero byte), or ERROR_MESSAGE, ERROR_FILE and
 //       ERROR_LINE where GLPK refused the file; TEXT holds GLPK's text either way.
-//   static native Object[] writeNative(int format, String path,
+//   static native Object[] writeNative(int format, String path,                // format: LP
 //       double[] colLower, double[] colUpper, double[] cost, boolean[] integer, int ncols,
 //       double[] rowLower, double[] rowUpper, int nrows,
 //       int[] entryRow, int[] entryCol, double[] entryVal, int nnz,        // 0-based triplets
@@ -33,6 +33,8 @@ namespace kestrovan {
 namespace {
 
 constexpr jsize kSlots = org_kestrovan_GlpkFormats_SLOTS;
+static_assert(static_cast<int>(ModelFileFormat::Lp) == org_kestrovan_GlpkFormats_LP);
+static_assert(static_cast<int>(ModelFileFormat::MathProg) == org_kestrovan_GlpkFormats_MATHPROG);
 
 jbyteArray bytesOf(JNIEnv* env, std::string_view text) {
     jbyteArray array = env->NewByteArray(static_cast<jsize>(text.size()));
@@ -176,9 +178,8 @@ jobjectArray write(JNIEnv* env, jint format, jstring path, jdoubleArray colLower
         throwJava(env, "java/lang/NullPointerException", "kestrovan: a model array is null");
         return nullptr;
     }
-    if (format != org_kestrovan_GlpkFormats_LP && format != org_kestrovan_GlpkFormats_FREE_MPS &&
-        format != org_kestrovan_GlpkFormats_FIXED_MPS) {
-        throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: GLPK writes LP and MPS files only");
+    if (format != org_kestrovan_GlpkFormats_LP) {
+        throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: GLPK writes LP files only");
         return nullptr;
     }
     if (ncols < 0 || nrows < 0 || nnz < 0) {
@@ -229,7 +230,7 @@ jobjectArray write(JNIEnv* env, jint format, jstring path, jdoubleArray colLower
     }
 
     StringSink text;
-    const ModelFileError error = writeModelFile(static_cast<ModelFileFormat>(format), named, file, text);
+    const ModelFileError error = writeLpFile(named, file, text);
     jobjectArray slots = newSlots(env);
     if (slots == nullptr) return nullptr;
     if (!put(env, slots, org_kestrovan_GlpkFormats_TEXT, bytesOf(env, text.text())) || !putError(env, slots, error))

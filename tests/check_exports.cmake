@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Fails unless the library's dynamic symbol table defines exactly one
-# function, the JNI entry named by EXPECTED (Java_kestrovan_runGLPK when not given).
+# Fails unless the functions the library's dynamic symbol table defines are
+# exactly the JNI entries EXPECTED lists, sorted by name (Java_kestrovan_runGLPK
+# alone when not given).
 # Usage: cmake -DNM=nm -DLIBRARY=libkestrovan.so [-DEXPECTED=Java_...] -P check_exports.cmake
 if(NOT DEFINED EXPECTED)
   set(EXPECTED Java_kestrovan_runGLPK)
@@ -19,7 +20,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 if(NOT functions STREQUAL EXPECTED)
-  message(FATAL_ERROR "expected ${EXPECTED} alone among the exported functions of ${LIBRARY}, found: "
+  message(FATAL_ERROR "expected exactly [${EXPECTED}] as the exported functions of ${LIBRARY}, found: "
     "[${functions}]\n${symbols}")
 endif()
 message(STATUS "exports: ${functions}")

@@ -2,38 +2,31 @@
 package org.kestrovan;
 
 import java.io.BufferedReader;
-import java.io.BufferedWriter;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.InputStreamReader;
-import java.io.OutputStream;
-import java.io.OutputStreamWriter;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.AtomicMoveNotSupportedException;
 import java.nio.file.Files;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
-import java.util.ArrayList;
 import java.util.HashSet;
 import java.util.List;
 import java.util.Set;
 import java.util.function.Consumer;
 import java.util.zip.GZIPInputStream;
-import java.util.zip.GZIPOutputStream;
 
 /**
  * Model files read and written by GLPK's own readers and writers, beside the model: CPLEX LP and
- * GNU MathProg in, LP and MPS out. Each read or write is one native call that makes and frees its
- * GLPK problem; the model crosses once. A file whose name ends in {@code .gz} is read and written
- * through gzip, by GLPK itself.
+ * GNU MathProg in, LP out. Each read or write is one native call that makes and frees its GLPK
+ * problem; the model crosses once. A file whose name ends in {@code .gz} is read and written
+ * through gzip, by GLPK itself. Also the atomic replacement every model writer uses.
  */
 final class GlpkFormats {
     // The formats, as the native side numbers them.
     static final int LP = 0;
     static final int MATHPROG = 1;
-    static final int FREE_MPS = 2;
-    static final int FIXED_MPS = 3;
 
     // The slots of the arrays the native methods return.
     static final int COLUMN_LOWER = 0;
@@ -55,12 +48,10 @@ final class GlpkFormats {
     static final int ERROR_LINE = 16;   // double[] {line}, 0 where GLPK named none
     static final int SLOTS = 17;
 
+    /** How GLPK's LP writer notes an objective constant. */
+    private static final String CONSTANT_NOTE = "\\* constant term =";
     /** The longest name GLPK takes. */
     private static final int MAX_NAME_BYTES = 255;
-    /** The longest name that fits a field of fixed MPS. */
-    private static final int FIXED_MPS_NAME = 8;
-    /** Characters a name in CPLEX LP format may hold besides letters and digits. */
-    private static final String LP_NAME_CHARACTERS = "!\"#$%&()/,.;?@_`'{}|~";
 
     static {
         NativeLibrary.load("kestrovan_solver");
@@ -86,69 +77,110 @@ final class GlpkFormats {
         Object[] slots = readNative(format, file.toString(), data == null ? null : data.toString());
         deliver(slots, log);
         if (slots[ERROR_MESSAGE] != null) throw failure(slots);
-        Model model = new Model();
-        model.addColumns((double[]) slots[COLUMN_LOWER], (double[]) slots[COLUMN_UPPER], (double[]) slots[COST]);
-        boolean[] integer = (boolean[]) slots[INTEGER];
-        for (int j = 0; j < integer.length; j++) if (integer[j]) model.setInteger(j, true);
-        model.addRows((double[]) slots[ROW_LOWER], (double[]) slots[ROW_UPPER]);
-        model.setMatrix((int[]) slots[ENTRY_ROW], (int[]) slots[ENTRY_COLUMN], (double[]) slots[ENTRY_VALUE]);
-        List<String> columnNames = splitNames((byte[]) slots[COLUMN_NAMES]);
-        for (int j = 0; j < columnNames.size(); j++)
-            if (!columnNames.get(j).isEmpty()) model.setColumnName(j, columnNames.get(j));
-        List<String> rowNames = splitNames((byte[]) slots[ROW_NAMES]);
-        for (int i = 0; i < rowNames.size(); i++)
-            if (!rowNames.get(i).isEmpty()) model.setRowName(i, rowNames.get(i));
+        ModelBuilder built = new ModelBuilder();
+        built.colLower = (double[]) slots[COLUMN_LOWER];
+        built.colUpper = (double[]) slots[COLUMN_UPPER];
+        built.cost = (double[]) slots[COST];
+        built.integer = (boolean[]) slots[INTEGER];
+        built.ncols = built.colLower.length;
+        built.colNames = splitNames((byte[]) slots[COLUMN_NAMES], built.ncols);
+        built.rowLower = (double[]) slots[ROW_LOWER];
+        built.rowUpper = (double[]) slots[ROW_UPPER];
+        built.nrows = built.rowLower.length;
+        built.rowNames = splitNames((byte[]) slots[ROW_NAMES], built.nrows);
+        built.entryRow = (int[]) slots[ENTRY_ROW];
+        built.entryCol = (int[]) slots[ENTRY_COLUMN];
+        built.entryVal = (double[]) slots[ENTRY_VALUE];
+        built.nnz = built.entryVal.length;
         String name = utf8((byte[]) slots[NAME]);
-        if (!name.isEmpty()) model.setName(name);
+        if (!name.isEmpty()) built.setName(name);
         double[] objective = (double[]) slots[OBJECTIVE];
-        model.setMaximize(objective[0] != 0);
-        model.setObjectiveConstant(objective[1]);
-        return model;
+        built.setMaximize(objective[0] != 0);
+        built.setObjectiveConstant(objective[1]);
+        if (format == LP && objective[1] == 0) built.setObjectiveConstant(writtenConstant(file));
+        return built.build(List.of());
+    }
+
+    /** Writes a file: the content goes to the path given. */
+    interface FileWriting {
+        void writeTo(Path file) throws IOException;
     }
 
     /**
-     * Writes the model in the format given to a temporary file beside the target, then renames it
-     * over the target, so that the target is either the old file or the whole new one. A name the
-     * format cannot carry as it is, or a name used twice among rows or among columns, is refused
-     * with an IllegalArgumentException before anything is written: GLPK's writer would replace it
-     * by a made-up name, and the file would no longer name what the model names.
+     * Writes a file under a temporary name beside the target, then renames it over the target, so
+     * that the target is either the old file or the whole new one; the temporary file is gone
+     * afterwards on every path. The temporary name keeps a final .gz, which the writers go by.
      */
-    static void write(Model model, Path file, int format) throws IOException {
-        checkNames(model, format);
+    static void replaceAtomically(Path file, FileWriting writing) throws IOException {
         Path target = file.toAbsolutePath();
-        Path folder = target.getParent();
         String fileName = target.getFileName().toString();
-        boolean gzip = fileName.endsWith(".gz");
-        // GLPK compresses what it writes to a name ending in .gz.
-        Path temporary = Files.createTempFile(folder, "." + fileName + ".", gzip ? ".tmp.gz" : ".tmp");
+        Path temporary = Files.createTempFile(target.getParent(), "." + fileName + ".",
+                fileName.endsWith(".gz") ? ".tmp.gz" : ".tmp");
         try {
-            Object[] slots = writeNative(format, temporary.toString(), model.columnLowers(), model.columnUppers(),
-                    model.costs(), model.integers(), model.columnCount(), model.rowLowers(), model.rowUppers(),
-                    model.rowCount(), model.entryRows(), model.entryColumns(), model.entryValues(),
-                    model.entryCount(), joinNames(model, true), joinNames(model, false),
-                    model.name() == null ? null : (model.name() + "\0").getBytes(StandardCharsets.UTF_8),
-                    model.isMaximize(), model.objectiveConstant());
-            if (slots[ERROR_MESSAGE] != null) {
-                String problem = utf8((byte[]) slots[ERROR_MESSAGE]);
-                throw new ModelFileException(file.toString(), 0, problem);
+            writing.writeTo(temporary);
+            try {
+                Files.move(temporary, target, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
+            } catch (AtomicMoveNotSupportedException e) {
+                Files.move(temporary, target, StandardCopyOption.REPLACE_EXISTING);
             }
-            // GLPK's MPS writer leaves the sense out; the project's reader takes an OBJSENSE section.
-            if (model.isMaximize() && format != LP) addObjectiveSense(temporary, gzip);
-            moveOver(temporary, target);
         } finally {
             Files.deleteIfExists(temporary);
         }
     }
 
-    /** True where every name fits a field of fixed MPS: at most 8 characters, no blank. */
-    static boolean namesFitFixedMps(Model model) {
-        for (int j = 0; j < model.columnCount(); j++) if (!fitsFixedMps(model.columnName(j))) return false;
-        for (int i = 0; i < model.rowCount(); i++) if (!fitsFixedMps(model.rowName(i))) return false;
-        return true;
+    /**
+     * Writes the model in LP format with GLPK's writer, atomically. Refused with an
+     * IllegalArgumentException before anything is written: a name used twice among rows or among
+     * columns (the file would not tell them apart), a name GLPK does not take (longer than 255
+     * bytes, a control character), a model without columns.
+     */
+    static void writeLp(Model model, Path file) throws IOException {
+        // GLPK writes such a model as a warning its reader then refuses.
+        if (model.columnCount() == 0)
+            throw new IllegalArgumentException("a model without columns cannot be written in LP format");
+        checkNames("column", model.columnCount(), model::columnName);
+        checkNames("row", model.rowCount(), model::rowName);
+        if (model.name() != null && !model.name().isEmpty()) checkName("the model's name", model.name());
+        replaceAtomically(file, temporary -> {
+            Object[] slots = writeNative(LP, temporary.toString(), model.columnLowerStorage(),
+                    model.columnUpperStorage(), model.costStorage(), model.integerStorage(), model.columnCount(),
+                    model.rowLowerStorage(), model.rowUpperStorage(), model.rowCount(), model.entryRowStorage(),
+                    model.entryColumnStorage(), model.entryValueStorage(), model.entryCount(),
+                    joinNames(model, true), joinNames(model, false),
+                    model.name() == null ? null : (model.name() + "\0").getBytes(StandardCharsets.UTF_8),
+                    model.isMaximize(), model.objectiveConstant());
+            if (slots[ERROR_MESSAGE] != null)
+                throw new ModelFileException(file.toString(), 0, utf8((byte[]) slots[ERROR_MESSAGE]));
+        });
     }
 
-    private static boolean fitsFixedMps(String name) {
-        return name == null || (name.length() <= FIXED_MPS_NAME && name.indexOf(' ') < 0);
+    /**
+     * The objective constant GLPK's LP writer notes in a comment after the objective
+     * ({@code \* constant term = C *\}), since its LP format has no constant term; 0 where there is
+     * none. Only the lines before the constraints are read.
+     */
+    static double writtenConstant(Path file) throws IOException {
+        try (InputStream raw = Files.newInputStream(file);
+             InputStream in = file.toString().endsWith(".gz") ? new GZIPInputStream(raw) : raw;
+             BufferedReader reader = new BufferedReader(new InputStreamReader(in, StandardCharsets.ISO_8859_1))) {
+            for (String line; (line = reader.readLine()) != null; ) {
+                String trimmed = line.trim();
+                if (trimmed.startsWith(CONSTANT_NOTE) && trimmed.endsWith("*\\")) {
+                    try {
+                        return Double.parseDouble(
+                                trimmed.substring(CONSTANT_NOTE.length(), trimmed.length() - 2).trim());
+                    } catch (NumberFormatException e) {
+                        return 0;
+                    }
+                }
+                String lower = trimmed.toLowerCase(java.util.Locale.ROOT);
+                if (lower.startsWith("subject to") || lower.startsWith("such that") || lower.equals("st")
+                        || lower.equals("s.t.") || lower.startsWith("st ") || lower.startsWith("s.t. ")
+                        || lower.startsWith("bounds") || lower.equals("end"))
+                    return 0;
+            }
+        }
+        return 0;
     }
 
     private static void requireReadable(Path file) throws IOException {
@@ -175,12 +207,14 @@ final class GlpkFormats {
         return bytes == null ? "" : new String(bytes, StandardCharsets.UTF_8);
     }
 
-    private static List<String> splitNames(byte[] joined) {
-        List<String> names = new ArrayList<>();
+    /** The names joined by the native side, null for a name GLPK did not have. */
+    private static String[] splitNames(byte[] joined, int count) {
+        String[] names = new String[count];
         int start = 0;
-        for (int k = 0; k < joined.length; k++) {
+        for (int k = 0, n = 0; k < joined.length && n < count; k++) {
             if (joined[k] != 0) continue;
-            names.add(new String(joined, start, k - start, StandardCharsets.UTF_8));
+            if (k > start) names[n] = new String(joined, start, k - start, StandardCharsets.UTF_8);
+            n++;
             start = k + 1;
         }
         return names;
@@ -201,92 +235,24 @@ final class GlpkFormats {
         return any ? joined.toString().getBytes(StandardCharsets.UTF_8) : null;
     }
 
-    private static void checkNames(Model model, int format) {
-        checkNames("column", model.columnCount(), model::columnName, format);
-        checkNames("row", model.rowCount(), model::rowName, format);
-        if (model.name() != null && !model.name().isEmpty()) checkName("the model's", -1, model.name(), FREE_MPS);
-    }
-
-    private static void checkNames(String what, int count, java.util.function.IntFunction<String> nameOf,
-            int format) {
+    /** Refuses a name used twice, and names GLPK would end the process on. */
+    static void checkNames(String what, int count, java.util.function.IntFunction<String> nameOf) {
         Set<String> seen = new HashSet<>();
         for (int k = 0; k < count; k++) {
             String name = nameOf.apply(k);
             if (name == null || name.isEmpty()) continue;
-            checkName(what, k, name, format);
+            checkName(what + " " + k, name);
             if (!seen.add(name))
                 throw new IllegalArgumentException("the name '" + name + "' is used by more than one " + what
                         + "; a file would not tell them apart");
         }
     }
 
-    private static void checkName(String what, int index, String name, int format) {
-        String who = index >= 0 ? what + " " + index + " ('" + name + "')" : what + " name '" + name + "'";
+    private static void checkName(String who, String name) {
         if (name.getBytes(StandardCharsets.UTF_8).length > MAX_NAME_BYTES)
-            throw new IllegalArgumentException(who + " is longer than " + MAX_NAME_BYTES + " bytes");
+            throw new IllegalArgumentException(who + " ('" + name + "') is longer than " + MAX_NAME_BYTES + " bytes");
         for (int k = 0; k < name.length(); k++)
             if (Character.isISOControl(name.charAt(k)))
-                throw new IllegalArgumentException(who + " holds a control character");
-        switch (format) {
-            case FIXED_MPS -> {
-                if (!fitsFixedMps(name))
-                    throw new IllegalArgumentException(who + " does not fit fixed MPS (8 characters, no blank)");
-            }
-            case FREE_MPS -> {
-                if (name.indexOf(' ') >= 0)
-                    throw new IllegalArgumentException(who + " holds a blank, which free MPS cannot carry");
-            }
-            case LP -> {
-                if (!isLpName(name))
-                    throw new IllegalArgumentException(who + " is not a name of the LP format (letters, digits and "
-                            + LP_NAME_CHARACTERS + ", not starting with a digit or '.')");
-            }
-            default -> { }
-        }
-    }
-
-    private static boolean isLpName(String name) {
-        char first = name.charAt(0);
-        if ((first >= '0' && first <= '9') || first == '.') return false;
-        for (int k = 0; k < name.length(); k++) {
-            char c = name.charAt(k);
-            boolean letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-            if (!letterOrDigit && LP_NAME_CHARACTERS.indexOf(c) < 0) return false;
-        }
-        return true;
-    }
-
-    /** Puts an OBJSENSE MAX section after the NAME line of an MPS file GLPK wrote. */
-    private static void addObjectiveSense(Path file, boolean gzip) throws IOException {
-        Path withSense = Files.createTempFile(file.getParent(), file.getFileName().toString(), gzip ? ".gz" : "");
-        try {
-            try (InputStream rawIn = Files.newInputStream(file);
-                 InputStream in = gzip ? new GZIPInputStream(rawIn) : rawIn;
-                 BufferedReader reader = new BufferedReader(new InputStreamReader(in, StandardCharsets.ISO_8859_1));
-                 OutputStream rawOut = Files.newOutputStream(withSense);
-                 OutputStream out = gzip ? new GZIPOutputStream(rawOut) : rawOut;
-                 BufferedWriter writer = new BufferedWriter(new OutputStreamWriter(out, StandardCharsets.ISO_8859_1))) {
-                boolean added = false;
-                for (String line; (line = reader.readLine()) != null; ) {
-                    writer.write(line);
-                    writer.write('\n');
-                    if (!added && line.startsWith("NAME")) {
-                        writer.write("OBJSENSE\n    MAX\n");
-                        added = true;
-                    }
-                }
-            }
-            Files.move(withSense, file, StandardCopyOption.REPLACE_EXISTING);
-        } finally {
-            Files.deleteIfExists(withSense);
-        }
-    }
-
-    private static void moveOver(Path temporary, Path target) throws IOException {
-        try {
-            Files.move(temporary, target, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
-        } catch (AtomicMoveNotSupportedException e) {
-            Files.move(temporary, target, StandardCopyOption.REPLACE_EXISTING);
-        }
+                throw new IllegalArgumentException(who + " ('" + name + "') holds a control character");
     }
 }
