@@ -28,7 +28,9 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Status.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/CallArrays.java
   ${CMAKE_BINARY_DIR}/generated/org/kestrovan/Layout.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/ConvertCommand.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Main.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/ModelFiles.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/OutputTarget.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Progress.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolutionWriter.java

@@ -7,13 +7,16 @@ import java.io.InputStream;
 import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.AtomicMoveNotSupportedException;
+import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.Files;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
+import java.nio.file.StandardOpenOption;
 import java.util.HashSet;
 import java.util.List;
 import java.util.Set;
+import java.util.concurrent.ThreadLocalRandom;
 import java.util.function.Consumer;
 import java.util.zip.GZIPInputStream;
 
@@ -114,8 +117,20 @@ final class GlpkFormats {
     static void replaceAtomically(Path file, FileWriting writing) throws IOException {
         Path target = file.toAbsolutePath();
         String fileName = target.getFileName().toString();
-        Path temporary = Files.createTempFile(target.getParent(), "." + fileName + ".",
-                fileName.endsWith(".gz") ? ".tmp.gz" : ".tmp");
+        String suffix = fileName.endsWith(".gz") ? ".tmp.gz" : ".tmp";
+        // Made empty by the process's own file creation mask, as the target would be (a temporary
+        // file from Files.createTempFile would hand its owner-only permissions on to the target).
+        Path temporary;
+        while (true) {
+            temporary = target.resolveSibling("." + fileName + "." + ProcessHandle.current().pid() + "-"
+                    + Integer.toHexString(ThreadLocalRandom.current().nextInt()) + suffix);
+            try {
+                Files.newOutputStream(temporary, StandardOpenOption.CREATE_NEW, StandardOpenOption.WRITE).close();
+                break;
+            } catch (FileAlreadyExistsException e) {
+                continue;
+            }
+        }
         try {
             writing.writeTo(temporary);
             try {

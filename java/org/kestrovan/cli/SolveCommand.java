@@ -19,10 +19,12 @@ import java.util.concurrent.ExecutionException;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
+import java.util.function.Consumer;
 import java.util.stream.Stream;
 
 import org.kestrovan.Method;
 import org.kestrovan.Model;
+import org.kestrovan.ModelFileException;
 import org.kestrovan.MpsFormatException;
 import org.kestrovan.Options;
 import org.kestrovan.Solution;
@@ -41,10 +43,11 @@ import picocli.CommandLine.Parameters;
  * order, with the solutions as JSON or CSV where --output says.
  */
 @Command(name = "solve", sortOptions = false, separator = " ",
-        customSynopsis = {"java -jar kestrovan.jar solve [OPTIONS] FILE.mps|DIR..."},
+        customSynopsis = {"java -jar kestrovan.jar solve [OPTIONS] FILE|DIR..."},
         description = {
-            "Solves each model (MPS, fixed or free format, gzip-compressed too; a DIR stands for its",
-            "*.mps and *.mps.gz files in name order) with GLPK: columns marked integer are integer.",
+            "Solves each model (MPS, fixed or free format; CPLEX LP (.lp); GNU MathProg (.mod, its data",
+            "from --data or its own data section); gzip-compressed too; a DIR stands for its *.mps and",
+            "*.mps.gz files in name order) with GLPK: columns marked integer are integer.",
             "One model without --output: a report of the status, the objective and every column",
             "(value, reduced cost, bounds) and row (activity, dual, bounds). Otherwise one line per",
             "model on standard output, in the order given: name, status, objective, seconds.",
@@ -58,7 +61,7 @@ import picocli.CommandLine.Parameters;
             "[{\"name\", \"activity\", \"dual\", \"lower\", \"upper\"}]}, and \"error\" when the status is",
             "ERROR. null stands for no bound, and for values GLPK does not give (duals of a model",
             "solved with integers, values where the solve found no point). The stem is the file's",
-            "name without .gz and then without .mps. CSV: the same, one line per item, with the",
+            "name without .gz and then without .mps, .lp or .mod. CSV: the same, one line per item, with the",
             "header type,name,value,marginal,lower,upper.",
             "",
             "Exit status (with several models, that of the first model, in the order given, that is",
@@ -85,9 +88,14 @@ final class SolveCommand implements Callable<Integer> {
                     + " when complete.")
     private String output;
 
-    @Option(names = "--format", paramLabel = "json|csv",
-            description = "the format of --output where its name does not say it (a folder, -)")
-    private String format;
+    @Option(names = "--format", paramLabel = "json|csv|mps|lp|mathprog",
+            description = "json or csv: the format of --output where its name does not say it (a folder, -);"
+                    + " mps, lp or mathprog: the models' format where their names do not say it (.lp is LP, .mod"
+                    + " MathProg, anything else MPS). Given twice for both.")
+    private List<String> formats = new ArrayList<>();
+
+    @Option(names = "--data", paramLabel = "FILE", description = "the data file of the MathProg models")
+    private String data;
 
     @Option(names = "--method", paramLabel = "simplex|dual|interior",
             description = "the LP method: primal simplex (default), dual simplex or interior point")
@@ -111,13 +119,14 @@ final class SolveCommand implements Callable<Integer> {
     @Option(names = "--relax", description = "solve the LP relaxation of a model with integer columns")
     private boolean relax;
 
-    @Option(names = "--log", description = "GLPK's log on standard error (each line after the model's stem when several)")
+    @Option(names = "--log", description = "GLPK's log on standard error (each line after the model's stem when several),"
+            + " from reading LP and MathProg models (display and printf output among it) to the solve's end")
     private boolean log;
 
     @Option(names = {"-h", "--help"}, usageHelp = true, description = "this text")
     private boolean help;
 
-    @Parameters(paramLabel = "FILE.mps|DIR", arity = "1..*", description = "the models")
+    @Parameters(paramLabel = "FILE|DIR", arity = "1..*", description = "the models")
     private List<String> inputs;
 
     private final PrintStream out = System.out;
@@ -130,7 +139,7 @@ final class SolveCommand implements Callable<Integer> {
         CommandLine commandLine = new CommandLine(new SolveCommand());
         commandLine.setUsageHelpWidth(96);
         commandLine.setParameterExceptionHandler((e, arguments) -> Main.usageError(e.getMessage().replace("'", "")
-                .replace("Missing required parameter: FILE.mps|DIR", "no model file given")));
+                .replace("Missing required parameter: FILE|DIR", "no model file given")));
         commandLine.setExecutionExceptionHandler((e, command, parsed) -> {
             throw e;
         });
@@ -184,7 +193,11 @@ final class SolveCommand implements Callable<Integer> {
     public Integer call() {
         try {
             Options options = checkOptions();
+            checkFormats();
             List<Run> runs = expandInputs();
+            if (data != null && runs.stream().noneMatch(run -> ModelFiles.MATHPROG.equals(
+                    inputFormat != null ? inputFormat : ModelFiles.formatOf(run.file))))
+                throw usage("--data is for MathProg models, and none is given");
             OutputTarget target = prepareOutput(runs);
             loadLibrary();
             return solveAll(runs, options, target);
@@ -220,6 +233,26 @@ final class SolveCommand implements Callable<Integer> {
         return options;
     }
 
+    /** The models' format (null: by their names) and the output's (null: by --output's name). */
+    private String inputFormat;
+    private String outputFormat;
+
+    /** Sorts the --format values into the models' format and the output's, at most one of each. */
+    private void checkFormats() throws Exit {
+        for (String value : formats) {
+            boolean model = ModelFiles.isFormat(value);
+            if (!model && !value.equals("json") && !value.equals("csv"))
+                throw usage("bad --format value '" + value + "': use json or csv for the output, mps, lp or mathprog"
+                        + " for the models");
+            if ((model ? inputFormat : outputFormat) != null)
+                throw usage("--format " + value + " given after another " + (model ? "model" : "output") + " format");
+            if (model) inputFormat = value;
+            else outputFormat = value;
+        }
+        if (data != null && inputFormat != null && !inputFormat.equals(ModelFiles.MATHPROG))
+            throw usage("--data is for MathProg models, not --format " + inputFormat);
+    }
+
     /** One run per model file, folders expanded to their models. */
     private List<Run> expandInputs() throws Exit {
         List<Run> runs = new ArrayList<>();
@@ -234,7 +267,7 @@ final class SolveCommand implements Callable<Integer> {
     private OutputTarget prepareOutput(List<Run> runs) throws Exit {
         OutputTarget target;
         try {
-            target = OutputTarget.of(output, format, runs.size());
+            target = OutputTarget.of(output, outputFormat, runs.size());
         } catch (IllegalArgumentException e) {
             throw usage(e.getMessage());
         }
@@ -277,9 +310,12 @@ final class SolveCommand implements Callable<Integer> {
         for (Run run : runs) {
             // With --log each solve gets its own consumer: its lines name the model when several run.
             Options own = options;
-            if (log) own = copy(options, several ? run.stem + ": " : "");
+            String prefix = several ? run.stem + ": " : "";
+            if (log) own = copy(options, prefix);
             Options solveOptions = own;
-            futures.add(pool.submit(() -> solveOne(run, solveOptions, target)));
+            Reading reading = new Reading(inputFormat, data == null ? null : Paths.get(data),
+                    log ? line -> err.println(prefix + line) : null);
+            futures.add(pool.submit(() -> solveOne(run, reading, solveOptions, target)));
         }
         int status;
         try {
@@ -365,19 +401,23 @@ final class SolveCommand implements Callable<Integer> {
         return copy.log(line -> err.println(prefix + line));
     }
 
+    /** How the models are read: their format (null: by name), MathProg's data file, GLPK's text. */
+    private record Reading(String format, Path data, Consumer<String> log) {
+    }
+
     /** Reads, solves and (for a folder) writes one model; fills in the run. Runs on a pool thread. */
-    private static Run solveOne(Run run, Options options, OutputTarget target) {
+    private static Run solveOne(Run run, Reading reading, Options options, OutputTarget target) {
         long start = System.nanoTime();
         try {
-            run.model = Model.readMps(Paths.get(run.file));
+            run.model = ModelFiles.read(Paths.get(run.file), reading.format(), reading.data(), reading.log());
             run.name = run.model.name();
             run.solution = Solver.solve(run.model, options);
             run.status = run.solution.status().name();
             if (run.hasPoint()) run.objective = run.solution.objective();
-        } catch (MpsFormatException e) {
+        } catch (MpsFormatException | ModelFileException e) {
             failed(run, 2, e.getMessage());
         } catch (NoSuchFileException e) {
-            failed(run, 2, run.file + ": no such file");
+            failed(run, 2, e.getFile() + ": no such file");
         } catch (AccessDeniedException e) {
             failed(run, 2, run.file + ": permission denied");
         } catch (IOException | InvalidPathException e) {
@@ -458,14 +498,9 @@ final class SolveCommand implements Callable<Integer> {
         return null;
     }
 
-    /** The file's base name without a trailing .gz and then without a trailing .mps (any case). */
+    /** The file's base name without a trailing .gz and then without .mps, .lp or .mod (any case). */
     static String stem(String file) {
-        String base = file;
-        int slash = base.lastIndexOf('/');
-        if (slash >= 0) base = base.substring(slash + 1);
-        if (base.toLowerCase(Locale.ROOT).endsWith(".gz")) base = base.substring(0, base.length() - 3);
-        if (base.toLowerCase(Locale.ROOT).endsWith(".mps")) base = base.substring(0, base.length() - 4);
-        return base;
+        return ModelFiles.stem(file);
     }
 
     private static String stemClash(List<Run> runs) {

@@ -435,6 +435,13 @@ class ModelFilesTest {
         model.writeMps(target);
         assertSameSolve(model, Model.readMps(target), Written.MPS, "afiro over an old file");
         assertTrue(Files.readString(target).contains("ROWS"));
+        // The permissions a new file gets from the process's creation mask, not a temporary file's.
+        Path plain = Files.createFile(dir.resolve("plain"));
+        Path written = dir.resolve("new.lp");
+        model.writeLp(written);
+        assertEquals(Files.getPosixFilePermissions(plain), Files.getPosixFilePermissions(written));
+        Files.delete(plain);
+        Files.delete(written);
         try (Stream<Path> files = Files.list(dir)) {
             assertEquals(List.of(target), files.toList(), "no temporary file left behind");
         }
