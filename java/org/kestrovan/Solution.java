@@ -79,6 +79,31 @@ public final class Solution {
         return rowActivity.clone();
     }
 
+    /** The activity of one row. */
+    public double rowActivity(int row) {
+        return rowActivity[row];
+    }
+
+    /** The activity of the row of this name. */
+    public double rowActivity(String row) {
+        return rowActivity[indexOf(rowNames, row, "row")];
+    }
+
+    /** The dual value of the row of this name (see {@link #rowDual()}). */
+    public double rowDual(String row) {
+        int i = indexOf(rowNames, row, "row");
+        if (rowDual == null) throw new IllegalStateException("no duals: the model was solved with integer columns");
+        return rowDual[i];
+    }
+
+    /** The reduced cost of the column of this name (see {@link #reducedCost()}). */
+    public double reducedCost(String column) {
+        int j = indexOf(columnNames, column, "column");
+        if (reducedCost == null)
+            throw new IllegalStateException("no reduced costs: the model was solved with integer columns");
+        return reducedCost[j];
+    }
+
     /**
      * The dual value of each row (GLPK's sign: for a minimisation, a row at its upper bound has a
      * dual at most 0); null for a model solved with integer columns, where GLPK gives none.

@@ -195,7 +195,17 @@ class ModelFilesTest {
         assertArrayEquals(new double[] {INF, 6, INF}, model.rowUppers());
         assertEquals(-1, model.get(model.rowIndex("other"), 2));
         // x = 4, y = 1, z = 1 is the optimum: 8 + 3 + 1 + 10.
-        assertSameObjective(22, Solver.solve(model).objective(), "objective with its constant");
+        Solution solution = Solver.solve(model);
+        assertSameObjective(22, solution.objective(), "objective with its constant");
+        // By the names the file gave.
+        assertEquals(4, solution.x("x"), 1e-9);
+        assertEquals(6, solution.rowActivity("cap"), 1e-9);
+        assertEquals(3, solution.rowActivity("other"), 1e-9);
+        assertThrows(IllegalArgumentException.class, () -> solution.rowActivity("nothing"));
+        assertThrows(IllegalStateException.class, () -> solution.rowDual("cap"));
+        Solution relaxed = Solver.solve(model, new Options().relaxIntegers(true));
+        assertEquals(relaxed.rowDual()[model.rowIndex("cap")], relaxed.rowDual("cap"));
+        assertEquals(relaxed.reducedCost()[2], relaxed.reducedCost("z"));
     }
 
     @Test
