@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jni_model.h"
 #include "jni_support.h"
 #include "model_files.h"
 #include "org_kestrovan_GlpkFormats.h"
@@ -172,9 +173,8 @@ jobjectArray write(JNIEnv* env, jint format, jstring path, jdoubleArray colLower
                    jdoubleArray cost, jbooleanArray integer, jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper,
                    jint nrows, jintArray entryRow, jintArray entryCol, jdoubleArray entryVal, jint nnz,
                    jbyteArray columnNames, jbyteArray rowNames, jbyteArray name, jboolean maximize, jdouble constant) {
-    if (path == nullptr || colLower == nullptr || colUpper == nullptr || cost == nullptr || integer == nullptr ||
-        rowLower == nullptr || rowUpper == nullptr || entryRow == nullptr || entryCol == nullptr ||
-        entryVal == nullptr) {
+    const JavaModelArrays arrays{colLower, colUpper, cost, integer, rowLower, rowUpper, entryRow, entryCol, entryVal};
+    if (path == nullptr || arrays.anyNull()) {
         throwJava(env, "java/lang/NullPointerException", "kestrovan: a model array is null");
         return nullptr;
     }
@@ -188,9 +188,7 @@ jobjectArray write(JNIEnv* env, jint format, jstring path, jdoubleArray colLower
     }
     const auto n = static_cast<std::size_t>(ncols), m = static_cast<std::size_t>(nrows),
                entries = static_cast<std::size_t>(nnz);
-    if (lengthOf(env, colLower) < n || lengthOf(env, colUpper) < n || lengthOf(env, cost) < n ||
-        lengthOf(env, integer) < n || lengthOf(env, rowLower) < m || lengthOf(env, rowUpper) < m ||
-        lengthOf(env, entryRow) < entries || lengthOf(env, entryCol) < entries || lengthOf(env, entryVal) < entries) {
+    if (arrays.shorterThan(env, n, m, entries)) {
         throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: an array is shorter than its count");
         return nullptr;
     }
@@ -203,24 +201,12 @@ jobjectArray write(JNIEnv* env, jint format, jstring path, jdoubleArray colLower
     model.allocate(n, m, entries);
     model.maximize = maximize == JNI_TRUE;
     model.constant = constant;
-    env->GetDoubleArrayRegion(colLower, 0, ncols, model.colLower.data() + 1);
-    env->GetDoubleArrayRegion(colUpper, 0, ncols, model.colUpper.data() + 1);
-    env->GetDoubleArrayRegion(cost, 0, ncols, model.cost.data() + 1);
-    env->GetBooleanArrayRegion(integer, 0, ncols, reinterpret_cast<jboolean*>(model.integer.data() + 1));
-    env->GetDoubleArrayRegion(rowLower, 0, nrows, model.rowLower.data() + 1);
-    env->GetDoubleArrayRegion(rowUpper, 0, nrows, model.rowUpper.data() + 1);
-    copyIntRegion(env, entryRow, entries, model.rowIdx.data() + 1);
-    copyIntRegion(env, entryCol, entries, model.colIdx.data() + 1);
-    env->GetDoubleArrayRegion(entryVal, 0, nnz, model.entryVal.data() + 1);
+    if (!copyModelArrays(env, arrays, model)) return nullptr;
     named.columnNames = splitNames(env, columnNames, n);
     named.rowNames = splitNames(env, rowNames, m);
     if (name != nullptr) named.name = splitNames(env, name, 1).front();
     const std::string file = stringOf(env, path);
     if (env->ExceptionCheck()) return nullptr;
-    for (std::size_t k = 1; k <= entries; ++k) {
-        model.rowIdx[k] = static_cast<int>(static_cast<unsigned>(model.rowIdx[k]) + 1u);
-        model.colIdx[k] = static_cast<int>(static_cast<unsigned>(model.colIdx[k]) + 1u);
-    }
     // GLPK stores and writes bounds as they are, crossed ones included, but
     // would stop on a matrix position out of range or given twice.
     if (findMatrixFault(m, n, entries, model.rowIdx.data(), model.colIdx.data(), model.entryVal.data()).kind !=

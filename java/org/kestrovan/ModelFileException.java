@@ -4,11 +4,12 @@ package org.kestrovan;
 import java.io.IOException;
 
 /**
- * A model file that GLPK's reader refused, or a model GLPK's writer could not write. The message
- * reads {@code FILE:LINE: what} where GLPK named a line (or {@code FILE: what}), with GLPK's own
- * words for the what.
+ * A model file that a reader refused (GLPK's LP or MathProg reader, or the MPS reader, which throws
+ * the subclass {@link MpsFormatException}), or a model GLPK's writer could not write. The message
+ * reads {@code FILE:LINE: what} where the reader named a line (or {@code FILE: what}); GLPK's
+ * readers give the what in GLPK's own words.
  */
-public final class ModelFileException extends IOException {
+public class ModelFileException extends IOException {
     private static final long serialVersionUID = 1L;
 
     private final String file;
@@ -27,12 +28,12 @@ public final class ModelFileException extends IOException {
         return file;
     }
 
-    /** The 1-based line GLPK named, or 0 where it named none. */
+    /** The 1-based line of the fault, or 0 where the reader named none. */
     public long line() {
         return line;
     }
 
-    /** What is wrong, in GLPK's words, without the file and line. */
+    /** What is wrong, without the file and line. */
     public String problem() {
         return problem;
     }

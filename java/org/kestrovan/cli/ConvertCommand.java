@@ -11,7 +11,6 @@ import java.util.concurrent.Callable;
 
 import org.kestrovan.Model;
 import org.kestrovan.ModelFileException;
-import org.kestrovan.MpsFormatException;
 
 import picocli.CommandLine;
 import picocli.CommandLine.Command;
@@ -82,7 +81,7 @@ final class ConvertCommand implements Callable<Integer> {
         Model model;
         try {
             model = ModelFiles.read(in, inputFormat, dataFile, log ? System.err::println : null);
-        } catch (MpsFormatException | ModelFileException e) {
+        } catch (ModelFileException e) {
             return Main.fail(2, e.getMessage());
         } catch (NoSuchFileException e) {
             return Main.fail(2, e.getFile() + ": no such file");

@@ -25,7 +25,6 @@ import java.util.stream.Stream;
 import org.kestrovan.Method;
 import org.kestrovan.Model;
 import org.kestrovan.ModelFileException;
-import org.kestrovan.MpsFormatException;
 import org.kestrovan.Options;
 import org.kestrovan.Solution;
 import org.kestrovan.Solver;
@@ -414,7 +413,7 @@ final class SolveCommand implements Callable<Integer> {
             run.solution = Solver.solve(run.model, options);
             run.status = run.solution.status().name();
             if (run.hasPoint()) run.objective = run.solution.objective();
-        } catch (MpsFormatException | ModelFileException e) {
+        } catch (ModelFileException e) {
             failed(run, 2, e.getMessage());
         } catch (NoSuchFileException e) {
             failed(run, 2, e.getFile() + ": no such file");
