@@ -126,7 +126,9 @@ class MpsReaderTest {
                                 + " R B Infinity\nENDATA\n",
                         "min | X[0,inf]0.5 | A[-inf,-inf] B[-inf,inf] D[-inf,0] | A/X=5 B/X=-150 D/X=0.001"),
                 Arguments.of("text after ENDATA is not read", HEAD + "ENDATA\nthis is \u0001 not MPS\n",
-                        "min | X[0,inf]1 | LIM[-inf,0] | LIM/X=1"));
+                        "min | X[0,inf]1 | LIM[-inf,0] | LIM/X=1"),
+                Arguments.of("the last line without its line end", HEAD + "RHS\n RHS LIM 4\nENDATA",
+                        "min | X[0,inf]1 | LIM[-inf,4] | LIM/X=1"));
     }
 
     @ParameterizedTest(name = "{0}")
