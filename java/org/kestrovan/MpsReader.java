@@ -55,6 +55,7 @@ final class MpsReader {
     static final double INFINITE_VALUE = 1e30;
     private static final double INF = Double.POSITIVE_INFINITY;
     private static final int BUFFER = 2 * MAX_LINE + (1 << 16);
+    private static final int FIRST_BUFFER = 1 << 17;
     private static final int MAX_FIELDS = 8;
     private static final int QUOTE_LIMIT = 40;
 
@@ -82,7 +83,8 @@ final class MpsReader {
     private final InputStream in;
     private final String source;
     private final MpsFormat format;
-    private final byte[] buf = new byte[BUFFER];
+    // Starts small, so that a small file costs little, and grows to BUFFER for long lines.
+    private byte[] buf = new byte[FIRST_BUFFER];
     private int bufEnd;
     private boolean eof;
     private long lineNumber;
@@ -194,12 +196,15 @@ final class MpsReader {
                     scan -= pos;
                     bufEnd -= pos;
                     pos = 0;
+                    if (buf.length - bufEnd < (1 << 16)) buf = Arrays.copyOf(buf, Math.min(BUFFER, 2 * buf.length));
                 }
                 int n = in.read(buf, bufEnd, buf.length - bufEnd);
                 if (n < 0) eof = true;
                 else bufEnd += n;
             }
-            if (lineEnd < 0) {
+            // The file's last line may lack its line end: it is read, and then the file is done.
+            boolean lastLine = lineEnd < 0;
+            if (lastLine) {
                 if (pos == bufEnd) break;
                 lineEnd = bufEnd;
             }
@@ -209,6 +214,7 @@ final class MpsReader {
             if (end > pos && buf[end - 1] == '\r') end--;
             if (readLine(pos, end)) anyLine = true;
             if (section < 0) ended = true;
+            if (lastLine) break;
             pos = lineEnd + 1;
         }
         if (!anyLine) throw new MpsFormatException(source, 0, "the file holds no model");
