@@ -58,6 +58,8 @@ final class MpsReader {
     private static final int FIRST_BUFFER = 1 << 17;
     private static final int MAX_FIELDS = 8;
     private static final int QUOTE_LIMIT = 40;
+    private static final String COLUMNS_LINE =
+            "a COLUMNS line holds a column name and one or two pairs of row name and value";
 
     // Sections, in file order.
     private static final int NONE = 0;
@@ -95,6 +97,8 @@ final class MpsReader {
     private int fieldCount;
     private final int[] fixedStart = new int[6];
     private final int[] fixedEnd = new int[6];
+    // Whether the fixed reading of the line left text out (a '$' comment, columns 73 on).
+    private boolean fixedCut;
 
     private final Model model = new Model();
     private final List<String> notes = new ArrayList<>();
@@ -235,7 +239,8 @@ final class MpsReader {
         if (format == MpsFormat.FIXED) {
             if (!splitFixed(start, end))
                 throw error("text outside the fixed-format fields (columns 2-3, 5-12, 15-22, 25-36, 40-47, 50-61)");
-        } else if (format == MpsFormat.AUTO && fieldsHaveBlank(start, end)) {
+            useFixedFields();
+        } else if (format == MpsFormat.AUTO && fieldCount > 1 && splitFixed(start, end) && fixedReadingFits()) {
             useFixedFields();
         }
         switch (section) {
@@ -270,10 +275,20 @@ final class MpsReader {
 
     private static final int[] FIXED_FROM = {1, 4, 14, 24, 39, 49};
     private static final int[] FIXED_TO = {3, 12, 22, 36, 47, 61};
+    // Columns 73 to 80 of a card held its sequence number: glpsol does not read them, nor do we.
+    private static final int FIXED_READ = 72;
 
-    /** Splits the line by the fixed columns into fixedStart/fixedEnd; false if text lies outside them. */
+    /**
+     * Splits the line by the fixed columns into fixedStart/fixedEnd, each field trimmed; false if
+     * text lies outside them or a tab inside. A '$' in the first column of field 3 or 5 starts a
+     * comment that runs to the end of the line, and columns 73 on are not read, as in glpsol.
+     */
     private boolean splitFixed(int start, int end) {
-        int length = end - start;
+        int length = Math.min(end - start, FIXED_READ);
+        if (length > FIXED_FROM[2] && buf[start + FIXED_FROM[2]] == '$') length = FIXED_FROM[2];
+        else if (length > FIXED_FROM[4] && buf[start + FIXED_FROM[4]] == '$') length = FIXED_FROM[4];
+        fixedCut = false;
+        for (int k = start + length; k < end && !fixedCut; k++) fixedCut = buf[k] != ' ' && buf[k] != '\t';
         for (int k = 0; k < length; k++) {
             byte b = buf[start + k];
             if (b == '\t') return false;
@@ -287,7 +302,6 @@ final class MpsReader {
             fixedStart[f] = s;
             fixedEnd[f] = e;
         }
-        if (format == MpsFormat.FIXED) useFixedFields();
         return true;
     }
 
@@ -296,34 +310,104 @@ final class MpsReader {
         return -1;
     }
 
-    private void useFixedFields() {
-        fieldCount = 0;
-        for (int f = 0; f < 6; f++) {
-            if (fixedStart[f] == fixedEnd[f]) continue;
-            fieldStart[fieldCount] = fixedStart[f];
-            fieldEnd[fieldCount] = fixedEnd[f];
-            fieldCount++;
-        }
+    private boolean filled(int f) {
+        return fixedStart[f] < fixedEnd[f];
     }
 
-    // For the automatic format: the line fits the fixed columns, one of its fixed fields holds a
-    // blank, and the fixed fields are filled the way the section fills them.
-    private boolean fieldsHaveBlank(int start, int end) {
-        if (fieldCount <= 1 || !splitFixed(start, end)) return false;
-        boolean blank = false;
-        for (int f = 0; f < 6; f++)
-            for (int k = fixedStart[f]; k < fixedEnd[f]; k++) if (buf[k] == ' ') blank = true;
-        if (!blank) return false;
-        boolean[] filled = new boolean[6];
-        for (int f = 0; f < 6; f++) filled[f] = fixedStart[f] < fixedEnd[f];
-        boolean pairTwo = filled[4] == filled[5];
-        return switch (section) {
-            case ROWS -> filled[0] && filled[1] && !filled[2] && !filled[3] && !filled[4] && !filled[5];
-            case COLUMNS -> !filled[0] && filled[1] && filled[2] && filled[3] && pairTwo;
-            case RHS, RANGES -> !filled[0] && filled[2] && filled[3] && pairTwo;
-            case BOUNDS -> filled[0] && filled[2] && !filled[4] && !filled[5];
+    /**
+     * Turns the fixed fields into the fields the section's grammar reads, as free MPS would give
+     * them: in COLUMNS the column name stays first even when blank (an empty field, which
+     * continues the previous column); a blank set name in RHS, RANGES and BOUNDS is left out, as
+     * free MPS may leave it out; a bound type that takes no value does not read field 4. A line
+     * whose pairs are not whole is refused here, since dropping blank fields would pair them wrongly.
+     */
+    private void useFixedFields() throws MpsFormatException {
+        fieldCount = 0;
+        switch (section) {
+            case COLUMNS -> {
+                if (!filled(0) && isFixedMarker()) {
+                    fixedField(1, true);
+                    fixedField(2, false);
+                    fixedField(4, false);
+                    return;
+                }
+                if (filled(0) || !pairsWhole()) throw error(COLUMNS_LINE);
+                fixedField(1, true);
+            }
+            case RHS, RANGES -> {
+                if (filled(0) || !pairsWhole()) throw error(vectorLine(SECTION_NAMES[section]));
+                fixedField(1, false);
+            }
+            case BOUNDS -> {
+                fixedField(0, false);
+                fixedField(1, false);
+                fixedField(2, false);
+                if (!boundTakesNoValue()) fixedField(3, false);
+                fixedField(4, false);
+                fixedField(5, false);
+                return;
+            }
+            default -> {
+                for (int f = 0; f < 6; f++) fixedField(f, false);
+                return;
+            }
+        }
+        for (int f = 2; f < 6; f++) fixedField(f, false);
+    }
+
+    private void fixedField(int f, boolean evenIfBlank) {
+        if (!evenIfBlank && !filled(f)) return;
+        fieldStart[fieldCount] = fixedStart[f];
+        fieldEnd[fieldCount] = fixedEnd[f];
+        fieldCount++;
+    }
+
+    private boolean pairsWhole() {
+        return filled(2) && filled(3) && filled(4) == filled(5);
+    }
+
+    private boolean isFixedMarker() {
+        int s = fixedStart[2];
+        return fixedEnd[2] - s == 8 && Arrays.equals(buf, s, s + 8, MARKER, 0, 8) && filled(4) && !filled(3)
+                && !filled(5);
+    }
+
+    private static final byte[] MARKER = "'MARKER'".getBytes(StandardCharsets.US_ASCII);
+
+    private boolean boundTakesNoValue() {
+        int s = fixedStart[0];
+        if (fixedEnd[0] - s != 2) return false;
+        int a = buf[s];
+        int b = buf[s + 1];
+        return a == 'F' && b == 'R' || a == 'M' && b == 'I' || a == 'P' && b == 'L' || a == 'B' && b == 'V';
+    }
+
+    /**
+     * For the automatic format: whether a data line laid out in the fixed columns is read by
+     * them. It is when its fixed fields are filled the way the section fills them and the blank
+     * split cannot be right: it gives a count of fields the section does not take (a blank
+     * column name, a comment), or a fixed field holds a blank (a name with a blank in it), or
+     * text follows the fields that the fixed reading leaves out (a comment, a sequence number).
+     */
+    private boolean fixedReadingFits() {
+        boolean shape = switch (section) {
+            case ROWS -> filled(0) && filled(1) && !filled(2) && !filled(3) && !filled(4) && !filled(5);
+            case COLUMNS -> !filled(0) && (pairsWhole() || isFixedMarker()) && (filled(1) || currentColumn >= 0);
+            case RHS, RANGES -> !filled(0) && pairsWhole();
+            case BOUNDS -> filled(0) && filled(2) && !filled(4) && !filled(5);
             default -> false;
         };
+        if (!shape) return false;
+        boolean countTaken = switch (section) {
+            case ROWS -> fieldCount == 2;
+            case COLUMNS -> fieldCount == 3 || fieldCount == 5;
+            case RHS, RANGES -> fieldCount >= 2 && fieldCount <= 5;
+            default -> fieldCount >= 2 && fieldCount <= 4;
+        };
+        if (!countTaken) return true;
+        for (int f = 0; f < 6; f++)
+            for (int k = fixedStart[f]; k < fixedEnd[f]; k++) if (buf[k] == ' ') return true;
+        return fixedCut;
     }
 
     // ---- sections ----
@@ -440,10 +524,12 @@ final class MpsReader {
             return;
         }
         if (fieldCount != 3 && fieldCount != 5)
-            throw error("a COLUMNS line holds a column name and one or two pairs of row name and value");
+            throw error(COLUMNS_LINE);
         int s = fieldStart[0];
         int e = fieldEnd[0];
-        if (currentColumn < 0 || !columnTable.equals(currentColumn, buf, s, e)) {
+        // A blank column name (fixed MPS only) continues the column of the line before.
+        if (s == e && currentColumn < 0) throw error("the first COLUMNS line names no column");
+        if (s < e && (currentColumn < 0 || !columnTable.equals(currentColumn, buf, s, e))) {
             int hash = NameTable.hash(buf, s, e);
             if (columnTable.find(buf, s, e, hash) >= 0)
                 throw error("column " + quote(0) + " appears again after other columns (its entries must be contiguous)");
@@ -470,12 +556,12 @@ final class MpsReader {
             int target = rowTarget(f);
             double value = number(f + 1, false);
             if (target == OBJECTIVE_ROW) {
-                if (currentHasCost) throw error("column " + quote(0) + " has two costs");
+                if (currentHasCost) throw error("column " + columnTable.quoted(j) + " has two costs");
                 currentHasCost = true;
                 model.cost[j] = value;
             } else if (target >= 0) {
                 if (rowLastColumn[target] == j + 1)
-                    throw error("column " + quote(0) + " has two entries in row " + quote(f));
+                    throw error("column " + columnTable.quoted(j) + " has two entries in row " + quote(f));
                 rowLastColumn[target] = j + 1;
                 model.appendEntry(target, j, value);
             }
@@ -622,8 +708,12 @@ final class MpsReader {
     private int vectorStart(String title) throws MpsFormatException {
         int first = fieldCount % 2;
         if (fieldCount - first != 2 && fieldCount - first != 4)
-            throw error("a " + title + " line holds a set name and one or two pairs of row name and value");
+            throw error(vectorLine(title));
         return first;
+    }
+
+    private static String vectorLine(String title) {
+        return "a " + title + " line holds a set name and one or two pairs of row name and value";
     }
 
     private String sameSet(String current, String title) throws MpsFormatException {
@@ -880,6 +970,11 @@ final class MpsReader {
 
         String string(int id) {
             return strings[id];
+        }
+
+        /** The name as messages quote it. */
+        String quoted(int id) {
+            return quote(pool, start[id], start[id] + length[id]);
         }
 
         private void place(int id) {
