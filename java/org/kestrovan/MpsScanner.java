@@ -4,6 +4,7 @@ package org.kestrovan;
 import java.io.IOException;
 import java.io.InputStream;
 import java.nio.charset.StandardCharsets;
+import java.util.Arrays;
 
 /**
  * The bytes of an MPS file, line by line: one reused buffer, the fields of the current line (split
@@ -17,6 +18,7 @@ final class MpsScanner {
     static final double INFINITE_VALUE = 1e30;
     private static final double INF = Double.POSITIVE_INFINITY;
     private static final int BUFFER = 2 * MAX_LINE + (1 << 16);
+    private static final int FIRST_BUFFER = 1 << 17;
     private static final int MAX_FIELDS = 8;
     private static final int QUOTE_LIMIT = 40;
 
@@ -30,7 +32,8 @@ final class MpsScanner {
     private final InputStream in;
     private final String source;
     private final MpsFormat format;
-    private final byte[] buf = new byte[BUFFER];
+    // Starts small, so that a small file costs little, and grows to BUFFER for long lines.
+    private byte[] buf = new byte[FIRST_BUFFER];
     private int bufEnd;
     private boolean eof;
     private long lineNumber;
@@ -84,6 +87,7 @@ final class MpsScanner {
                 scan -= pos;
                 bufEnd -= pos;
                 pos = 0;
+                if (buf.length - bufEnd < (1 << 16)) buf = Arrays.copyOf(buf, Math.min(BUFFER, 2 * buf.length));
             }
             int n = in.read(buf, bufEnd, buf.length - bufEnd);
             if (n < 0) eof = true;
@@ -99,7 +103,9 @@ final class MpsScanner {
         if (end > pos && buf[end - 1] == '\r') end--;
         this.lineStart = pos;
         this.lineEnd = end;
-        pos = lineEnd + 1;
+        // Past the line end; a last line without one leaves pos at the end of the input, so the
+        // next call ends there instead of reading the same bytes again.
+        pos = Math.min(lineEnd + 1, bufEnd);
         return true;
     }
 
