@@ -15,13 +15,14 @@ import java.util.zip.GZIPInputStream;
 import java.util.zip.ZipException;
 
 /**
- * Reads an MPS file into a {@link Model}, by the conventions glpsol and clp share.
+ * Reads an MPS file into a {@link Model} as GLPK's reader (glpsol) does, and OBJSENSE and OBJNAME too.
  *
  * <ul>
  * <li>Sections in this order, each at most once: NAME, OBJSENSE and OBJNAME (either order, before
  * ROWS), ROWS, COLUMNS, RHS, RANGES, BOUNDS, ENDATA. OBJSENSE takes MAX or MIN (also MAXIMIZE,
  * MINIMIZE and the -ISE spellings) on its own line or on the next one; OBJNAME likewise names the
- * objective row. Lines starting with '*' are comments. Text after ENDATA is not read.
+ * objective row (glpsol 5.0 refuses both sections). Lines starting with '*' are comments. Text
+ * after ENDATA is not read.
  * <li>ROWS: N, E, L, G. The objective is the N row OBJNAME names, else the first N row; other N
  * rows are dropped with their entries (a non-zero right-hand side of one is noted).
  * <li>COLUMNS: a column's entries must be contiguous; a row given twice in a column is refused.

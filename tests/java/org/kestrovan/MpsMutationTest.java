@@ -20,10 +20,10 @@ import java.util.zip.GZIPOutputStream;
 import org.junit.jupiter.api.Test;
 
 /**
- * The MPS reader on files broken on purpose: the sample files cut at every length, then, from a
- * fixed seed and for a time budget, bytes flipped, ranges deleted and repeated, two files spliced,
- * lines moved between files, line ends taken away and gzip streams broken; each read in one of
- * the three formats under a deadline (see {@link GuardedReads}). An input that hangs or crashes
+ * The MPS reader on files broken on purpose, for a time budget: the sample files cut at every
+ * length (those up to 24 KiB) and, from a fixed seed, bytes flipped, ranges deleted and repeated,
+ * two files spliced, lines moved between files, line ends taken away and gzip streams broken;
+ * each read in one of the three formats under a deadline (see {@link GuardedReads}). An input that hangs or crashes
  * the reader is written to the folder named by kestrovan.mutation.found, to be kept in
  * tests/mps-fixtures/, which {@link MpsFixturesTest} reads every time and which seeds this test.
  *
@@ -69,15 +69,15 @@ class MpsMutationTest {
         Mutations inputs = new Mutations(seeds, new Random(seed), System.nanoTime() + budget);
         GuardedReads reads = new GuardedReads(deadline, found.toAbsolutePath());
         List<GuardedReads.Failure> failures = reads.run(inputs);
-        System.out.printf("%d reads of %d seed files (%d cuts at every length, then %d mutations), seed %d%n",
+        System.out.printf("%d reads of %d seed files (%d cuts at every length, %d mutations), seed %d%n",
                 reads.reads(), seeds.size(), inputs.cuts, inputs.mutations, seed);
         assertTrue(failures.isEmpty(), failures.size() + " inputs hung or crashed the reader; keep them in"
                 + " tests/mps-fixtures/:\n" + String.join("\n", failures.stream().map(Object::toString).toList()));
     }
 
     /**
-     * Every cut of each small seed (in the three formats in turn), then random mutations until
-     * the time is up.
+     * Every cut of each small seed (in the three formats in turn) and random mutations, taking
+     * turns until the time is up (only mutations once the cuts are done).
      */
     static final class Mutations implements Iterator<GuardedReads.Input> {
         private final List<Seed> seeds;
@@ -102,7 +102,9 @@ class MpsMutationTest {
         @Override
         public GuardedReads.Input next() {
             if (!hasNext()) throw new NoSuchElementException();
-            while (seedIndex < seeds.size()) {
+            // Cuts and mutations take turns, so a short budget gets some of each.
+            boolean cutTurn = (cuts + mutations) % 2 == 0;
+            while (cutTurn && seedIndex < seeds.size()) {
                 Seed s = seeds.get(seedIndex);
                 if (s.bytes().length > EVERY_CUT_LIMIT || cutLength > s.bytes().length) {
                     seedIndex++;
