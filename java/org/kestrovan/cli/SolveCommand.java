@@ -149,8 +149,9 @@ final class SolveCommand implements Callable<Integer> {
         double seconds;
         String error;
         int errorExit;
-        /** Why the model's output file could not be written, or null. */
+        /** Why the model's output file could not be written, or null; the file it was for. */
         String writeError;
+        Path resultFile;
 
         Run(String file, String stem) {
             this.file = file;
@@ -213,7 +214,8 @@ final class SolveCommand implements Callable<Integer> {
             } catch (IOException | RuntimeException e) {
                 return Main.fail(1, "cannot create the folder " + output + ": " + SolutionWriter.reason(e));
             }
-            if (!Files.isWritable(target.path)) return Main.fail(1, "cannot write into the folder " + output + ": permission denied");
+            String unwritable = SolutionWriter.unwritableFolder(target.path);
+            if (unwritable != null) return Main.fail(1, "cannot write into the folder " + output + ": " + unwritable);
         }
 
         try {
@@ -244,7 +246,6 @@ final class SolveCommand implements Callable<Integer> {
 
         int status = 0;
         int writeFailures = 0;
-        String firstWriteFailure = null;
         int nameWidth = runs.stream().mapToInt(r -> r.stem.length()).max().orElse(0);
         try {
             for (int k = 0; k < runs.size(); k++) {
@@ -263,10 +264,8 @@ final class SolveCommand implements Callable<Integer> {
                     progress.clear();
                     if (run.error != null) err.println("kestrovan: " + run.error);
                     if (run.writeError != null) {
-                        if (firstWriteFailure == null) {
-                            firstWriteFailure = run.writeError;
-                            err.println("kestrovan: " + run.writeError);
-                        }
+                        err.println("kestrovan: " + run.stem + ": result not written to " + run.resultFile + ": "
+                                + run.writeError);
                         writeFailures++;
                     }
                     switch (target.kind) {
@@ -292,7 +291,7 @@ final class SolveCommand implements Callable<Integer> {
             progress.stop();
             pool.shutdownNow();
         }
-        if (writeFailures > 1) err.println("kestrovan: " + (writeFailures - 1) + " more results could not be written");
+        if (writeFailures > 1) err.println("kestrovan: " + writeFailures + " of " + runs.size() + " results were not written");
         if (writeFailures > 0) return 1;
         return status;
     }
@@ -340,7 +339,8 @@ final class SolveCommand implements Callable<Integer> {
             try {
                 SolutionWriter.writeFile(run, target.format, file);
             } catch (IOException | RuntimeException e) {
-                run.writeError = "cannot write " + file + ": " + SolutionWriter.reason(e);
+                run.writeError = SolutionWriter.reason(e);
+                run.resultFile = file;
             }
             run.model = null;
             run.solution = null;
