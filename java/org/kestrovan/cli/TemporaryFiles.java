@@ -98,8 +98,10 @@ final class TemporaryFiles {
                 break;
             } catch (FileAlreadyExistsException e) {
                 continue;
-            } catch (AccessDeniedException e) {
-                String why = SolutionWriter.unwritableFolder(folder);
+            } catch (FileSystemException e) {
+                // Said of the folder where it is the folder's fault: a read-only one.
+                String why = e instanceof AccessDeniedException || "Read-only file system".equals(e.getReason())
+                        ? SolutionWriter.unwritableFolder(folder) : null;
                 throw why == null ? e : new FileSystemException(target.toString(), null, why);
             }
         }
