@@ -49,7 +49,12 @@ class ResultFilesTest {
 
     @BeforeAll
     static void writeModels() throws IOException {
-        writeModel(dir.resolve("large.mps"), LARGE_COLUMNS);
+        // Columns without rows: read and solved at once, then a long write.
+        try (Writer out = Files.newBufferedWriter(dir.resolve("large.mps"), StandardCharsets.US_ASCII)) {
+            out.write("NAME LARGE\nROWS\n N OBJ\nCOLUMNS\n");
+            for (int j = 0; j < LARGE_COLUMNS; j++) out.write(" C" + j + " OBJ " + (1 + j % 7) + "\n");
+            out.write("ENDATA\n");
+        }
         // A JSON result of about 220 KB: more than the 100 KB file system of the full-disk test holds.
         for (int k = 1; k <= 3; k++) writeModel(dir.resolve("wide" + k + ".mps"), 2_000);
         Files.writeString(dir.resolve("small.mps"), "NAME SMALL\nROWS\n N OBJ\n G R\nCOLUMNS\n X OBJ 1 R 1\n"
@@ -96,20 +101,22 @@ class ResultFilesTest {
     }
 
     /**
-     * SIGTERM (and SIGINT) at several moments of a 27 MB write: when the temporary file appears
-     * and a little later, and at fixed times after the start. Whenever the signal lands, the folder
-     * holds no temporary file afterwards, and the result is absent, the old one, or whole; a run the
-     * signal stopped exits with 128 plus the signal's number.
+     * SIGTERM (and SIGINT) at several moments of a 27 MB write: at fractions of the time the write
+     * took in a run without a signal, counted from when the temporary file appears, and at a fixed
+     * time after the start. Whenever the signal lands, the folder holds no temporary file
+     * afterwards, and the result is absent, the old one, or whole; a run the signal stopped exits
+     * with 128 plus the signal's number.
      */
     @Test
     void aSignalDuringALargeWriteLeavesNoTemporaryFile() throws Exception {
-        record Moment(String signal, boolean onTemporaryFile, long delayMillis, boolean oldResult) {
+        record Moment(String signal, boolean onTemporaryFile, double delay, boolean oldResult) {
         }
-        List<Moment> moments = List.of(new Moment("TERM", true, 0, false), new Moment("TERM", true, 0, true),
-                new Moment("TERM", true, 150, false), new Moment("TERM", true, 400, true),
-                new Moment("INT", true, 50, false), new Moment("TERM", false, 1_000, false),
-                new Moment("TERM", false, 2_500, true));
+        List<Moment> moments = List.of(new Moment(null, true, 0, false), new Moment("TERM", true, 0, false),
+                new Moment("TERM", true, 0.3, true), new Moment("TERM", true, 0.6, false),
+                new Moment("TERM", true, 0.9, true), new Moment("INT", true, 0.5, false),
+                new Moment("TERM", false, 1.0, true));
         Map<String, Integer> outcomes = new TreeMap<>();
+        long writeNanos = 0;
         int stopped = 0;
         for (int k = 0; k < moments.size(); k++) {
             Moment moment = moments.get(k);
@@ -119,15 +126,24 @@ class ResultFilesTest {
             Path logs = dir.resolve("signal-logs-" + k);
             Process process = start(logs, List.of("--output", results + "/", dir.resolve("large.mps").toString()));
             long startedAt = System.nanoTime();
+            long appearedAt = startedAt;
             if (moment.onTemporaryFile) {
                 while (process.isAlive() && names(results).stream().noneMatch(n -> n.endsWith(".tmp"))) {
                     if (System.nanoTime() - startedAt > TimeUnit.SECONDS.toNanos(DEADLINE_SECONDS)) break;
                     Thread.sleep(2);
                 }
+                appearedAt = System.nanoTime();
             }
-            Thread.sleep(moment.delayMillis);
-            boolean aliveAtSignal = process.isAlive();
-            if (aliveAtSignal) signal(process, moment.signal);
+            if (moment.signal == null) {
+                // The run without a signal: how long the write takes here.
+                assertEquals(0, finish(process, logs));
+                writeNanos = System.nanoTime() - appearedAt;
+                assertEquals("OPTIMAL", SolveCommandTest.json(result).get("status").getAsString());
+                continue;
+            }
+            long delay = moment.onTemporaryFile ? (long) (moment.delay * writeNanos) : TimeUnit.SECONDS.toNanos(1);
+            TimeUnit.NANOSECONDS.sleep(delay);
+            if (process.isAlive()) signal(process, moment.signal);
             int exit = finish(process, logs);
             String what = moment + ": exit " + exit + ", " + Files.readString(logs.resolve("err"));
 
@@ -157,7 +173,8 @@ class ResultFilesTest {
             }
             outcomes.merge(outcome + (exit == 0 ? " (finished)" : " (stopped)"), 1, Integer::sum);
         }
-        System.out.println("outcomes of " + moments.size() + " signals: " + outcomes);
+        System.out.println("outcomes of " + (moments.size() - 1) + " signals, the write taking "
+                + TimeUnit.NANOSECONDS.toMillis(writeNanos) + " ms: " + outcomes);
         // A signal sent as the temporary file appears finds the run in its write.
         assertTrue(stopped > 0, outcomes::toString);
     }
