@@ -336,10 +336,14 @@ class ResultFilesTest {
         assumeTrue(isRoot(), "mounting a tmpfs needs root; this test runs as " + System.getProperty("user.name"));
         Path mount = Files.createTempDirectory("kestrovan-tmpfs");
         try {
+            Path log = Files.createTempFile("kestrovan-mount", ".log");
             Process mounting = new ProcessBuilder("mount", "-t", "tmpfs", "-o", options, "tmpfs", mount.toString())
-                    .redirectErrorStream(true).start();
-            String said = new String(mounting.getInputStream().readAllBytes(), StandardCharsets.UTF_8).strip();
-            assertTrue(mounting.waitFor(60, TimeUnit.SECONDS), "mount did not finish");
+                    .redirectErrorStream(true).redirectOutput(log.toFile()).start();
+            boolean finished = mounting.waitFor(60, TimeUnit.SECONDS);
+            String said = Files.readString(log).strip();
+            Files.delete(log);
+            if (!finished) mounting.destroyForcibly();
+            assertTrue(finished, "mount did not finish in 60 s");
             assumeTrue(mounting.exitValue() == 0, "cannot mount a tmpfs here: " + said);
             try {
                 test.run(mount);
