@@ -191,20 +191,28 @@ class ResultFilesTest {
             for (String stem : List.of("wide1", "small", "wide2", "wide3")) args.add(dir.resolve(stem + ".mps").toString());
             ChildJvm.Result result = ChildJvm.runCommand(SolveCommandTest.solveCommand(args), Map.of());
             assertEquals(1, result.exitCode, result::toString);
+            // The small result fits unless a wide one's temporary file fills the disk at that moment.
+            boolean smallWritten = Files.exists(mount.resolve("small.json"));
             List<String> summary = result.stdout.lines().toList();
             assertEquals(4, summary.size(), result::toString);
             for (String line : summary) {
-                boolean wide = line.startsWith("wide");
+                boolean written = line.startsWith("small") && smallWritten;
                 assertTrue(line.contains(" OPTIMAL "), line);
-                assertEquals(wide, line.endsWith("  not written: no space left on device"), line);
+                assertEquals(!written, line.endsWith("  not written: no space left on device"), line);
             }
-            for (String stem : List.of("wide1", "wide2", "wide3"))
+            List<String> stems = smallWritten ? List.of("wide1", "wide2", "wide3")
+                    : List.of("wide1", "small", "wide2", "wide3");
+            for (String stem : stems)
                 assertTrue(result.stderr.contains("kestrovan: " + stem + ": result not written to " + mount.resolve(stem
                         + ".json") + ": no space left on device\n"), result::toString);
-            assertEquals(3, result.stderr.lines().filter(l -> l.contains(": result not written to ")).count(),
+            assertEquals(stems.size(), result.stderr.lines().filter(l -> l.contains(": result not written to ")).count(),
                     result::toString);
-            assertEquals(new TreeSet<>(List.of("small.json")), names(mount), result::toString);
-            assertEquals("OPTIMAL", SolveCommandTest.json(mount.resolve("small.json")).get("status").getAsString());
+            assertTrue(result.stderr.endsWith("kestrovan: " + stems.size() + " of 4 results were not written\n"),
+                    result::toString);
+            assertEquals(smallWritten ? new TreeSet<>(List.of("small.json")) : new TreeSet<>(), names(mount),
+                    result::toString);
+            if (smallWritten)
+                assertEquals("OPTIMAL", SolveCommandTest.json(mount.resolve("small.json")).get("status").getAsString());
         });
     }
 
