@@ -315,15 +315,23 @@ class ResultFilesTest {
         }
     }
 
-    /** A model whose result name is near the file system's limit: the temporary name is shortened. */
+    /**
+     * Result names near the file system's limit of 255 bytes, in one-byte and two-byte characters:
+     * the temporary name is shortened to fit, on a character's boundary.
+     */
     @Test
     void aResultNameNearTheLimitIsWritten() throws Exception {
-        String stem = "m".repeat(240);
-        Path model = Files.copy(dir.resolve("small.mps"), dir.resolve(stem + ".mps"));
-        Path results = Files.createDirectories(dir.resolve("long-names"));
-        ChildJvm.Result result = SolveCommandTest.solve("--output", results + "/", model.toString());
-        assertEquals(0, result.exitCode, result::toString);
-        assertEquals(new TreeSet<>(List.of(stem + ".json")), names(results));
+        List<String> stems = new ArrayList<>(List.of("m".repeat(240)));
+        // File names beyond ASCII need a UTF-8 locale (under LANG=C the JVM cannot make them).
+        if ("UTF-8".equals(System.getProperty("sun.jnu.encoding"))) stems.add("\u00e9".repeat(120));
+        else System.out.println("the name in two-byte characters is left out: file names are not UTF-8 here");
+        for (String stem : stems) {
+            Path model = Files.copy(dir.resolve("small.mps"), dir.resolve(stem + ".mps"));
+            Path results = Files.createDirectories(dir.resolve("long-names-" + stem.length()));
+            ChildJvm.Result result = SolveCommandTest.solve("--output", results + "/", model.toString());
+            assertEquals(0, result.exitCode, result::toString);
+            assertEquals(new TreeSet<>(List.of(stem + ".json")), names(results));
+        }
     }
 
     private static long startTicks(long pid) throws IOException {
