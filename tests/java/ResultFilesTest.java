@@ -84,7 +84,8 @@ class ResultFilesTest {
     private static int finish(Process process, Path logs) throws Exception {
         if (!process.waitFor(DEADLINE_SECONDS, TimeUnit.SECONDS)) {
             process.destroyForcibly().waitFor(30, TimeUnit.SECONDS);
-            fail("the solve mode did not finish in " + DEADLINE_SECONDS + " s: " + Files.readString(logs.resolve("err")));
+            fail("the solve mode did not finish in " + DEADLINE_SECONDS + " s: "
+                    + Files.readString(logs.resolve("err")));
         }
         return process.exitValue();
     }
@@ -188,7 +189,8 @@ class ResultFilesTest {
     void aFullDiskNamesEveryResultNotWritten() throws Exception {
         withTmpfs("size=100k", mount -> {
             List<String> args = new ArrayList<>(List.of("--jobs", "2", "--output", mount + "/"));
-            for (String stem : List.of("wide1", "small", "wide2", "wide3")) args.add(dir.resolve(stem + ".mps").toString());
+            for (String stem : List.of("wide1", "small", "wide2", "wide3"))
+                args.add(dir.resolve(stem + ".mps").toString());
             ChildJvm.Result result = ChildJvm.runCommand(SolveCommandTest.solveCommand(args), Map.of());
             assertEquals(1, result.exitCode, result::toString);
             // The small result fits unless a wide one's temporary file fills the disk at that moment.
@@ -205,7 +207,8 @@ class ResultFilesTest {
             for (String stem : stems)
                 assertTrue(result.stderr.contains("kestrovan: " + stem + ": result not written to " + mount.resolve(stem
                         + ".json") + ": no space left on device\n"), result::toString);
-            assertEquals(stems.size(), result.stderr.lines().filter(l -> l.contains(": result not written to ")).count(),
+            assertEquals(stems.size(),
+                    result.stderr.lines().filter(l -> l.contains(": result not written to ")).count(),
                     result::toString);
             assertTrue(result.stderr.endsWith("kestrovan: " + stems.size() + " of 4 results were not written\n"),
                     result::toString);
@@ -265,7 +268,8 @@ class ResultFilesTest {
      */
     @Test
     void staleTemporaryFilesOfEndedProcessesAreRemoved() throws Exception {
-        String host = Files.readString(Paths.get("/proc/sys/kernel/hostname")).strip().replaceAll("[^A-Za-z0-9.-]", "_");
+        String host = Files.readString(Paths.get("/proc/sys/kernel/hostname")).strip()
+                .replaceAll("[^A-Za-z0-9.-]", "_");
         Process ended = new ProcessBuilder("true").start();
         assertTrue(ended.waitFor(30, TimeUnit.SECONDS));
         long dead = ended.pid();
@@ -305,9 +309,11 @@ class ResultFilesTest {
             // A folder named like a temporary file is not one.
             Files.createDirectory(results.resolve(".o.json." + dead + "+1-2@" + host + ".tmp"));
 
-            ChildJvm.Result result = SolveCommandTest.solve("--output", results + "/", dir.resolve("small.mps").toString());
+            ChildJvm.Result result =
+                    SolveCommandTest.solve("--output", results + "/", dir.resolve("small.mps").toString());
             assertEquals(0, result.exitCode, result::toString);
-            TreeSet<String> expected = new TreeSet<>(List.of("small.json", ".o.json." + dead + "+1-2@" + host + ".tmp"));
+            TreeSet<String> expected =
+                    new TreeSet<>(List.of("small.json", ".o.json." + dead + "+1-2@" + host + ".tmp"));
             for (Left file : files) if (!file.removed) expected.add(file.name);
             assertEquals(expected, names(results));
         } finally {

@@ -64,7 +64,8 @@ final class TemporaryFiles {
 
     private static final Pattern NAME = Pattern.compile(
             "\\..+\\.([0-9]{1,10})(?:\\+([0-9]{1,19}))?-[0-9a-f]{1,8}@([A-Za-z0-9._-]{1,64})\\.tmp");
-    private static final Pattern OLD_NAME = Pattern.compile("\\..+\\.(?i:json|csv)\\.([0-9]{1,10})-[0-9a-f]{1,8}\\.tmp");
+    private static final Pattern OLD_NAME =
+            Pattern.compile("\\..+\\.(?i:json|csv)\\.([0-9]{1,10})-[0-9a-f]{1,8}\\.tmp");
 
     private static final long PID = ProcessHandle.current().pid();
     private static final Long START = startTicks(PID);
@@ -136,7 +137,8 @@ final class TemporaryFiles {
             if (!stopping) {
                 if (!hookAdded) {
                     try {
-                        Runtime.getRuntime().addShutdownHook(new Thread(TemporaryFiles::removeOwn, "kestrovan-cleanup"));
+                        Runtime.getRuntime()
+                                .addShutdownHook(new Thread(TemporaryFiles::removeOwn, "kestrovan-cleanup"));
                     } catch (IllegalStateException e) {
                         // The JVM is already stopping.
                         stopping = true;
@@ -191,7 +193,8 @@ final class TemporaryFiles {
     /** The temporary name for a file named fileName, written by this process. */
     static String temporaryName(String fileName) {
         String tail = "." + PID + (START == null ? "" : "+" + START) + "-"
-                + Integer.toHexString(ThreadLocalRandom.current().nextInt()) + "@" + (HOST == null ? "_" : HOST) + ".tmp";
+                + Integer.toHexString(ThreadLocalRandom.current().nextInt()) + "@" + (HOST == null ? "_" : HOST)
+                + ".tmp";
         int room = NAME_LIMIT - 1 - tail.getBytes(StandardCharsets.UTF_8).length;
         String name = fileName;
         if (name.getBytes(StandardCharsets.UTF_8).length > room) {
