@@ -80,6 +80,7 @@ void buildStep(glp_prob*& problem, const void* context) {
         glp_set_row_bnds(lp, static_cast<int>(i), boundType(m.rowLower[i], m.rowUpper[i]), m.rowLower[i],
                          m.rowUpper[i]);
     loadMatrix(lp, *c.matrix);
+    glp_sort_matrix(lp);
 }
 
 SolveStatus lpStatus(glp_prob* lp, bool stoppedByLimit) {
