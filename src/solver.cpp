@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <vector>
 #include <string_view>
 
 #include <glpk.h>
@@ -168,7 +169,7 @@ void readBasicSolution(glp_prob* lp, SolverResult& r, std::size_t ncols, std::si
 // fatal error ("invalid scale factor") on a matrix with entries near the ends
 // of the double range: measured on GLPK 5.0, every matrix with all entries
 // within 1e-160 .. 1e153 in magnitude scales, and one with an entry of 1e-170
-// or 1e155 may not. Such a model is solved unscaled.
+// or 1e155 may not.
 constexpr double kSmallestScaled = 1e-150, kLargestScaled = 1e150;
 
 bool scalable(const SolverModel& m, double& smallest, double& largest) {
@@ -181,6 +182,39 @@ bool scalable(const SolverModel& m, double& smallest, double& largest) {
         largest = std::max(largest, a);
     }
     return largest == 0 || (smallest >= kSmallestScaled && largest <= kLargestScaled);
+}
+
+// Scale factors for a matrix GLPK's scaling cannot take: GLPK's geometric
+// mean scaling, worked in logarithms so that nothing overflows, rounded to
+// powers of 2 and handed to GLPK as its own would be. Unscaled, such a model
+// is no better off: an entry of 1e-300 lies far below the simplex method's
+// pivot tolerance, and the method then calls a bounded model unbounded.
+void scaleInLogarithms(glp_prob* lp, const SolverModel& m) {
+    std::vector<double> rowLog(m.nrows + 1, 0.0), colLog(m.ncols + 1, 0.0);
+    std::vector<double> low, high;
+    const auto pass = [&](bool rows) {
+        std::vector<double>& own = rows ? rowLog : colLog;
+        const std::vector<double>& other = rows ? colLog : rowLog;
+        low.assign(own.size(), kInf);
+        high.assign(own.size(), -kInf);
+        for (std::size_t k = 1; k <= m.nnz; ++k) {
+            if (m.entryVal[k] == 0) continue;
+            const auto i = static_cast<std::size_t>(m.rowIdx[k]), j = static_cast<std::size_t>(m.colIdx[k]);
+            const std::size_t line = rows ? i : j;
+            const double size = std::log2(std::fabs(m.entryVal[k])) + other[rows ? j : i];
+            low[line] = std::min(low[line], size);
+            high[line] = std::max(high[line], size);
+        }
+        for (std::size_t t = 1; t < own.size(); ++t)
+            if (low[t] <= high[t]) own[t] = -(low[t] + high[t]) / 2;
+    };
+    for (int round = 0; round < 8; ++round) {
+        pass(true);
+        pass(false);
+    }
+    const auto factor = [](double log2) { return std::exp2(std::clamp(std::round(log2), -1000.0, 1000.0)); };
+    for (std::size_t i = 1; i <= m.nrows; ++i) glp_set_rii(lp, static_cast<int>(i), factor(rowLog[i]));
+    for (std::size_t j = 1; j <= m.ncols; ++j) glp_set_sjj(lp, static_cast<int>(j), factor(colLog[j]));
 }
 
 // GLPK's LP presolver can take minutes on a row with very many entries; past
@@ -234,6 +268,7 @@ private:
 struct SimplexPlan {
     bool presolve;
     bool scale;
+    bool scaleInLogarithms = false;  // the model is beyond GLPK's scaling
 };
 
 // The simplex method as the options ask. Where the presolver finds no
@@ -259,7 +294,10 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan) {
     // makes, so the model itself gets them only for a solve without it.
     const auto unpresolved = [&] {
         parm.presolve = GLP_OFF;
-        if (plan.scale) glp_scale_prob(lp, GLP_SF_AUTO);
+        if (plan.scaleInLogarithms)
+            scaleInLogarithms(lp, *c.model);
+        else if (plan.scale)
+            glp_scale_prob(lp, GLP_SF_AUTO);
         glp_adv_basis(lp, 0);
     };
     if (!plan.presolve) unpresolved();
@@ -312,11 +350,14 @@ void solveStep(glp_prob*& problem, const void* context) {
 
     SimplexPlan plan{o.presolve, o.scale};
     double smallest = 0, largest = 0;
-    if ((o.scale || o.presolve) && !scalable(m, smallest, largest)) {
+    // Scaled even with scaling off: unscaled, the simplex method's answer on
+    // such a matrix would be wrong.
+    if (!scalable(m, smallest, largest)) {
         glp_printf("The matrix has entries from %g to %g in magnitude, beyond what GLPK's scaling can take: "
-                   "the model is solved unscaled and without the presolver (which scales)\n",
+                   "the model is scaled by powers of 2 in logarithms instead, and solved without the presolver "
+                   "(which would scale it GLPK's way)\n",
                    smallest, largest);
-        plan = {false, false};
+        plan = {false, false, true};
     }
 
     // With the presolver on, GLPK's branch and bound presolves and solves the
