@@ -171,6 +171,7 @@ void readBasicSolution(glp_prob* lp, SolverResult& r, std::size_t ncols, std::si
 // within 1e-160 .. 1e153 in magnitude scales, and one with an entry of 1e-170
 // or 1e155 may not.
 constexpr double kSmallestScaled = 1e-150, kLargestScaled = 1e150;
+constexpr double kSmallestForInterior = 1e-300;
 
 bool scalable(const SolverModel& m, double& smallest, double& largest) {
     smallest = kInf;
@@ -323,8 +324,19 @@ void solveStep(glp_prob*& problem, const void* context) {
     SolverResult& r = *c.result;
     glp_prob* lp = problem;
 
+    double smallest = 0, largest = 0;
+    const bool fitsScaling = scalable(m, smallest, largest);
+    // The interior-point method scales its working model by the reciprocal of
+    // each row's and column's largest entry, which overflows (a fatal error)
+    // below about 5.6e-309: such a model goes to the simplex method.
+    const bool interior = o.method == SolveMethod::Interior && smallest >= kSmallestForInterior;
+    if (!r.mip && o.method == SolveMethod::Interior && !interior)
+        glp_printf("The matrix has an entry of %g in magnitude, too small for the interior-point method's scaling: "
+                   "the model is solved by the simplex method\n",
+                   smallest);
+
     // GLPK's interior-point method refuses a problem without rows or columns.
-    if (!r.mip && o.method == SolveMethod::Interior && m.nrows > 0 && m.ncols > 0) {
+    if (!r.mip && interior && m.nrows > 0 && m.ncols > 0) {
         glp_iptcp parm;
         glp_init_iptcp(&parm);
         parm.msg_lev = o.logOn ? GLP_MSG_ALL : GLP_MSG_OFF;
@@ -349,10 +361,9 @@ void solveStep(glp_prob*& problem, const void* context) {
     }
 
     SimplexPlan plan{o.presolve, o.scale};
-    double smallest = 0, largest = 0;
     // Scaled even with scaling off: unscaled, the simplex method's answer on
     // such a matrix would be wrong.
-    if (!scalable(m, smallest, largest)) {
+    if (!fitsScaling) {
         glp_printf("The matrix has entries from %g to %g in magnitude, beyond what GLPK's scaling can take: "
                    "the model is scaled by powers of 2 in logarithms instead, and solved without the presolver "
                    "(which would scale it GLPK's way)\n",

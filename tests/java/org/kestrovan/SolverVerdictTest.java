@@ -260,26 +260,39 @@ class SolverVerdictTest {
         assertEquals(0, undecidedBefore, "the primal simplex method left models undecided");
     }
 
-    /** One column x >= 0, one row 1e-300 x <= 1, minimise -x: x = 1e300. */
+    /**
+     * One column x >= 0, one row a x <= 1, minimise -x: x = 1/a. With a = 1e-300, GLPK's scaling
+     * stopped with a fatal error and the unscaled simplex method called the model unbounded; with
+     * a = 1e-310 the optimum 1e310 lies beyond the doubles (unbounded as far as they go), and the
+     * interior-point method's own scaling stopped with a fatal error.
+     */
     @Test
     void aMatrixBeyondGlpksScalingIsSolved() {
-        for (boolean integer : new boolean[] {false, true}) {
-            for (Method method : Method.values()) {
-                for (boolean presolve : new boolean[] {true, false}) {
-                    Model m = new Model();
-                    m.addColumn(0, INF, -1);
-                    m.setInteger(0, integer);
-                    int row = m.addRow(-INF, 1);
-                    m.set(row, 0, 1e-300);
-                    List<String> log = new ArrayList<>();
-                    Solution s = Solver.solve(m, new Options().method(method).presolve(presolve).log(log::add));
-                    String what = (integer ? "MIP, " : "LP, ") + method + ", presolve " + presolve;
-                    assertEquals(Status.OPTIMAL, s.status(), what);
-                    assertEquals(-1e300, s.objective(), 1e288, what);
-                    assertEquals(1e300, s.x(0), 1e288, what);
-                    // The interior-point method scales nothing; the others say what they did.
-                    if (integer || method != Method.INTERIOR)
-                        assertTrue(log.stream().anyMatch(l -> l.contains("beyond what GLPK's scaling can take")), what);
+        for (double a : new double[] {1e-300, 1e-310}) {
+            for (boolean integer : new boolean[] {false, true}) {
+                for (Method method : Method.values()) {
+                    for (boolean presolve : new boolean[] {true, false}) {
+                        Model m = new Model();
+                        m.addColumn(0, INF, -1);
+                        m.setInteger(0, integer);
+                        int row = m.addRow(-INF, 1);
+                        m.set(row, 0, a);
+                        List<String> log = new ArrayList<>();
+                        Solution s = Solver.solve(m, new Options().method(method).presolve(presolve).log(log::add));
+                        String what = a + ", " + (integer ? "MIP, " : "LP, ") + method + ", presolve " + presolve;
+                        if (a == 1e-300) {
+                            assertEquals(Status.OPTIMAL, s.status(), what);
+                            assertEquals(-1e300, s.objective(), 1e288, what);
+                            assertEquals(1e300, s.x(0), 1e288, what);
+                        } else {
+                            assertEquals(Status.UNBOUNDED, s.status(), what);
+                        }
+                        // The simplex method says how it scaled; the interior-point method where
+                        // it hands the model over.
+                        boolean interior = !integer && method == Method.INTERIOR;
+                        String note = interior ? "too small for the interior-point method" : "beyond what GLPK's scaling can take";
+                        if (!interior || a < 1e-300) assertTrue(log.stream().anyMatch(l -> l.contains(note)), what + "\n" + log);
+                    }
                 }
             }
         }
