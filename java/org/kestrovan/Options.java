@@ -51,9 +51,10 @@ public final class Options {
      * with the presolver on ends {@link Status#NO_SOLUTION}, with no values. Turn it off to get the
      * feasible point the simplex method reached ({@link Status#FEASIBLE}).
      *
-     * <p>GLPK's LP presolver is slow on a row with very many entries (one row over 50,000 columns
-     * takes it about 18 s, against 0.08 s without it; 100,000 columns 78 s). For such models turn
-     * it off; with the log on, a presolve of more than 5 s adds a line to the log saying so.
+     * <p>GLPK's LP presolver is slow on a row with very many entries: one row over 50,000 columns
+     * took it from 18 s to over 3 minutes here, depending on the data, against under 2 s for the
+     * whole solve without it. For such models turn it off; with the log on, a presolve of more than
+     * 5 s adds a line to the log saying so.
      */
     public Options presolve(boolean presolve) {
         this.presolve = presolve;
