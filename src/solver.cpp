@@ -14,6 +14,7 @@
 
 #include <glpk.h>
 
+#include "glpk_load.h"
 #include "glpk_session.h"
 #include "problem_data.h"
 
@@ -30,14 +31,15 @@ struct SolveContext {
     const SolverOptions* options;
     SolverResult* result;
     std::chrono::steady_clock::time_point start;
-    const MatrixLoad* matrix = nullptr;  // while the problem is built
+    const MatrixLayout* matrix = nullptr;  // while the problem is built
 };
 
 // Branch and bound's bookkeeping, kept by the callback. The bound and the gap
 // must be GLPK's final ones, but the search leaves no tree to ask once it ends,
 // and asking at every call is dear (glp_ios_best_node walks every active node,
 // and GLPK calls back several times per node: done at each call, the walks
-// made lseu's search five times slower than glpsol's). So the search is ended
+// made lseu's search several times slower than glpsol's, see
+// docs/cli-performance.md). So the search is ended
 // from here, at the one call of each node that comes right after GLPK's own
 // checks of the gap and the time limit (GLP_IPREPRO, where the tree is as
 // those checks saw it), and the bound and gap are read at that moment: GLPK's
@@ -537,8 +539,8 @@ SolverResult solveModel(const SolverModel& model, const SolverOptions& options, 
         GlpkSession glpk(out);
         bool built;
         {
-            const MatrixLoad matrix = matrixLoad(model.nrows, model.ncols, model.nnz, model.rowIdx.data(),
-                                                 model.colIdx.data(), model.entryVal.data());
+            const MatrixLayout matrix = planMatrixLoad(model.nrows, model.ncols, model.nnz, model.rowIdx.data(),
+                                                       model.colIdx.data(), model.entryVal.data());
             SolveContext building = context;
             building.matrix = &matrix;
             built = glpk.run(buildStep, &building);
