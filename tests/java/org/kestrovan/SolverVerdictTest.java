@@ -180,10 +180,21 @@ class SolverVerdictTest {
         return m;
     }
 
-    // GLPK's progress line: "+ ITER: mip = OBJ >= BOUND GAP% (ACTIVE; DONE)"; at a stop by the
-    // gap its last one is printed as the search ends.
-    static final Pattern PROGRESS =
-            Pattern.compile("^\\+\\s*\\d+: (?:mip =|>>>>>)\\s+(\\S+) [><]=\\s+(\\S+)\\s+(\\S+)%\\s+\\((\\d+); (\\d+)\\)$");
+    // GLPK's progress line: "+ ITER: mip = OBJ >= BOUND GAP% (ACTIVE; DONE)" (">>>>> OBJ" where a
+    // new integer point was found, "mip = not found yet" before one); the search prints one as it
+    // ends.
+    static final Pattern PROGRESS = Pattern.compile(
+            "^\\+\\s*\\d+: (?:mip =|>>>>>)\\s+(not found yet|\\S+) [><]=\\s+(\\S+)\\s+(\\S+%)?\\s*\\((\\d+); (\\d+)\\)$");
+
+    static Matcher lastProgress(List<String> log) {
+        Matcher last = null;
+        for (String line : log) {
+            Matcher p = PROGRESS.matcher(line);
+            if (p.matches()) last = p;
+        }
+        assertNotNull(last, "no progress line in GLPK's log");
+        return last;
+    }
 
     @Test
     void theBoundAndGapAreGlpksLast() {
@@ -192,21 +203,30 @@ class SolverVerdictTest {
         Solution s = Solver.solve(m, new Options().mipGap(0.01).log(log::add));
         assertEquals(Status.OPTIMAL, s.status());
         assertEquals(List.of(), SolutionCheck.mipFeasibility(m, s, 1e-7));
-        Matcher last = null;
-        for (String line : log) {
-            Matcher p = PROGRESS.matcher(line);
-            if (p.matches()) last = p;
-        }
-        assertNotNull(last, "no progress line in GLPK's log");
+        Matcher last = lastProgress(log);
         assertTrue(Integer.parseInt(last.group(4)) > 0, "the search should end by the gap, with nodes left: " + last.group());
         double bound = Double.parseDouble(last.group(2));
-        double gapPercent = Double.parseDouble(last.group(3));
+        double gapPercent = Double.parseDouble(last.group(3).replace("%", ""));
         // GLPK prints the bound with ten digits and the gap in tenths of a percent.
         assertEquals(bound, s.bestBound(), 1e-9 * Math.abs(bound), last.group());
         assertEquals(gapPercent, 100 * s.gap(), 0.051, last.group());
         assertTrue(s.gap() <= 0.01, "gap " + s.gap());
         assertTrue(s.bestBound() <= s.objective(), s.bestBound() + " above " + s.objective());
         assertEquals(Math.abs(s.objective() - s.bestBound()) / Math.abs(s.objective()), s.gap(), 1e-12);
+    }
+
+    @Test
+    void aTimeLimitEndsWithGlpksLastBound() throws IOException {
+        // p0548 takes glpsol far longer than the limit.
+        Model m = sample("p0548.mps");
+        List<String> log = new ArrayList<>();
+        Solution s = Solver.solve(m, new Options().timeLimit(1).log(log::add));
+        assertTrue(s.status() == Status.FEASIBLE || s.status() == Status.NO_SOLUTION, s::toString);
+        Matcher last = lastProgress(log);
+        double bound = Double.parseDouble(last.group(2));
+        assertEquals(bound, s.bestBound(), 1e-9 * Math.abs(bound), last.group());
+        if (s.status() == Status.FEASIBLE)
+            assertEquals(Double.parseDouble(last.group(1)), s.objective(), 1e-9 * Math.abs(s.objective()), last.group());
     }
 
     /** A random small LP: columns of every bound type, rows of every type, small integer data. */
