@@ -29,7 +29,8 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/OutputTarget.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Progress.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolutionWriter.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveCommand.java)
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveCommand.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/TemporaryFiles.java)
 # Debian's jars the command line's solve mode uses (packages libpicocli-java and
 # libgoogle-gson-java): on the compiler's class path, and named by the jar's manifest
 # (java/MANIFEST.MF, Class-Path) so that java -jar finds them.
