@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a Linux release library (scripts/build-natives.sh):
 #   - its dynamic symbol table defines one function, EXPORT (nm -D --defined-only);
-#   - it needs no GLPK, libstdc++ or libgcc_s (readelf -d: they are linked in);
+#   - it needs no GLPK and no libstdc++ (readelf -d: they are linked in; only
+#     the C library's own files and libgcc_s.so.1, which every glibc system
+#     has, may be named);
 #   - the newest glibc symbol version it needs (objdump -T) is no newer than
 #     GLIBC, the oldest glibc the documentation promises.
 #
@@ -36,7 +38,8 @@ needed=$(${tools}readelf -d "$library" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 echo "Needs: ${needed//$'\n'/ }"
 for lib in $needed; do
   case $lib in
-    *glpk* | libstdc++* | libgcc_s*) fail "needs $lib, which must be linked in statically" ;;
+    libc.so.6 | libm.so.6 | ld-linux-*.so.* | libgcc_s.so.1) ;;
+    *) fail "needs $lib; GLPK and libstdc++ must be linked in statically" ;;
   esac
 done
 
@@ -49,4 +52,4 @@ if [[ $failures -ne 0 ]]; then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "$library: exports $export_name alone, links GLPK and the C++ runtime in, runs on glibc $glibc or newer"
+echo "$library: exports $export_name alone, links GLPK and libstdc++ in, runs on glibc $glibc or newer"

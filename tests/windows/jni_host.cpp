@@ -36,7 +36,6 @@
 // the table.
 #include <jni.h>
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -285,35 +284,36 @@ jstring JNICALL newStringUtf(JNIEnv*, const char* text) {
     return reinterpret_cast<jstring>(&state.strings.back());
 }
 
+// The Call*Method functions the library reaches: C++'s JNIEnv wrappers hand
+// their arguments on as a va_list, to the V forms.
+
 // The log consumer's accept(line): the line goes to standard output.
-void JNICALL callVoidMethod(JNIEnv*, jobject object, jmethodID method, ...) {
-    if (!mayRun("CallVoidMethod")) return;
+void JNICALL callVoidMethodV(JNIEnv*, jobject object, jmethodID method, va_list args) {
+    if (!mayRun("CallVoidMethodV")) return;
     if (object != reinterpret_cast<jobject>(&logConsumer) ||
-        !isMethod("CallVoidMethod", method, "java/util/function/Consumer.accept(Ljava/lang/Object;)V"))
+        !isMethod("CallVoidMethodV", method, "java/util/function/Consumer.accept(Ljava/lang/Object;)V"))
         return;
-    std::va_list args;
-    va_start(args, method);
     const std::string* line = handedOut(state.strings, va_arg(args, jstring));
-    va_end(args);
     if (line == nullptr) {
-        misuse("CallVoidMethod", "a string NewStringUTF did not return");
+        misuse("CallVoidMethodV", "a string NewStringUTF did not return");
         return;
     }
     std::printf("log: %s\n", line->c_str());
 }
 
-jobject JNICALL callStaticObjectMethod(JNIEnv*, jclass, jmethodID method, ...) {
-    if (!mayRun("CallStaticObjectMethod") ||
-        !isMethod("CallStaticObjectMethod", method, "java/lang/Thread.currentThread()Ljava/lang/Thread;"))
+jobject JNICALL callStaticObjectMethodV(JNIEnv*, jclass, jmethodID method, va_list) {
+    if (!mayRun("CallStaticObjectMethodV") ||
+        !isMethod("CallStaticObjectMethodV", method, "java/lang/Thread.currentThread()Ljava/lang/Thread;"))
         return nullptr;
     return reinterpret_cast<jobject>(&currentThread);
 }
 
-jboolean JNICALL callBooleanMethod(JNIEnv*, jobject object, jmethodID method, ...) {
-    if (!mayRun("CallBooleanMethod")) return JNI_FALSE;
-    if (object != reinterpret_cast<jobject>(&currentThread) ||
-        !isMethod("CallBooleanMethod", method, "java/lang/Thread.isInterrupted()Z"))
-        return JNI_FALSE;
+jboolean JNICALL callBooleanMethodV(JNIEnv*, jobject object, jmethodID method, va_list) {
+    if (!mayRun("CallBooleanMethodV")) return JNI_FALSE;
+    if (object != reinterpret_cast<jobject>(&currentThread))
+        misuse("CallBooleanMethodV", "an object other than the current thread");
+    else
+        isMethod("CallBooleanMethodV", method, "java/lang/Thread.isInterrupted()Z");
     return JNI_FALSE;
 }
 
@@ -359,9 +359,9 @@ JNINativeInterface_ makeTable() {
     table.GetMethodID = getMethodId;
     table.GetStaticMethodID = getStaticMethodId;
     table.NewStringUTF = newStringUtf;
-    table.CallVoidMethod = callVoidMethod;
-    table.CallStaticObjectMethod = callStaticObjectMethod;
-    table.CallBooleanMethod = callBooleanMethod;
+    table.CallVoidMethodV = callVoidMethodV;
+    table.CallStaticObjectMethodV = callStaticObjectMethodV;
+    table.CallBooleanMethodV = callBooleanMethodV;
     return table;
 }
 

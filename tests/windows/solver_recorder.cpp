@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ struct Recorder {
         for (T v : values) {
             std::uint64_t bits = 0;
             static_assert(sizeof v <= sizeof bits);
-            __builtin_memcpy(&bits, &v, sizeof v);
+            std::memcpy(&bits, &v, sizeof v);
             out.put(bits, sizeof v);
         }
     }
