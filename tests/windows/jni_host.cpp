@@ -19,7 +19,9 @@
 //   <whatever the library wrote>           (a solver call: "log: LINE" for each
 //                                           line handed to the log consumer, then
 //                                           "arg K: V V ..." for each array argument
-//                                           the call changed, numbers as %.17g)
+//                                           the call changed, numbers as %.17g;
+//                                           in the info array the seconds as "time"
+//                                           and the iterations as "iterations=N")
 //   === returned: no exception             (or: exception CLASS: MESSAGE)
 //
 // The same source is built for Linux and for each Windows and ARM64 target, so
@@ -70,9 +72,13 @@ using RunGlpkEntry = decltype(&Java_kestrovan_runGLPK);
 using SolverEntry = decltype(&Java_org_kestrovan_Solver_solveNative);
 constexpr const char* kRunGlpkName = "Java_kestrovan_runGLPK";
 constexpr const char* kSolverName = "Java_org_kestrovan_Solver_solveNative";
-// The element of the solver entry's last argument (its info array) that holds
-// the solve's measured seconds: printed as "time", since no two runs agree.
+// Elements of the solver entry's last argument (its info array) that are not
+// results: the solve's measured seconds, printed as "time" since no two runs
+// agree, and its simplex iterations, printed as "iterations=N" since branch
+// and bound may take other paths where the C library sorts equal keys in
+// another order (Windows' qsort is not glibc's).
 constexpr std::size_t kSolverSecondsElement = org_kestrovan_Solver_SECONDS;
+constexpr std::size_t kSolverIterationsElement = org_kestrovan_Solver_ITERATIONS;
 
 // An entry's parameters after JNIEnv* and the class, as a tuple type, and the
 // bytes they take on the stack of 32-bit Windows (the @N of the decorated
@@ -551,6 +557,8 @@ void printChanged(const std::vector<Argument>& args, const std::vector<std::vect
                 std::memcpy(&v, a->bytes.data() + at * sizeof v, sizeof v);
                 if (info && at == kSolverSecondsElement)
                     std::printf(" time");
+                else if (info && at == kSolverIterationsElement)
+                    std::printf(" iterations=%.17g", v);
                 else
                     std::printf(" %.17g", v);
             } else if (a->kind == 'I') {
