@@ -77,8 +77,8 @@ constexpr const char* kSolverName = "Java_org_kestrovan_Solver_solveNative";
 // agree, and its simplex iterations, printed as "iterations=N" since branch
 // and bound may take other paths where the C library sorts equal keys in
 // another order (Windows' qsort is not glibc's).
-constexpr std::size_t kSolverSecondsElement = org_kestrovan_Solver_SECONDS;
-constexpr std::size_t kSolverIterationsElement = org_kestrovan_Solver_ITERATIONS;
+constexpr std::size_t kSolverSecondsElement = org_kestrovan_Solver_INFO_SECONDS;
+constexpr std::size_t kSolverIterationsElement = org_kestrovan_Solver_INFO_ITERATIONS;
 
 // An entry's parameters after JNIEnv* and the class, as a tuple type, and the
 // bytes they take on the stack of 32-bit Windows (the @N of the decorated
