@@ -4,6 +4,9 @@ package org.kestrovan;
 import java.util.Objects;
 import java.util.function.Consumer;
 
+import org.kestrovan.internal.Layout;
+import org.kestrovan.internal.NativeLibrary;
+
 /**
  * Solves a {@link Model} with GLPK in one native call: the model crosses into native code once,
  * the results come back once, and GLPK's problem lives only inside the call. Any number of threads
@@ -24,6 +27,17 @@ public final class Solver {
 
     private Solver() {
     }
+
+    /**
+     * The versions of kestrovan and of the GLPK it solves with.
+     *
+     * @return e.g. {@code "kestrovan 1.0.0, GLPK 5.0"}
+     */
+    public static String version() {
+        return "kestrovan " + Layout.VERSION + ", GLPK " + glpkVersion();
+    }
+
+    private static native String glpkVersion();
 
     /** Solves with the default {@link Options}: primal simplex, scaled, presolve on, no limits, no log. */
     public static Solution solve(Model model) {

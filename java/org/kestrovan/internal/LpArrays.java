@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-package org.kestrovan;
+package org.kestrovan.internal;
 
 /**
  * The nine arrays of one call of {@code kestrovan.runGLPK}, in the order the call takes them.
