@@ -41,81 +41,91 @@ public final class Solution {
         this.rowNames = rowNames;
     }
 
+    /** {@return what the solve found} */
     public Status status() {
         return status;
     }
 
-    /** True for {@link Status#OPTIMAL}. */
+    /** {@return true for {@link Status#OPTIMAL}} */
     public boolean isOptimal() {
         return status == Status.OPTIMAL;
     }
 
     /**
-     * The objective value, objective constant included, as GLPK reports it; NaN where the status
+     * {@return the objective value, objective constant included, as GLPK reports it; NaN where the status
      * gives no point ({@link Status#NO_SOLUTION}, and {@link Status#INFEASIBLE} or {@link Status#UNBOUNDED}
-     * of a model with integer columns).
+     * of a model with integer columns)}
      */
     public double objective() {
         return objective;
     }
 
-    /** The value of each column. */
+    /** {@return the value of each column} */
     public double[] x() {
         return x.clone();
     }
 
-    /** The value of one column. */
+    /**
+     * {@return the value of one column}
+     *
+     * @param column the column's index
+     */
     public double x(int column) {
         return x[column];
     }
 
-    /** The value of the column of this name. */
+    /**
+     * {@return the value of the column of this name}
+     *
+     * @param column the column's name
+     * @throws IllegalArgumentException if no column has that name
+     */
     public double x(String column) {
         return x[indexOf(columnNames, column, "column")];
     }
 
-    /** The activity of each row: the sum of its entries times the columns' values. */
+    /** {@return the activity of each row: the sum of its entries times the columns' values} */
     public double[] rowActivity() {
         return rowActivity.clone();
     }
 
     /**
-     * The dual value of each row (GLPK's sign: for a minimisation, a row at its upper bound has a
-     * dual at most 0); null for a model solved with integer columns, where GLPK gives none.
+     * {@return the dual value of each row (GLPK's sign: for a minimisation, a row at its upper bound has a
+     * dual at most 0); null for a model solved with integer columns, where GLPK gives none}
      */
     public double[] rowDual() {
         return rowDual == null ? null : rowDual.clone();
     }
 
-    /** The reduced cost of each column; null for a model solved with integer columns. */
+    /** {@return the reduced cost of each column; null for a model solved with integer columns} */
     public double[] reducedCost() {
         return reducedCost == null ? null : reducedCost.clone();
     }
 
-    /** True if the model was solved with integer columns (branch and bound). */
+    /** {@return true if the model was solved with integer columns (branch and bound)} */
     public boolean isMip() {
         return mip;
     }
 
     /**
-     * For a model solved with integer columns: the best bound on the objective that the search
-     * proved (equal to the objective when optimal); NaN for an LP or where GLPK gave none.
+     * {@return for a model solved with integer columns: the best bound on the objective that the search
+     * proved (equal to the objective when optimal); NaN for an LP or where GLPK gave none}
      */
     public double bestBound() {
         return bestBound;
     }
 
-    /** For a model solved with integer columns: the relative gap GLPK reports; NaN where it gave none. */
+    /** {@return for a model solved with integer columns: the relative gap GLPK reports; NaN where it gave none} */
     public double gap() {
         return gap;
     }
 
-    /** Simplex iterations, relaxations included (0 for the interior-point method). */
+    /** {@return simplex iterations, relaxations included (0 for the interior-point method)} */
     public int iterations() {
         return iterations;
     }
 
-    /** Seconds spent in the native solve, building GLPK's problem included. */
+    /** {@return seconds spent in the native solve, building GLPK's problem included} */
     public double seconds() {
         return seconds;
     }

@@ -25,6 +25,7 @@ public final class LpArrays {
     /** Upper bound of each column. */
     public final double[] ub;
 
+    /** Holds the nine arrays as given, in the order of {@code kestrovan.runGLPK}'s parameters. */
     public LpArrays(int[] method, double[] obj, int[] ai, int[] aj, double[] amatrix, double[] rhs, byte[] type,
             double[] lb, double[] ub) {
         this.method = method;
