@@ -68,7 +68,7 @@ set(_javadoc_jar ${KESTROVAN_RELEASE_DIR}/${KESTROVAN_RELEASE_NAME}-javadoc.jar)
 set(_javadoc_tree ${CMAKE_BINARY_DIR}/javadoc)
 add_custom_command(OUTPUT ${_javadoc_jar}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${_javadoc_tree}
-  COMMAND ${KESTROVAN_JAVADOC_TOOL} -quiet -Xdoclint:all -d ${_javadoc_tree}
+  COMMAND ${KESTROVAN_JAVADOC_TOOL} -quiet -Xdoclint:all -Xdoclint/package:org.kestrovan -Werror -d ${_javadoc_tree}
     -doctitle "kestrovan ${PROJECT_VERSION}" ${PROJECT_SOURCE_DIR}/java/module-info.java ${KESTROVAN_JAVA_MODULE_SOURCES}
   COMMAND ${KESTROVAN_JAR_TOOL} --create --file ${_javadoc_jar} -C ${_javadoc_tree} .
   DEPENDS ${PROJECT_SOURCE_DIR}/java/module-info.java ${KESTROVAN_JAVA_MODULE_SOURCES}

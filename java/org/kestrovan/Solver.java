@@ -39,7 +39,13 @@ public final class Solver {
 
     private static native String glpkVersion();
 
-    /** Solves with the default {@link Options}: primal simplex, scaled, presolve on, no limits, no log. */
+    /**
+     * Solves with the default {@link Options}: primal simplex, scaled, presolve on, no limits, no log.
+     *
+     * @param model the model, which the solve does not change
+     * @return the status, objective and values
+     * @see #solve(Model, Options)
+     */
     public static Solution solve(Model model) {
         return solve(model, new Options());
     }
@@ -47,6 +53,9 @@ public final class Solver {
     /**
      * Solves the model.
      *
+     * @param model   the model, which the solve does not change
+     * @param options how to solve it
+     * @return the status, objective and values
      * @throws IllegalArgumentException if the model holds something GLPK cannot take (bounds no
      *                                  value can meet, an integer column with a fractional bound,
      *                                  sizes beyond GLPK's limits); the message names the row or
