@@ -251,6 +251,16 @@ class ReleaseJarTest {
     }
 
     @Test
+    void theCommandLineAndTheApiGiveTheBuildsVersionAndGlpks() {
+        String version = jar.getFileName().toString().replaceAll("^kestrovan-(.*)\\.jar$", "$1");
+        ChildJvm.Result r = run(java(work.resolve("cache-version"), "-Dkestrovan.solver.library="
+                + System.getProperty("kestrovan.solver.library"), "-jar", ChildJvm.buildDir().resolve("kestrovan.jar").toString(),
+                "--version"));
+        assertEquals(0, r.exitCode, r::toString);
+        assertTrue(r.stdout.matches("kestrovan " + version.replace(".", "\\.") + ", GLPK \\d+\\.\\d+\n"), r::toString);
+    }
+
+    @Test
     void aPlatformTheJarDoesNotBundleIsNamed() {
         assumeFalse(Files.exists(Paths.get(InstalledLayout.SYSTEM_LIBRARY_DIR, SOLVER_LIBRARY))
                 || Files.exists(Paths.get(InstalledLayout.INSTALLED_LIBRARY_DIR, SOLVER_LIBRARY)),
