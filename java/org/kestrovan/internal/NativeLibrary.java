@@ -6,7 +6,10 @@ import java.io.IOException;
 import java.io.InputStream;
 import java.io.InputStreamReader;
 import java.io.OutputStream;
+import java.net.JarURLConnection;
 import java.net.URISyntaxException;
+import java.net.URL;
+import java.net.URLConnection;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.FileSystemException;
 import java.nio.file.Files;
@@ -17,8 +20,6 @@ import java.nio.file.attribute.PosixFileAttributeView;
 import java.nio.file.attribute.PosixFilePermission;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.security.CodeSource;
-import java.security.MessageDigest;
-import java.security.NoSuchAlgorithmException;
 import java.util.ArrayList;
 import java.util.LinkedHashMap;
 import java.util.LinkedHashSet;
@@ -26,6 +27,8 @@ import java.util.List;
 import java.util.Locale;
 import java.util.Map;
 import java.util.Set;
+import java.util.jar.JarEntry;
+import java.util.zip.CRC32;
 
 /**
  * Finds and loads the project's native libraries ({@code kestrovan}, {@code kestrovan_solver}) by
@@ -149,9 +152,8 @@ public final class NativeLibrary {
         String entry = platform + "/" + fileName;
         String hash = index.get(entry);
         if (hash == null) {
-            if (index.isEmpty()) {
-                tried.add("the libraries bundled in the jar: this jar bundles none");
-            } else {
+            // A jar that bundles nothing (the command line's, an installation's) has no place to name.
+            if (!index.isEmpty()) {
                 Set<String> platforms = new LinkedHashSet<>();
                 for (String bundled : index.keySet()) platforms.add(bundled.substring(0, bundled.indexOf('/')));
                 tried.add("the libraries bundled in the jar: none for " + platform + " (this jar bundles "
@@ -162,8 +164,7 @@ public final class NativeLibrary {
         for (CacheFolder folder : cacheFolders()) {
             Path file;
             try {
-                file = extract(folder.path.resolve(hash.substring(0, 32)), fileName, NATIVES + entry, hash,
-                        folder.shared);
+                file = extract(folder.path.resolve(hash.substring(0, 32)), fileName, NATIVES + entry, folder.shared);
             } catch (IOException | RuntimeException e) {
                 tried.add("the bundled " + entry + " copied into " + folder.path + " (" + folder.what + "): " + e);
                 continue;
@@ -247,28 +248,31 @@ public final class NativeLibrary {
     // The library in folder/fileName, copied from the jar unless a whole copy is there already.
     // The copy is written under a temporary name and renamed, so another JVM (or this one after
     // an interrupted copy) never finds half a file under the final name; a file there that does
-    // not match the hash (cut short, changed) is replaced.
-    private static Path extract(Path folder, String fileName, String resource, String hash, boolean shared)
-            throws IOException {
+    // not match the jar's entry (cut short, changed) is replaced. Files are compared by length and
+    // CRC-32, as the jar records them: the folder's name is the SHA-256 the build wrote, and
+    // computing SHA-256 at run time would cost this JVM, still interpreting, about a second.
+    private static Path extract(Path folder, String fileName, String resource, boolean shared) throws IOException {
         Path file = folder.resolve(fileName);
         if (shared) createPrivateFolder(folder);
-        if (Files.isRegularFile(file) && hash.equals(sha256(file))) return file;
+        Checksum expected = checksumInJar(resource);
+        if (Files.isRegularFile(file) && expected.matches(file)) return file;
         Files.createDirectories(folder);
         Path temporary = Files.createTempFile(folder, fileName + ".", ".part");
         try {
-            String copied;
+            Checksum copied;
             try (InputStream in = NativeLibrary.class.getResourceAsStream(resource);
                  OutputStream out = Files.newOutputStream(temporary)) {
                 if (in == null) throw new IOException("the jar lists " + resource + " but does not hold it");
                 copied = copy(in, out);
             }
-            if (!copied.equals(hash))
-                throw new IOException("the jar's " + resource + " does not match its SHA-256 " + hash + ": the jar is damaged");
+            if (!expected.sameAs(copied))
+                throw new IOException("the copy of the jar's " + resource + " has " + copied + ", the jar says "
+                        + expected);
             try {
                 Files.move(temporary, file, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
             } catch (FileSystemException e) {
                 // Windows refuses to replace a library another JVM has loaded; its copy is as good.
-                if (!(Files.isRegularFile(file) && hash.equals(sha256(file)))) throw e;
+                if (!(Files.isRegularFile(file) && expected.matches(file))) throw e;
             }
         } finally {
             Files.deleteIfExists(temporary);
@@ -329,34 +333,55 @@ public final class NativeLibrary {
         }
     }
 
-    private static String copy(InputStream in, OutputStream out) throws IOException {
-        MessageDigest digest = sha256Digest();
+    // A file's length and CRC-32; a CRC of -1 where the jar's entry gives none (classes in a folder).
+    private static final class Checksum {
+        final long length;
+        final long crc;
+
+        Checksum(long length, long crc) {
+            this.length = length;
+            this.crc = crc;
+        }
+
+        boolean matches(Path file) throws IOException {
+            if (Files.size(file) != length) return false;
+            try (InputStream in = Files.newInputStream(file)) {
+                return sameAs(copy(in, OutputStream.nullOutputStream()));
+            }
+        }
+
+        boolean sameAs(Checksum that) {
+            return length == that.length && (crc == -1 || that.crc == -1 || crc == that.crc);
+        }
+
+        @Override
+        public String toString() {
+            return length + " bytes, CRC-32 " + Long.toHexString(crc);
+        }
+    }
+
+    private static Checksum checksumInJar(String resource) throws IOException {
+        URL url = NativeLibrary.class.getResource(resource);
+        if (url == null) throw new IOException("the jar lists " + resource + " but does not hold it");
+        URLConnection connection = url.openConnection();
+        if (connection instanceof JarURLConnection) {
+            JarEntry entry = ((JarURLConnection) connection).getJarEntry();
+            if (entry.getSize() >= 0) return new Checksum(entry.getSize(), entry.getCrc());
+        }
+        try (InputStream in = connection.getInputStream()) {
+            return new Checksum(copy(in, OutputStream.nullOutputStream()).length, -1);
+        }
+    }
+
+    private static Checksum copy(InputStream in, OutputStream out) throws IOException {
+        CRC32 crc = new CRC32();
         byte[] buffer = new byte[1 << 16];
-        for (int n; (n = in.read(buffer)) > 0; ) {
-            digest.update(buffer, 0, n);
+        long length = 0;
+        for (int n; (n = in.read(buffer)) > 0; length += n) {
+            crc.update(buffer, 0, n);
             out.write(buffer, 0, n);
         }
-        return hex(digest.digest());
-    }
-
-    private static String sha256(Path file) throws IOException {
-        try (InputStream in = Files.newInputStream(file)) {
-            return copy(in, OutputStream.nullOutputStream());
-        }
-    }
-
-    private static MessageDigest sha256Digest() {
-        try {
-            return MessageDigest.getInstance("SHA-256");
-        } catch (NoSuchAlgorithmException e) {
-            throw new IllegalStateException("every Java runtime has SHA-256", e);
-        }
-    }
-
-    private static String hex(byte[] bytes) {
-        StringBuilder text = new StringBuilder(bytes.length * 2);
-        for (byte b : bytes) text.append(Character.forDigit((b >> 4) & 15, 16)).append(Character.forDigit(b & 15, 16));
-        return text.toString();
+        return new Checksum(length, crc.getValue());
     }
 
     private static List<Path> candidates(String fileName) {
