@@ -189,7 +189,10 @@ class ReleaseJarTest {
     void twoClassLoadersInOneJvmEachSolveOnTheirOwnThread() throws Exception {
         Path cache = work.resolve("cache-loaders");
         Path testClasses = Paths.get(TwoLoaders.class.getProtectionDomain().getCodeSource().getLocation().toURI());
-        List<String> command = java(cache, "-cp", testClasses.toString(), TwoLoaders.class.getName(), jar.toString());
+        // The temporary folder cannot be used, so the cache's folder must serve both loaders.
+        Path notAFolder = Files.writeString(work.resolve("not-a-folder-for-loaders"), "");
+        List<String> command = java(cache, "-Djava.io.tmpdir=" + notAFolder.resolve("tmp"), "-cp",
+                testClasses.toString(), TwoLoaders.class.getName(), jar.toString());
         ChildJvm.Result r = run(command);
         assertEquals(0, r.exitCode, r::toString);
         assertEquals("OPTIMAL 1.0\nOPTIMAL 1.0\n", r.stdout, r::toString);
