@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assumptions.assumeFalse;
@@ -14,6 +15,7 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
+import java.nio.file.attribute.FileTime;
 import java.security.MessageDigest;
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -221,10 +223,15 @@ class ReleaseJarTest {
         Files.createDirectories(file.getParent());
         byte[] whole = bundled();
         Files.write(file, Arrays.copyOf(whole, whole.length / 2));
-        // What a copy killed before its rename leaves behind.
-        Files.write(file.resolveSibling(SOLVER_LIBRARY + ".123.part"), Arrays.copyOf(whole, 4096));
+        // What copies killed before their rename leave behind: an old one goes, a recent one may
+        // still be written by another JVM.
+        Path old = Files.write(file.resolveSibling(SOLVER_LIBRARY + ".1.part"), Arrays.copyOf(whole, 4096));
+        Files.setLastModifiedTime(old, FileTime.fromMillis(System.currentTimeMillis() - 7_200_000L));
+        Path recent = Files.write(file.resolveSibling(SOLVER_LIBRARY + ".2.part"), Arrays.copyOf(whole, 4096));
         assertSolved(run(diet(cache)));
         assertArrayEquals(whole, Files.readAllBytes(file));
+        assertFalse(Files.exists(old));
+        assertTrue(Files.exists(recent));
     }
 
     @Test

@@ -11,6 +11,7 @@ import java.net.URISyntaxException;
 import java.net.URL;
 import java.net.URLConnection;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.DirectoryStream;
 import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -257,6 +258,7 @@ public final class NativeLibrary {
         Checksum expected = checksumInJar(resource);
         if (Files.isRegularFile(file) && expected.matches(file)) return file;
         Files.createDirectories(folder);
+        removeStaleParts(folder);
         Path temporary = Files.createTempFile(folder, fileName + ".", ".part");
         try {
             Checksum copied;
@@ -278,6 +280,18 @@ public final class NativeLibrary {
             Files.deleteIfExists(temporary);
         }
         return file;
+    }
+
+    // Removes what copies killed before their rename left behind; an hour is far longer than any
+    // copy takes, so a copy still being written by another JVM is left alone.
+    private static void removeStaleParts(Path folder) {
+        long cutoff = System.currentTimeMillis() - 3_600_000L;
+        try (DirectoryStream<Path> parts = Files.newDirectoryStream(folder, "*.part")) {
+            for (Path part : parts)
+                if (Files.getLastModifiedTime(part).toMillis() < cutoff) Files.deleteIfExists(part);
+        } catch (IOException e) {
+            // Only tidying: the copy goes on without it.
+        }
     }
 
     // A folder of the shared temporary folder is used only if it is this user's alone: another
