@@ -9,11 +9,16 @@ set(KESTROVAN_RELEASE_DIR ${CMAKE_BINARY_DIR}/release)
 set(KESTROVAN_RELEASE_NAME kestrovan-${PROJECT_VERSION})
 set(KESTROVAN_RELEASE_JAR ${KESTROVAN_RELEASE_DIR}/${KESTROVAN_RELEASE_NAME}.jar)
 
-# The module alone, compiled apart from the command-line jar.
+# The module alone, compiled apart from the command-line jar. Its string concatenations are
+# compiled to StringBuilder calls: the JVM's default links each one on first use, which costs the
+# first solve of a new JVM tens of milliseconds in the loader alone.
+set(_java_flags "${CMAKE_JAVA_COMPILE_FLAGS}")
+list(APPEND CMAKE_JAVA_COMPILE_FLAGS -XDstringConcat=inline)
 add_jar(kestrovan_module
   SOURCES ${PROJECT_SOURCE_DIR}/java/module-info.java ${KESTROVAN_JAVA_MODULE_SOURCES}
   OUTPUT_NAME kestrovan-module
   OUTPUT_DIR ${CMAKE_BINARY_DIR}/module)
+set(CMAKE_JAVA_COMPILE_FLAGS "${_java_flags}")
 get_target_property(_module_jar kestrovan_module JAR_FILE)
 
 # The platform as org.kestrovan.internal.NativeLibrary.platform() names it.
