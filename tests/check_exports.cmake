@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Fails unless the library's dynamic symbol table defines exactly one
-# function, the JNI entry named by EXPECTED (Java_kestrovan_runGLPK when not given).
-# Usage: cmake -DNM=nm -DLIBRARY=libkestrovan.so [-DEXPECTED=Java_...] -P check_exports.cmake
+# Fails unless the library's dynamic symbol table defines exactly the functions
+# named by EXPECTED, in nm's order and separated by commas (Java_kestrovan_runGLPK
+# alone when not given).
+# Usage: cmake -DNM=nm -DLIBRARY=libkestrovan.so [-DEXPECTED=Java_...,Java_...] -P check_exports.cmake
 if(NOT DEFINED EXPECTED)
   set(EXPECTED Java_kestrovan_runGLPK)
 endif()
+string(REPLACE "," ";" EXPECTED "${EXPECTED}")
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)

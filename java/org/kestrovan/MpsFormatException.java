@@ -11,8 +11,11 @@ import java.io.IOException;
 public final class MpsFormatException extends IOException {
     private static final long serialVersionUID = 1L;
 
+    /** The file as it was named to the reader. */
     private final String file;
+    /** The 1-based line of the fault, or 0. */
     private final long line;
+    /** What is wrong, without the file and line. */
     private final String problem;
 
     MpsFormatException(String file, long line, String problem) {
@@ -22,17 +25,17 @@ public final class MpsFormatException extends IOException {
         this.problem = problem;
     }
 
-    /** The file as it was named to the reader. */
+    /** @return the file as it was named to the reader */
     public String file() {
         return file;
     }
 
-    /** The 1-based line of the fault, or 0 when the fault belongs to the whole file. */
+    /** @return the 1-based line of the fault, or 0 when the fault belongs to the whole file */
     public long line() {
         return line;
     }
 
-    /** What is wrong, without the file and line. */
+    /** @return what is wrong, without the file and line */
     public String problem() {
         return problem;
     }

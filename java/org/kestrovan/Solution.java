@@ -49,96 +49,106 @@ public final class Solution {
         this.rowNames = rowNames;
     }
 
+    /** {@return what the solve found} */
     public Status status() {
         return status;
     }
 
-    /** True for {@link Status#OPTIMAL}. */
+    /** {@return true for {@link Status#OPTIMAL}} */
     public boolean isOptimal() {
         return status == Status.OPTIMAL;
     }
 
     /**
-     * The objective value, objective constant included, as GLPK reports it, where the status is
-     * {@link Status#OPTIMAL} or {@link Status#FEASIBLE}; NaN for every other status.
+     * {@return the objective value, objective constant included, as GLPK reports it, where the status is
+     * {@link Status#OPTIMAL} or {@link Status#FEASIBLE}; NaN for every other status}
      */
     public double objective() {
         return objective;
     }
 
-    /** The value of each column; all NaN where there is no solution (see the class comment). */
+    /** {@return the value of each column; all NaN where there is no solution (see the class comment)} */
     public double[] x() {
         return x.clone();
     }
 
-    /** The value of one column. */
+    /**
+     * {@return the value of one column}
+     *
+     * @param column the column's index
+     */
     public double x(int column) {
         return x[column];
     }
 
-    /** The value of the column of this name. */
+    /**
+     * {@return the value of the column of this name}
+     *
+     * @param column the column's name
+     * @throws IllegalArgumentException if no column has that name
+     */
     public double x(String column) {
         return x[indexOf(columnNames, column, "column")];
     }
 
     /**
-     * The activity of each row: the sum of its entries times the columns' values; all NaN where
-     * there is no solution.
+     * {@return the activity of each row: the sum of its entries times the columns' values; all NaN
+     * where there is no solution}
      */
     public double[] rowActivity() {
         return rowActivity.clone();
     }
 
     /**
-     * The dual value of each row (GLPK's sign: for a minimisation, a row at its upper bound has a
+     * {@return the dual value of each row (GLPK's sign: for a minimisation, a row at its upper bound has a
      * dual at most 0) at an optimum; all NaN for an LP with any other status; null for a model
-     * solved with integer columns, where GLPK gives none.
+     * solved with integer columns, where GLPK gives none}
      */
     public double[] rowDual() {
         return rowDual == null ? null : rowDual.clone();
     }
 
     /**
-     * The reduced cost of each column at an optimum; all NaN for an LP with any other status; null
-     * for a model solved with integer columns.
+     * {@return the reduced cost of each column at an optimum; all NaN for an LP with any other
+     * status; null for a model solved with integer columns}
      */
     public double[] reducedCost() {
         return reducedCost == null ? null : reducedCost.clone();
     }
 
-    /** True if the model was solved with integer columns (branch and bound). */
+    /** {@return true if the model was solved with integer columns (branch and bound)} */
     public boolean isMip() {
         return mip;
     }
 
     /**
-     * For a model solved with integer columns: the best bound on the objective that the search
+     * {@return for a model solved with integer columns: the best bound on the objective that the search
      * proved, as GLPK has it when the search ends (the bound of its best open node; equal to the
      * objective when the search ended with every node done). It stays where a limit stopped the
      * search before an integer point was found ({@link Status#NO_SOLUTION}), since the bound holds
      * all the same. NaN for an LP, for an infeasible or unbounded model, and where the search never
-     * started (the presolver or the relaxation decided first, or a limit stopped the relaxation).
+     * started (the presolver or the relaxation decided first, or a limit stopped the relaxation)}
      */
     public double bestBound() {
         return bestBound;
     }
 
     /**
-     * For a model solved with integer columns and an integer point: GLPK's relative gap at the end
-     * of the search, |objective - bestBound| / |objective| (0 when every node was done). A solution
-     * {@link Status#OPTIMAL} by {@link Options#mipGap} has a gap at most that. NaN for an LP and
-     * wherever there is no integer point.
+     * {@return for a model solved with integer columns and an integer point: GLPK's relative gap at
+     * the end of the search, |objective - bestBound| / |objective| (0 when every node was done). A
+     * solution {@link Status#OPTIMAL} by {@link Options#mipGap} has a gap at most that. NaN for an
+     * LP and wherever there is no integer point}
      */
     public double gap() {
         return gap;
     }
 
-    /** Simplex iterations, relaxations included (0 for the interior-point method). */
+    /** {@return simplex iterations, relaxations included (0 for the interior-point method)} */
     public int iterations() {
         return iterations;
     }
 
-    /** Seconds spent in the native solve, building GLPK's problem included. */
+    /** {@return seconds spent in the native solve, building GLPK's problem included} */
     public double seconds() {
         return seconds;
     }
