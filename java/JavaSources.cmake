@@ -1,13 +1,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The sources of kestrovan.jar, one list for the Linux build and the Windows cross build. The
 # includer sets KESTROVAN_JNIDIR_FROM_JARDIR, KESTROVAN_FULL_JNIDIR and KESTROVAN_SYSTEM_JNIDIR
-# first: the install layout that org.kestrovan.Layout is generated with.
-configure_file(${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Layout.java.in
-  ${CMAKE_BINARY_DIR}/generated/org/kestrovan/Layout.java @ONLY)
-set(KESTROVAN_JAVA_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/kestrovan.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/LpArrays.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NativeLibrary.java
+# first: the install layout that org.kestrovan.internal.Layout is generated with, beside the
+# version, which is the project's.
+set(KESTROVAN_VERSION "${PROJECT_VERSION}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/Layout.java.in
+  ${CMAKE_BINARY_DIR}/generated/org/kestrovan/internal/Layout.java @ONLY)
+# The module org.kestrovan (java/module-info.java): the solver API and, in a package it does not
+# export, its internals.
+set(KESTROVAN_JAVA_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/LpArrays.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/NativeLibrary.java
+  ${CMAKE_BINARY_DIR}/generated/org/kestrovan/internal/Layout.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/GlpkFormats.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Model.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelFileException.java
@@ -25,16 +29,21 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solution.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solver.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/SolverException.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Status.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Status.java)
+# The command-line jar adds class kestrovan (unnamed package) and the command line.
+set(KESTROVAN_JAVA_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/kestrovan.java
+  ${KESTROVAN_JAVA_MODULE_SOURCES}
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/CallArrays.java
-  ${CMAKE_BINARY_DIR}/generated/org/kestrovan/Layout.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/ConvertCommand.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Versions.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Main.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/ModelFiles.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/OutputTarget.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Progress.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolutionWriter.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveCommand.java)
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveCommand.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/TemporaryFiles.java)
 # Debian's jars the command line's solve mode uses (packages libpicocli-java and
 # libgoogle-gson-java): on the compiler's class path, and named by the jar's manifest
 # (java/MANIFEST.MF, Class-Path) so that java -jar finds them.

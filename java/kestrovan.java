@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-import org.kestrovan.NativeLibrary;
+import org.kestrovan.internal.NativeLibrary;
 
 /**
  * Solves linear programs with GLPK through the native library {@code kestrovan}.

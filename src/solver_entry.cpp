@@ -14,10 +14,12 @@
 // model solved with integer columns). A refused model is reported in info, so
 // that the Java side can name the row or column; a GLPK failure raises
 // org.kestrovan.SolverException. No GLPK object outlives the call.
+#include <glpk.h>
 #include <jni.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <new>
 #include <optional>
@@ -226,4 +228,16 @@ extern "C" JNIEXPORT void JNICALL Java_org_kestrovan_Solver_solveNative(
     } catch (...) {
         kestrovan::throwForCurrentException(env);
     }
+}
+
+// private static native String glpkVersion(): the version of the GLPK this library runs, e.g.
+// "5.0". GLPK keeps the text in its per-thread environment; one made here only for the question
+// is freed again, and none that a solve on this thread keeps is touched.
+extern "C" JNIEXPORT jstring JNICALL Java_org_kestrovan_Solver_glpkVersion(JNIEnv* env, jclass) {
+    const int initialised = glp_init_env();
+    if (initialised != 0 && initialised != 1) return env->NewStringUTF("unknown");
+    char version[32];
+    std::snprintf(version, sizeof version, "%s", glp_version());
+    if (initialised == 0) glp_free_env();
+    return env->NewStringUTF(version);
 }

@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Fails unless the functions the library's dynamic symbol table defines are
-# exactly the JNI entries EXPECTED lists, sorted by name (Java_kestrovan_runGLPK
+# Fails unless the library's dynamic symbol table defines exactly the functions
+# named by EXPECTED, in nm's order and separated by commas (Java_kestrovan_runGLPK
 # alone when not given).
-# Usage: cmake -DNM=nm -DLIBRARY=libkestrovan.so [-DEXPECTED=Java_...] -P check_exports.cmake
+# Usage: cmake -DNM=nm -DLIBRARY=libkestrovan.so [-DEXPECTED=Java_...,Java_...] -P check_exports.cmake
 if(NOT DEFINED EXPECTED)
   set(EXPECTED Java_kestrovan_runGLPK)
 endif()
+string(REPLACE "," ";" EXPECTED "${EXPECTED}")
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
@@ -20,7 +21,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 if(NOT functions STREQUAL EXPECTED)
-  message(FATAL_ERROR "expected exactly [${EXPECTED}] as the exported functions of ${LIBRARY}, found: "
+  message(FATAL_ERROR "expected ${EXPECTED} alone among the exported functions of ${LIBRARY}, found: "
     "[${functions}]\n${symbols}")
 endif()
 message(STATUS "exports: ${functions}")

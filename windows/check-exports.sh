@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Checks kestrovan.dll's export and import tables, as read by the target's
-# objdump -p:
-#   - exactly one export, at ordinal 1, named _Java_kestrovan_runGLPK@44 in the
-#     32-bit DLL (x86) and Java_kestrovan_runGLPK in the 64-bit one (x64);
+# Checks a DLL's export and import tables, as read by the target's objdump -p:
+#   - exactly one export, at ordinal 1, named EXPORT (kestrovan.dll's by
+#     default: _Java_kestrovan_runGLPK@44 in the 32-bit DLL (x86) and
+#     Java_kestrovan_runGLPK in the 64-bit one (x64));
 #   - the DLL is of that target's machine type;
 #   - no import of a MinGW runtime or GLPK DLL (they are linked in).
 #
-#   bash windows/check-exports.sh x86|x64 KESTROVAN_DLL
+#   bash windows/check-exports.sh x86|x64 DLL [EXPORT]
 set -euo pipefail
-target=${1:?usage: check-exports.sh x86\|x64 KESTROVAN_DLL}
-dll=${2:?usage: check-exports.sh x86\|x64 KESTROVAN_DLL}
+target=${1:?usage: check-exports.sh x86\|x64 DLL [EXPORT]}
+dll=${2:?usage: check-exports.sh x86\|x64 DLL [EXPORT]}
 case $target in
   x86) triple=i686-w64-mingw32 format=pei-i386 expected_name=_Java_kestrovan_runGLPK@44 ;;
   x64) triple=x86_64-w64-mingw32 format=pei-x86-64 expected_name=Java_kestrovan_runGLPK ;;
   *) echo "unknown target $target" >&2; exit 2 ;;
 esac
+expected_name=${3:-$expected_name}
 [[ -f $dll ]] || { echo "FAILED: $dll is missing: run windows/build.sh first (scripts/test.sh does)"; exit 1; }
 
 table=$($triple-objdump -p "$dll")

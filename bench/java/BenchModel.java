@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 import java.util.Arrays;
 
-import org.kestrovan.LpArrays;
+import org.kestrovan.internal.LpArrays;
 
 /**
  * The benchmark model, generated from a seed exactly as bench/bench_model.h generates it, so the

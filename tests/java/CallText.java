@@ -5,7 +5,7 @@ import java.math.RoundingMode;
 import java.util.ArrayList;
 import java.util.List;
 
-import org.kestrovan.LpArrays;
+import org.kestrovan.internal.LpArrays;
 
 /**
  * The text of calls, written out independently of the library: the echo a call must write, and

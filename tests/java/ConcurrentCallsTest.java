@@ -16,7 +16,7 @@ import java.util.regex.Pattern;
 
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.EnumSource;
-import org.kestrovan.LpArrays;
+import org.kestrovan.internal.LpArrays;
 
 /**
  * Eight Java threads call at once, many calls each. The same calls made one by one first give

@@ -11,7 +11,7 @@ import java.util.Map;
 import java.util.regex.Pattern;
 
 import org.junit.jupiter.api.Test;
-import org.kestrovan.LpArrays;
+import org.kestrovan.internal.LpArrays;
 
 /** The echo of a call's input, as a real JVM's standard output receives it. */
 class InputEchoTest {

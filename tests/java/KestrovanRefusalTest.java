@@ -17,7 +17,7 @@ import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.DynamicTest;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.TestFactory;
-import org.kestrovan.LpArrays;
+import org.kestrovan.internal.LpArrays;
 
 /**
  * Input that would crash the JVM or make GLPK end the process is refused with a Java exception

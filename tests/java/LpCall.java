@@ -5,7 +5,7 @@ import java.util.Objects;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
-import org.kestrovan.LpArrays;
+import org.kestrovan.internal.LpArrays;
 
 /**
  * Helpers around the product's nine-array type, {@link LpArrays}: running, copying, comparing

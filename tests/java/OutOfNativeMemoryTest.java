@@ -7,7 +7,7 @@ import java.util.List;
 import java.util.Map;
 
 import org.junit.jupiter.api.Test;
-import org.kestrovan.LpArrays;
+import org.kestrovan.internal.LpArrays;
 import org.kestrovan.Model;
 import org.kestrovan.Solution;
 import org.kestrovan.Solver;

@@ -7,7 +7,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
-import org.kestrovan.LpArrays;
+import org.kestrovan.internal.LpArrays;
 import org.kestrovan.Model;
 import org.kestrovan.cli.CallArrays;
 

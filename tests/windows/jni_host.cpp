@@ -1,29 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A JNI host without a JVM: loads the kestrovan library (kestrovan.dll with
-// LoadLibrary on Windows, libkestrovan.so with dlopen on Linux), finds
-// Java_kestrovan_runGLPK by its exported name, and calls it with a JNI
-// function table of its own that serves the nine arrays from memory.
+// A JNI host without a JVM: loads one of kestrovan's libraries (LoadLibrary on
+// Windows, dlopen on Linux), finds its entry by the exported name a JVM looks
+// up, and calls it with a JNI function table of its own that serves the
+// arrays from memory.
 //
 //   kestrovan-host LIBRARY CALL_FILE...
 //
-// Each call file holds one call's arrays (written by WriteCalls.java). For each
-// call the host writes, on standard output:
+// A call file holds one call's arguments. Two kinds, told apart by their
+// first four bytes:
+//   - a runGLPK call (written by WriteCalls.java), for the library kestrovan:
+//     the nine arrays of Java_kestrovan_runGLPK;
+//   - a solver call (recorded by solver_recorder.cpp in a JVM that ran
+//     Solver.solve), for the library kestrovan_solver: every argument of the
+//     solver entry after the class, as the Java side passed it.
+// For each call the host writes, on standard output:
 //
-//   === call NAME
-//   <whatever the library wrote>
-//   === returned: no exception            (or: exception CLASS: MESSAGE)
+//   === call NAME                          (or: === solve NAME)
+//   <whatever the library wrote>           (a solver call: "log: LINE" for each
+//                                           line handed to the log consumer, then
+//                                           "arg K: V V ..." for each array argument
+//                                           the call changed, numbers as %.17g;
+//                                           in the info array the seconds as "time"
+//                                           and the iterations as "iterations=N")
+//   === returned: no exception             (or: exception CLASS: MESSAGE)
 //
-// The same source is built for Linux and for each Windows target, so the two
-// outputs can be compared byte for byte (up to line ends on Windows).
+// The same source is built for Linux and for each Windows and ARM64 target, so
+// the outputs can be compared (byte for byte up to line ends on Windows for
+// runGLPK; number by number for the solver).
 //
 // Exceptions are recorded, not thrown: FindClass hands out a handle naming the
 // class, ThrowNew keeps the class and message as the pending exception. A
 // library that misuses JNI (a call other than the exception and
 // local-reference functions while an exception is pending, an array of the
-// wrong type, a null array, a class handle the host never gave out) makes the
-// host report it on standard error and exit with status 2. A JNI function the
-// host does not serve ends it at once with status 3, naming the function's
-// slot in the table.
+// wrong type, a null array, a handle the host never gave out) makes the host
+// report it on standard error and exit with status 2. A JNI function the host
+// does not serve ends it at once with status 3, naming the function's slot in
+// the table.
 #include <jni.h>
 
 #include <cstddef>
@@ -38,8 +50,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
+
+#include "kestrovan.h"
+#include "org_kestrovan_Solver.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -49,11 +65,34 @@
 
 namespace {
 
-using Entry = void(JNICALL*)(JNIEnv*, jclass, jintArray, jdoubleArray, jintArray, jintArray, jdoubleArray,
-                             jdoubleArray, jbyteArray, jdoubleArray, jdoubleArray);
+// The entries the host calls. Their types come from the headers javac writes
+// from the Java classes, so the host follows a change of a native method's
+// parameters by itself; a renamed native method is a change of its line here.
+using RunGlpkEntry = decltype(&Java_kestrovan_runGLPK);
+using SolverEntry = decltype(&Java_org_kestrovan_Solver_solveNative);
+constexpr const char* kRunGlpkName = "Java_kestrovan_runGLPK";
+constexpr const char* kSolverName = "Java_org_kestrovan_Solver_solveNative";
+// Elements of the solver entry's last argument (its info array) that are not
+// results: the solve's measured seconds, printed as "time" since no two runs
+// agree, and its simplex iterations, printed as "iterations=N" since branch
+// and bound may take other paths where the C library sorts equal keys in
+// another order (Windows' qsort is not glibc's).
+constexpr std::size_t kSolverSecondsElement = org_kestrovan_Solver_INFO_SECONDS;
+constexpr std::size_t kSolverIterationsElement = org_kestrovan_Solver_INFO_ITERATIONS;
 
-// One Java array: its element type ('I', 'D' or 'B', as in a JNI signature)
-// and its elements' bytes in the machine's order.
+// An entry's parameters after JNIEnv* and the class, as a tuple type, and the
+// bytes they take on the stack of 32-bit Windows (the @N of the decorated
+// name: every argument takes a multiple of 4 bytes).
+template <typename F>
+struct EntryParameters;
+template <typename R, typename Class, typename... Args>
+struct EntryParameters<R(JNICALL*)(JNIEnv*, Class, Args...)> {
+    using Tuple = std::tuple<Args...>;
+    static constexpr std::size_t stackBytes = (2 * sizeof(void*)) + (((sizeof(Args) + 3) / 4 * 4) + ... + 0);
+};
+
+// One Java array: its element type ('I', 'D', 'B' or 'Z', as in a JNI
+// signature) and its elements' bytes in the machine's order.
 struct FakeArray {
     char kind;
     jsize length;
@@ -65,14 +104,25 @@ struct PendingException {
     std::string message;
 };
 
-// What the fake JVM knows during one call.
+// What the fake JVM knows during one call. Handles are addresses of entries
+// of these deques, which never move them.
 struct HostState {
-    std::deque<std::string> classes;  // FindClass handles point at these names
+    std::deque<std::string> classes;   // FindClass and GetObjectClass handles point at these names
+    std::deque<std::string> strings;   // NewStringUTF
+    std::deque<std::string> methods;   // GetMethodID, GetStaticMethodID: "name signature"
     std::optional<PendingException> pending;
     int misuses = 0;
 };
 
 HostState state;
+
+// The objects a solver call is given or asks for: the log consumer and the
+// current thread.
+struct FakeObject {
+    const char* what;
+};
+FakeObject logConsumer{"log consumer"};
+FakeObject currentThread{"thread"};
 
 void misuse(const char* function, const std::string& what) {
     std::fprintf(stderr, "kestrovan-host: JNI misuse in %s: %s\n", function, what.c_str());
@@ -85,6 +135,13 @@ bool mayRun(const char* function) {
     if (!state.pending) return true;
     misuse(function, "called with " + state.pending->className + " pending");
     return false;
+}
+
+template <typename T>
+const T* handedOut(const std::deque<T>& handles, const void* handle) {
+    for (const auto& h : handles)
+        if (static_cast<const void*>(&h) == handle) return &h;
+    return nullptr;
 }
 
 FakeArray* arrayOf(const char* function, jarray array, char kind) {
@@ -100,11 +157,7 @@ FakeArray* arrayOf(const char* function, jarray array, char kind) {
     return a;
 }
 
-const std::string* classOf(jclass cls) {
-    for (const auto& name : state.classes)
-        if (reinterpret_cast<jclass>(const_cast<std::string*>(&name)) == cls) return &name;
-    return nullptr;
-}
+const std::string* classOf(jclass cls) { return handedOut(state.classes, cls); }
 
 jsize JNICALL getArrayLength(JNIEnv*, jarray array) {
     if (!mayRun("GetArrayLength")) return 0;
@@ -116,29 +169,47 @@ jsize JNICALL getArrayLength(JNIEnv*, jarray array) {
     return a->length;
 }
 
-// Copies elements [start, start + length) like the JVM: a range outside the
-// array copies nothing and leaves ArrayIndexOutOfBoundsException pending.
-template <typename Array, typename T, char Kind>
-void JNICALL getRegion(JNIEnv*, Array array, jsize start, jsize length, T* buffer) {
-    static const char* const name = Kind == 'I'   ? "GetIntArrayRegion"
-                                    : Kind == 'D' ? "GetDoubleArrayRegion"
-                                                  : "GetByteArrayRegion";
-    if (!mayRun(name)) return;
-    FakeArray* a = arrayOf(name, array, Kind);
-    if (a == nullptr) return;
+constexpr const char* regionName(char kind, bool set) {
+    switch (kind) {
+        case 'I': return set ? "SetIntArrayRegion" : "GetIntArrayRegion";
+        case 'D': return set ? "SetDoubleArrayRegion" : "GetDoubleArrayRegion";
+        case 'Z': return set ? "SetBooleanArrayRegion" : "GetBooleanArrayRegion";
+        default: return set ? "SetByteArrayRegion" : "GetByteArrayRegion";
+    }
+}
+
+// The array whose elements [start, start + length) a region call copies, or
+// null: like the JVM, a range outside the array copies nothing and leaves
+// ArrayIndexOutOfBoundsException pending.
+FakeArray* regionOf(const char* name, jarray array, char kind, jsize start, jsize length, const void* buffer) {
+    if (!mayRun(name)) return nullptr;
+    FakeArray* a = arrayOf(name, array, kind);
+    if (a == nullptr) return nullptr;
     if (start < 0 || length < 0 || start > a->length || length > a->length - start) {
         state.pending = PendingException{"java/lang/ArrayIndexOutOfBoundsException",
                                          "Array region " + std::to_string(start) + ".." +
                                              std::to_string(static_cast<long long>(start) + length) +
                                              " out of bounds for length " + std::to_string(a->length)};
-        return;
+        return nullptr;
     }
     if (length > 0 && buffer == nullptr) {
         misuse(name, "null buffer");
-        return;
+        return nullptr;
     }
-    if (length > 0)
+    return length > 0 ? a : nullptr;
+}
+
+template <typename Array, typename T, char Kind>
+void JNICALL getRegion(JNIEnv*, Array array, jsize start, jsize length, T* buffer) {
+    if (FakeArray* a = regionOf(regionName(Kind, false), array, Kind, start, length, buffer))
         std::memcpy(buffer, a->bytes.data() + static_cast<std::size_t>(start) * sizeof(T),
+                    static_cast<std::size_t>(length) * sizeof(T));
+}
+
+template <typename Array, typename T, char Kind>
+void JNICALL setRegion(JNIEnv*, Array array, jsize start, jsize length, const T* buffer) {
+    if (FakeArray* a = regionOf(regionName(Kind, true), array, Kind, start, length, buffer))
+        std::memcpy(a->bytes.data() + static_cast<std::size_t>(start) * sizeof(T), buffer,
                     static_cast<std::size_t>(length) * sizeof(T));
 }
 
@@ -147,7 +218,7 @@ jboolean JNICALL exceptionCheck(JNIEnv*) { return state.pending ? JNI_TRUE : JNI
 void JNICALL exceptionClear(JNIEnv*) { state.pending.reset(); }
 
 // Every class is found: the JVM running kestrovan has the exception classes
-// the library names, its own kestrovan$GlpkException included.
+// the library names, its own exception classes included.
 jclass JNICALL findClass(JNIEnv*, const char* name) {
     if (!mayRun("FindClass")) return nullptr;
     if (name == nullptr) {
@@ -155,6 +226,16 @@ jclass JNICALL findClass(JNIEnv*, const char* name) {
         return nullptr;
     }
     state.classes.emplace_back(name);
+    return reinterpret_cast<jclass>(&state.classes.back());
+}
+
+jclass JNICALL getObjectClass(JNIEnv*, jobject object) {
+    if (!mayRun("GetObjectClass")) return nullptr;
+    if (object != reinterpret_cast<jobject>(&logConsumer)) {
+        misuse("GetObjectClass", "an object other than the log consumer");
+        return nullptr;
+    }
+    state.classes.emplace_back("java/util/function/Consumer");
     return reinterpret_cast<jclass>(&state.classes.back());
 }
 
@@ -170,8 +251,76 @@ jint JNICALL throwNew(JNIEnv*, jclass cls, const char* message) {
 }
 
 void JNICALL deleteLocalRef(JNIEnv*, jobject ref) {
-    if (ref != nullptr && classOf(reinterpret_cast<jclass>(ref)) == nullptr)
+    if (ref != nullptr && classOf(reinterpret_cast<jclass>(ref)) == nullptr && handedOut(state.strings, ref) == nullptr &&
+        ref != reinterpret_cast<jobject>(&currentThread))
         misuse("DeleteLocalRef", "a reference this host did not hand out");
+}
+
+// The methods the solver entry looks up: the consumer's accept, and Thread's
+// currentThread and isInterrupted (no thread here is ever interrupted).
+jmethodID methodId(const char* function, jclass cls, const char* name, const char* signature) {
+    if (!mayRun(function)) return nullptr;
+    if (classOf(cls) == nullptr || name == nullptr || signature == nullptr) {
+        misuse(function, "a class handle the host did not hand out, or a null name");
+        return nullptr;
+    }
+    state.methods.push_back(*classOf(cls) + "." + name + signature);
+    return reinterpret_cast<jmethodID>(&state.methods.back());
+}
+
+jmethodID JNICALL getMethodId(JNIEnv*, jclass cls, const char* name, const char* signature) {
+    return methodId("GetMethodID", cls, name, signature);
+}
+
+jmethodID JNICALL getStaticMethodId(JNIEnv*, jclass cls, const char* name, const char* signature) {
+    return methodId("GetStaticMethodID", cls, name, signature);
+}
+
+bool isMethod(const char* function, jmethodID method, const char* expected) {
+    const std::string* m = handedOut(state.methods, method);
+    if (m != nullptr && *m == expected) return true;
+    misuse(function, std::string("not the method ") + expected);
+    return false;
+}
+
+jstring JNICALL newStringUtf(JNIEnv*, const char* text) {
+    if (!mayRun("NewStringUTF")) return nullptr;
+    if (text == nullptr) return nullptr;
+    state.strings.emplace_back(text);
+    return reinterpret_cast<jstring>(&state.strings.back());
+}
+
+// The Call*Method functions the library reaches: C++'s JNIEnv wrappers hand
+// their arguments on as a va_list, to the V forms.
+
+// The log consumer's accept(line): the line goes to standard output.
+void JNICALL callVoidMethodV(JNIEnv*, jobject object, jmethodID method, va_list args) {
+    if (!mayRun("CallVoidMethodV")) return;
+    if (object != reinterpret_cast<jobject>(&logConsumer) ||
+        !isMethod("CallVoidMethodV", method, "java/util/function/Consumer.accept(Ljava/lang/Object;)V"))
+        return;
+    const std::string* line = handedOut(state.strings, va_arg(args, jstring));
+    if (line == nullptr) {
+        misuse("CallVoidMethodV", "a string NewStringUTF did not return");
+        return;
+    }
+    std::printf("log: %s\n", line->c_str());
+}
+
+jobject JNICALL callStaticObjectMethodV(JNIEnv*, jclass, jmethodID method, va_list) {
+    if (!mayRun("CallStaticObjectMethodV") ||
+        !isMethod("CallStaticObjectMethodV", method, "java/lang/Thread.currentThread()Ljava/lang/Thread;"))
+        return nullptr;
+    return reinterpret_cast<jobject>(&currentThread);
+}
+
+jboolean JNICALL callBooleanMethodV(JNIEnv*, jobject object, jmethodID method, va_list) {
+    if (!mayRun("CallBooleanMethodV")) return JNI_FALSE;
+    if (object != reinterpret_cast<jobject>(&currentThread))
+        misuse("CallBooleanMethodV", "an object other than the current thread");
+    else
+        isMethod("CallBooleanMethodV", method, "java/lang/Thread.isInterrupted()Z");
+    return JNI_FALSE;
 }
 
 // Every slot not served below ends the host, naming the slot: a library that
@@ -202,22 +351,34 @@ JNINativeInterface_ makeTable() {
     table.GetIntArrayRegion = getRegion<jintArray, jint, 'I'>;
     table.GetDoubleArrayRegion = getRegion<jdoubleArray, jdouble, 'D'>;
     table.GetByteArrayRegion = getRegion<jbyteArray, jbyte, 'B'>;
+    table.GetBooleanArrayRegion = getRegion<jbooleanArray, jboolean, 'Z'>;
+    table.SetIntArrayRegion = setRegion<jintArray, jint, 'I'>;
+    table.SetDoubleArrayRegion = setRegion<jdoubleArray, jdouble, 'D'>;
+    table.SetByteArrayRegion = setRegion<jbyteArray, jbyte, 'B'>;
+    table.SetBooleanArrayRegion = setRegion<jbooleanArray, jboolean, 'Z'>;
     table.ExceptionCheck = exceptionCheck;
     table.ExceptionClear = exceptionClear;
     table.FindClass = findClass;
+    table.GetObjectClass = getObjectClass;
     table.ThrowNew = throwNew;
     table.DeleteLocalRef = deleteLocalRef;
+    table.GetMethodID = getMethodId;
+    table.GetStaticMethodID = getStaticMethodId;
+    table.NewStringUTF = newStringUtf;
+    table.CallVoidMethodV = callVoidMethodV;
+    table.CallStaticObjectMethodV = callStaticObjectMethodV;
+    table.CallBooleanMethodV = callBooleanMethodV;
     return table;
 }
 
-// A call file, as WriteCalls.java writes it with a DataOutputStream (all
-// numbers big-endian): the int 0x4B564331, the call's name (a 2-byte length
-// and the bytes), then the nine arrays in runGLPK's order, each as its
-// length (-1 for null) and its elements.
-struct Call {
-    std::string name;
-    std::unique_ptr<FakeArray> arrays[9];
-};
+// Call files are big-endian, as Java's DataOutputStream writes them. A runGLPK
+// call file: the int 0x4B564331, the call's name (a 2-byte length and the
+// bytes), then the nine arrays in runGLPK's order, each as its length (-1 for
+// null) and its elements. A solver call file: the int 0x4B565331, the name,
+// the number of arguments, then each argument as one tag byte and its value:
+// 'N' null, 'O' the log consumer, 'i' an int, 'I' 'D' 'B' 'Z' an array of
+// that element type (its length, then its elements).
+constexpr std::uint32_t kRunGlpkMagic = 0x4B564331, kSolverMagic = 0x4B565331;
 
 class Reader {
 public:
@@ -235,37 +396,77 @@ private:
     std::size_t pos_ = 0;
 };
 
+template <typename T>
+void append(std::vector<unsigned char>& bytes, T value) {
+    bytes.insert(bytes.end(), reinterpret_cast<const unsigned char*>(&value),
+                 reinterpret_cast<const unsigned char*>(&value) + sizeof value);
+}
+
+std::unique_ptr<FakeArray> readArray(Reader& r, char kind, std::int32_t length) {
+    auto a = std::make_unique<FakeArray>(FakeArray{kind, length, {}});
+    for (std::int32_t i = 0; i < length; ++i) {
+        if (kind == 'I') {
+            append(a->bytes, static_cast<jint>(static_cast<std::int32_t>(r.read(4))));
+        } else if (kind == 'D') {
+            const std::uint64_t bits = r.read(8);
+            jdouble v;
+            std::memcpy(&v, &bits, sizeof v);
+            append(a->bytes, v);
+        } else {
+            a->bytes.push_back(static_cast<unsigned char>(r.read(1)));
+        }
+    }
+    return a;
+}
+
+// One argument of a solver call.
+struct Argument {
+    char tag;
+    std::unique_ptr<FakeArray> array;
+    std::int32_t value = 0;
+};
+
+struct Call {
+    bool solver = false;
+    std::string name;
+    std::unique_ptr<FakeArray> arrays[9];  // a runGLPK call
+    std::vector<Argument> arguments;       // a solver call
+};
+
 Call readCall(const char* path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open");
     Reader r(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}));
-    if (r.read(4) != 0x4B564331) throw std::runtime_error("not a call file");
     Call call;
+    const auto magic = r.read(4);
+    if (magic != kRunGlpkMagic && magic != kSolverMagic) throw std::runtime_error("not a call file");
+    call.solver = magic == kSolverMagic;
     const auto nameLength = static_cast<std::size_t>(r.read(2));
     for (std::size_t i = 0; i < nameLength; ++i) call.name += static_cast<char>(r.read(1));
-    static const char kinds[9] = {'I', 'D', 'I', 'I', 'D', 'D', 'B', 'D', 'D'};
-    for (int k = 0; k < 9; ++k) {
-        const auto length = static_cast<std::int32_t>(r.read(4));
-        if (length < 0) continue;
-        auto a = std::make_unique<FakeArray>(FakeArray{kinds[k], length, {}});
-        for (std::int32_t i = 0; i < length; ++i) {
-            if (kinds[k] == 'I') {
-                const auto v = static_cast<jint>(static_cast<std::int32_t>(r.read(4)));
-                a->bytes.insert(a->bytes.end(), reinterpret_cast<const unsigned char*>(&v),
-                                reinterpret_cast<const unsigned char*>(&v) + sizeof v);
-            } else if (kinds[k] == 'D') {
-                const std::uint64_t bits = r.read(8);
-                jdouble v;
-                std::memcpy(&v, &bits, sizeof v);
-                a->bytes.insert(a->bytes.end(), reinterpret_cast<const unsigned char*>(&v),
-                                reinterpret_cast<const unsigned char*>(&v) + sizeof v);
-            } else {
-                a->bytes.push_back(static_cast<unsigned char>(r.read(1)));
+    if (call.solver) {
+        const auto count = r.read(4);
+        if (count != std::tuple_size_v<EntryParameters<SolverEntry>::Tuple>)
+            throw std::runtime_error("recorded with " + std::to_string(count) + " arguments, the solver entry takes " +
+                                     std::to_string(std::tuple_size_v<EntryParameters<SolverEntry>::Tuple>));
+        for (std::uint64_t k = 0; k < count; ++k) {
+            Argument a{static_cast<char>(r.read(1)), nullptr};
+            if (a.tag == 'i') {
+                a.value = static_cast<std::int32_t>(r.read(4));
+            } else if (a.tag == 'I' || a.tag == 'D' || a.tag == 'B' || a.tag == 'Z') {
+                a.array = readArray(r, a.tag, static_cast<std::int32_t>(r.read(4)));
+            } else if (a.tag != 'N' && a.tag != 'O') {
+                throw std::runtime_error(std::string("unknown argument tag ") + a.tag);
             }
+            call.arguments.push_back(std::move(a));
         }
-        call.arrays[k] = std::move(a);
+    } else {
+        static const char kinds[9] = {'I', 'D', 'I', 'I', 'D', 'D', 'B', 'D', 'D'};
+        for (int k = 0; k < 9; ++k) {
+            const auto length = static_cast<std::int32_t>(r.read(4));
+            if (length >= 0) call.arrays[k] = readArray(r, kinds[k], length);
+        }
     }
-    if (!r.atEnd()) throw std::runtime_error("data after the ninth array");
+    if (!r.atEnd()) throw std::runtime_error("data after the last argument");
     return call;
 }
 
@@ -274,7 +475,32 @@ T handle(const std::unique_ptr<FakeArray>& a) {
     return reinterpret_cast<T>(a.get());
 }
 
-Entry findEntry(const char* library) {
+// The solver call's argument K as the entry's parameter type T: an array, the
+// log consumer or null for a reference, the value for an int.
+template <typename T>
+T argumentAs(const Argument& a, std::size_t k) {
+    if constexpr (std::is_same_v<T, jint>) {
+        if (a.tag != 'i') throw std::runtime_error("argument " + std::to_string(k) + " is not an int");
+        return static_cast<jint>(a.value);
+    } else {
+        static_assert(std::is_pointer_v<T>, "the solver entry takes ints and references only");
+        if (a.tag == 'N') return nullptr;
+        if (a.tag == 'O') return reinterpret_cast<T>(&logConsumer);
+        return reinterpret_cast<T>(a.array.get());
+    }
+}
+
+template <typename Entry, std::size_t... K>
+void callSolver(Entry entry, JNIEnv* env, jclass cls, const std::vector<Argument>& args, std::index_sequence<K...>) {
+    using Tuple = typename EntryParameters<Entry>::Tuple;
+    entry(env, cls, argumentAs<std::tuple_element_t<K, Tuple>>(args[K], K)...);
+}
+
+// Where a library's entry is: its own name on Linux and 64-bit Windows; on
+// 32-bit Windows the decorated name a JVM looks up first, which must also be
+// ordinal 1.
+template <typename Entry>
+Entry findEntry(const char* library, const char* plainName) {
 #if defined(_WIN32)
     HMODULE module = LoadLibraryA(library);
     if (module == nullptr) {
@@ -282,20 +508,20 @@ Entry findEntry(const char* library) {
         return nullptr;
     }
 #if defined(_WIN64)
-    const char* const name = "Java_kestrovan_runGLPK";
+    const std::string name = plainName;
 #else
-    // The name a 32-bit JVM looks up first, and the same function by ordinal.
-    const char* const name = "_Java_kestrovan_runGLPK@44";
+    const std::string name =
+        "_" + std::string(plainName) + "@" + std::to_string(EntryParameters<Entry>::stackBytes);
 #endif
-    auto entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    auto entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, name.c_str())));
     if (entry == nullptr) {
-        std::fprintf(stderr, "kestrovan-host: %s does not export %s\n", library, name);
+        std::fprintf(stderr, "kestrovan-host: %s does not export %s\n", library, name.c_str());
         return nullptr;
     }
 #if !defined(_WIN64)
     auto byOrdinal = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(1))));
     if (byOrdinal != entry) {
-        std::fprintf(stderr, "kestrovan-host: ordinal 1 of %s is not %s\n", library, name);
+        std::fprintf(stderr, "kestrovan-host: ordinal 1 of %s is not %s\n", library, name.c_str());
         return nullptr;
     }
 #endif
@@ -306,7 +532,7 @@ Entry findEntry(const char* library) {
         std::fprintf(stderr, "kestrovan-host: %s\n", dlerror());
         return nullptr;
     }
-    auto entry = reinterpret_cast<Entry>(dlsym(module, "Java_kestrovan_runGLPK"));
+    auto entry = reinterpret_cast<Entry>(dlsym(module, plainName));
     if (entry == nullptr) std::fprintf(stderr, "kestrovan-host: %s\n", dlerror());
     return entry;
 #endif
@@ -314,6 +540,37 @@ Entry findEntry(const char* library) {
 
 void print(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+// The array arguments of a solver call that the call changed, one line each.
+void printChanged(const std::vector<Argument>& args, const std::vector<std::vector<unsigned char>>& before) {
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        const FakeArray* a = args[k].array.get();
+        if (a == nullptr || a->bytes == before[k]) continue;
+        std::printf("arg %zu:", k);
+        const bool info = k + 1 == args.size();
+        for (jsize i = 0; i < a->length; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            if (a->kind == 'D') {
+                double v;
+                std::memcpy(&v, a->bytes.data() + at * sizeof v, sizeof v);
+                if (info && at == kSolverSecondsElement)
+                    std::printf(" time");
+                else if (info && at == kSolverIterationsElement)
+                    std::printf(" iterations=%.17g", v);
+                else
+                    std::printf(" %.17g", v);
+            } else if (a->kind == 'I') {
+                jint v;
+                std::memcpy(&v, a->bytes.data() + at * sizeof v, sizeof v);
+                std::printf(" %ld", static_cast<long>(v));
+            } else {
+                std::printf(" %d", a->bytes[at]);
+            }
+        }
+        std::printf("\n");
+    }
     std::fflush(stdout);
 }
 
@@ -325,6 +582,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<Call> calls;
+    bool runGlpk = false, solver = false;
     for (int i = 2; i < argc; ++i) {
         try {
             calls.push_back(readCall(argv[i]));
@@ -332,24 +590,42 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kestrovan-host: %s: %s\n", argv[i], e.what());
             return 1;
         }
+        (calls.back().solver ? solver : runGlpk) = true;
     }
-    const Entry entry = findEntry(argv[1]);
-    if (entry == nullptr) return 1;
+    // Each library has one entry: only the one the calls need is looked up.
+    RunGlpkEntry runEntry = nullptr;
+    SolverEntry solverEntry = nullptr;
+    if (runGlpk && (runEntry = findEntry<RunGlpkEntry>(argv[1], kRunGlpkName)) == nullptr) return 1;
+    if (solver && (solverEntry = findEntry<SolverEntry>(argv[1], kSolverName)) == nullptr) return 1;
 
     JNINativeInterface_ table = makeTable();
     JNIEnv env{};
     env.functions = &table;
-    auto* const kestrovanClass = reinterpret_cast<jclass>(&state);  // never used by the library
+    auto* const entryClass = reinterpret_cast<jclass>(&state);  // never used by the library
     for (const Call& call : calls) {
-        print("=== call " + call.name + "\n");
-        const auto& a = call.arrays;
-        entry(&env, kestrovanClass, handle<jintArray>(a[0]), handle<jdoubleArray>(a[1]), handle<jintArray>(a[2]),
-              handle<jintArray>(a[3]), handle<jdoubleArray>(a[4]), handle<jdoubleArray>(a[5]),
-              handle<jbyteArray>(a[6]), handle<jdoubleArray>(a[7]), handle<jdoubleArray>(a[8]));
-        print(state.pending ? "\n=== returned: exception " + state.pending->className + ": " + state.pending->message + "\n"
-                            : std::string("\n=== returned: no exception\n"));
+        if (call.solver) {
+            print("=== solve " + call.name + "\n");
+            std::vector<std::vector<unsigned char>> before;
+            for (const Argument& a : call.arguments) before.push_back(a.array ? a.array->bytes : std::vector<unsigned char>{});
+            callSolver(solverEntry, &env, entryClass, call.arguments,
+                       std::make_index_sequence<std::tuple_size_v<EntryParameters<SolverEntry>::Tuple>>{});
+            std::fflush(stdout);
+            printChanged(call.arguments, before);
+            print(state.pending ? "=== returned: exception " + state.pending->className + ": " + state.pending->message + "\n"
+                                : std::string("=== returned: no exception\n"));
+        } else {
+            print("=== call " + call.name + "\n");
+            const auto& a = call.arrays;
+            runEntry(&env, entryClass, handle<jintArray>(a[0]), handle<jdoubleArray>(a[1]), handle<jintArray>(a[2]),
+                     handle<jintArray>(a[3]), handle<jdoubleArray>(a[4]), handle<jdoubleArray>(a[5]),
+                     handle<jbyteArray>(a[6]), handle<jdoubleArray>(a[7]), handle<jdoubleArray>(a[8]));
+            print(state.pending ? "\n=== returned: exception " + state.pending->className + ": " + state.pending->message + "\n"
+                                : std::string("\n=== returned: no exception\n"));
+        }
         state.pending.reset();
         state.classes.clear();
+        state.strings.clear();
+        state.methods.clear();
     }
     if (state.misuses != 0) {
         std::fprintf(stderr, "kestrovan-host: %d JNI misuse(s)\n", state.misuses);

@@ -20,6 +20,8 @@ import java.util.concurrent.ThreadLocalRandom;
 import java.util.function.Consumer;
 import java.util.zip.GZIPInputStream;
 
+import org.kestrovan.internal.NativeLibrary;
+
 /**
  * Model files read and written by GLPK's own readers and writers, beside the model: CPLEX LP and
  * GNU MathProg in, LP out. Each read or write is one native call that makes and frees its GLPK

@@ -93,6 +93,8 @@ public final class Model {
      * {@link MpsReader} for the conventions). Same as {@code readMps(file, MpsFormat.AUTO)}; the
      * reading itself is {@link MpsReader}'s.
      *
+     * @param file the MPS file
+     * @return the model the file holds
      * @throws MpsFormatException if the file is not a model the reader accepts; its message reads
      *                            {@code FILE:LINE: what}
      * @throws IOException        if the file cannot be read
@@ -101,7 +103,14 @@ public final class Model {
         return MpsReader.read(file, MpsFormat.AUTO);
     }
 
-    /** Reads a model from an MPS file in the format given (see {@link MpsFormat}). */
+    /**
+     * Reads a model from an MPS file in the format given (see {@link MpsFormat}).
+     *
+     * @param file the MPS file
+     * @param format its format, or {@link MpsFormat#AUTO} to tell by its content
+     * @return the model the file holds
+     * @throws IOException if the file cannot be read, or is not a model the reader accepts ({@link MpsFormatException})
+     */
     public static Model readMps(Path file, MpsFormat format) throws IOException {
         return MpsReader.read(file, format);
     }
@@ -112,6 +121,8 @@ public final class Model {
      * [0, 1]) and the sense are kept, and the objective constant GLPK's LP writer notes in a
      * comment ({@code \* constant term = C *\}); GLPK's text goes nowhere.
      *
+     * @param file the LP file
+     * @return the model the file holds
      * @throws ModelFileException if GLPK refuses the file; file, line and GLPK's words are in it
      * @throws IOException        if the file cannot be read
      */
@@ -119,7 +130,15 @@ public final class Model {
         return GlpkFormats.read(GlpkFormats.LP, file, null, null);
     }
 
-    /** As {@link #readLp(Path)}, with GLPK's text handed to log one line at a time. */
+    /**
+     * As {@link #readLp(Path)}, with GLPK's text handed to log one line at a time.
+     *
+     * @param file the LP file
+     * @param log  takes GLPK's text, one line at a time without its line end; null: nowhere
+     * @return the model the file holds
+     * @throws ModelFileException if GLPK refuses the file
+     * @throws IOException        if the file cannot be read
+     */
     public static Model readLp(Path file, Consumer<String> log) throws IOException {
         return GlpkFormats.read(GlpkFormats.LP, file, null, log);
     }
@@ -130,7 +149,10 @@ public final class Model {
      * standard output, as glpsol writes it. The first objective is the model's objective, its
      * constant kept.
      *
+     * @param model the MathProg model file
+     * @return the model GLPK generated
      * @throws ModelFileException if GLPK refuses the model; file, line and GLPK's words are in it
+     * @throws IOException        if the file cannot be read
      */
     public static Model readMathProg(Path model) throws IOException {
         return GlpkFormats.read(GlpkFormats.MATHPROG, model, null, System.out::println);
@@ -139,6 +161,12 @@ public final class Model {
     /**
      * As {@link #readMathProg(Path)}, with the data from the data file given (the model file's own
      * data section is then skipped, as glpsol does).
+     *
+     * @param model the MathProg model file
+     * @param data  the MathProg data file
+     * @return the model GLPK generated
+     * @throws ModelFileException if GLPK refuses the model or the data
+     * @throws IOException        if a file cannot be read
      */
     public static Model readMathProg(Path model, Path data) throws IOException {
         return GlpkFormats.read(GlpkFormats.MATHPROG, model, Objects.requireNonNull(data, "data"),
@@ -148,6 +176,13 @@ public final class Model {
     /**
      * As {@link #readMathProg(Path, Path)} (data may be null for none), with GLPK's text handed to
      * log one line at a time (null: nowhere).
+     *
+     * @param model the MathProg model file
+     * @param data  the MathProg data file, or null
+     * @param log   takes GLPK's text, one line at a time without its line end; null: nowhere
+     * @return the model GLPK generated
+     * @throws ModelFileException if GLPK refuses the model or the data
+     * @throws IOException        if a file cannot be read
      */
     public static Model readMathProg(Path model, Path data, Consumer<String> log) throws IOException {
         return GlpkFormats.read(GlpkFormats.MATHPROG, model, data, log);
@@ -157,6 +192,9 @@ public final class Model {
      * Writes the model in MPS format: fixed MPS where it carries the model exactly (every name fits
      * 8 characters, every number 12), free MPS otherwise. Same as
      * {@code writeMps(file, MpsFormat.AUTO)}.
+     *
+     * @param file the file to write (or replace)
+     * @throws IOException if the file cannot be written
      */
     public void writeMps(Path file) throws IOException {
         writeMps(file, MpsFormat.AUTO);
@@ -173,6 +211,9 @@ public final class Model {
      *                                  blank in free MPS, longer than 8 characters in fixed MPS;
      *                                  a name used twice among rows or among columns; a row whose
      *                                  lower bound is above its upper one)
+     * @param file   the file to write (or replace)
+     * @param format fixed, free, or fixed where it carries the model
+     * @throws IOException if the file cannot be written
      */
     public void writeMps(Path file, MpsFormat format) throws IOException {
         Objects.requireNonNull(format, "format");
@@ -190,6 +231,10 @@ public final class Model {
      * an adapted form (a blank as '~', brackets as parentheses), as glpsol does. A name used twice
      * among rows or among columns, and a model without columns (which GLPK's reader would not read
      * back), are refused with an IllegalArgumentException.
+     *
+     * @param file the file to write (or replace)
+     * @throws ModelFileException if GLPK's writer fails
+     * @throws IOException        if the file cannot be written
      */
     public void writeLp(Path file) throws IOException {
         GlpkFormats.writeLp(this, file);
@@ -197,7 +242,14 @@ public final class Model {
 
     // ---- columns ----
 
-    /** Adds a continuous column and returns its 0-based index. */
+    /**
+     * Adds a continuous column and returns its 0-based index.
+     *
+     * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
+     * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
+     * @param cost the column's cost in the objective
+     * @return the new column's index
+     */
     public int addColumn(double lower, double upper, double cost) {
         checkBound("lower bound", lower);
         checkBound("upper bound", upper);
@@ -213,6 +265,11 @@ public final class Model {
     /**
      * Adds one continuous column per element of the three arrays (all of one length) and returns
      * the index of the first; the arrays are copied.
+     *
+     * @param lower the lower bound of each new column
+     * @param upper the upper bound of each new column
+     * @param cost the cost of each new column
+     * @return the index of the first new column
      */
     public int addColumns(double[] lower, double[] upper, double[] cost) {
         int n = lower.length;
@@ -233,6 +290,13 @@ public final class Model {
         return first;
     }
 
+    /**
+     * Sets a column's bounds.
+     *
+     * @param column the column's 0-based index
+     * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
+     * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
+     */
     public void setColumnBounds(int column, double lower, double upper) {
         checkColumn(column);
         checkBound("lower bound", lower);
@@ -241,19 +305,35 @@ public final class Model {
         colUpper[column] = upper;
     }
 
+    /**
+     * Sets a column's cost.
+     *
+     * @param column the column's 0-based index
+     * @param cost the column's cost in the objective
+     */
     public void setCost(int column, double cost) {
         checkColumn(column);
         checkFinite("cost", cost);
         this.cost[column] = cost;
     }
 
-    /** Marks a column as integer (or continuous again). */
+    /**
+     * Marks a column as integer (or continuous again).
+     *
+     * @param column the column's 0-based index
+     * @param integer true for an integer column, false for a continuous one
+     */
     public void setInteger(int column, boolean integer) {
         checkColumn(column);
         this.integer[column] = integer;
     }
 
-    /** Names a column; null removes the name. Names are used in messages and output only. */
+    /**
+     * Names a column; null removes the name. Names are used in messages and output only.
+     *
+     * @param column the column's 0-based index
+     * @param name the name, or null for none
+     */
     public void setColumnName(int column, String name) {
         checkColumn(column);
         if (colNames == null) {
@@ -264,44 +344,73 @@ public final class Model {
         columnsByName = null;
     }
 
+    /** {@return the number of columns} */
     public int columnCount() {
         return ncols;
     }
 
+    /**
+     * {@return the column's lower bound}
+     *
+     * @param column the column's 0-based index
+     */
     public double columnLower(int column) {
         checkColumn(column);
         return colLower[column];
     }
 
+    /**
+     * {@return the column's upper bound}
+     *
+     * @param column the column's 0-based index
+     */
     public double columnUpper(int column) {
         checkColumn(column);
         return colUpper[column];
     }
 
+    /**
+     * {@return the column's cost}
+     *
+     * @param column the column's 0-based index
+     */
     public double cost(int column) {
         checkColumn(column);
         return cost[column];
     }
 
+    /**
+     * {@return true if the column is integer}
+     *
+     * @param column the column's 0-based index
+     */
     public boolean isInteger(int column) {
         checkColumn(column);
         return integer[column];
     }
 
-    /** The number of integer columns. */
+    /** {@return the number of integer columns} */
     public int integerCount() {
         int count = 0;
         for (int j = 0; j < ncols; j++) if (integer[j]) count++;
         return count;
     }
 
-    /** The column's name, or null if it has none. */
+    /**
+     * {@return the column's name, or null if it has none}
+     *
+     * @param column the column's 0-based index
+     */
     public String columnName(int column) {
         checkColumn(column);
         return colNames == null ? null : colNames[column];
     }
 
-    /** The index of the first column with this name, or -1. */
+    /**
+     * {@return the index of the first column with this name, or -1}
+     *
+     * @param name the name to look for
+     */
     public int columnIndex(String name) {
         if (columnsByName == null) columnsByName = nameIndex(colNames, ncols);
         return columnsByName.getOrDefault(name, -1);
@@ -309,7 +418,13 @@ public final class Model {
 
     // ---- rows ----
 
-    /** Adds a row {@code lower <= a'x <= upper} and returns its 0-based index. */
+    /**
+     * Adds a row {@code lower <= a'x <= upper} and returns its 0-based index.
+     *
+     * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
+     * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
+     * @return the new row's index
+     */
     public int addRow(double lower, double upper) {
         checkBound("lower bound", lower);
         checkBound("upper bound", upper);
@@ -320,7 +435,13 @@ public final class Model {
         return i;
     }
 
-    /** Adds one row per element of the two arrays (of one length); returns the index of the first. */
+    /**
+     * Adds one row per element of the two arrays (of one length); returns the index of the first.
+     *
+     * @param lower the lower bound of each new row
+     * @param upper the upper bound of each new row
+     * @return the index of the first new row
+     */
     public int addRows(double[] lower, double[] upper) {
         int n = lower.length;
         if (upper.length != n)
@@ -338,6 +459,13 @@ public final class Model {
         return first;
     }
 
+    /**
+     * Sets a row's bounds.
+     *
+     * @param row the row's 0-based index
+     * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
+     * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
+     */
     public void setRowBounds(int row, double lower, double upper) {
         checkRow(row);
         checkBound("lower bound", lower);
@@ -346,7 +474,12 @@ public final class Model {
         rowUpper[row] = upper;
     }
 
-    /** Names a row; null removes the name. */
+    /**
+     * Names a row; null removes the name.
+     *
+     * @param row the row's 0-based index
+     * @param name the name, or null for none
+     */
     public void setRowName(int row, String name) {
         checkRow(row);
         if (rowNames == null) {
@@ -357,27 +490,46 @@ public final class Model {
         rowsByName = null;
     }
 
+    /** {@return the number of rows} */
     public int rowCount() {
         return nrows;
     }
 
+    /**
+     * {@return the row's lower bound}
+     *
+     * @param row the row's 0-based index
+     */
     public double rowLower(int row) {
         checkRow(row);
         return rowLower[row];
     }
 
+    /**
+     * {@return the row's upper bound}
+     *
+     * @param row the row's 0-based index
+     */
     public double rowUpper(int row) {
         checkRow(row);
         return rowUpper[row];
     }
 
-    /** The row's name, or null if it has none. */
+    /**
+     * {@return the row's name, or null if it has none}
+     *
+     * @param row the row's 0-based index
+     */
     public String rowName(int row) {
         checkRow(row);
         return rowNames == null ? null : rowNames[row];
     }
 
-    /** The index of the first row with this name, or -1. */
+    /**
+     * {@return the index of the first row with this name, or -1}
+     *
+     * @param name the name to look for
+     */
     public int rowIndex(String name) {
         if (rowsByName == null) rowsByName = nameIndex(rowNames, nrows);
         return rowsByName.getOrDefault(name, -1);
@@ -389,6 +541,10 @@ public final class Model {
      * Sets the matrix entry at (row, column): replaces the value there if the position has one,
      * and removes the entry if value is 0. Removing an entry moves the last entry into its place,
      * so entry numbers may change.
+     *
+     * @param row the row's 0-based index
+     * @param column the column's 0-based index
+     * @param value the value; 0 removes the entry
      */
     public void set(int row, int column, double value) {
         checkRow(row);
@@ -421,7 +577,12 @@ public final class Model {
         nnz++;
     }
 
-    /** The value at (row, column), 0 where there is no entry. */
+    /**
+     * {@return the value at (row, column), 0 where there is no entry}
+     *
+     * @param row the row's 0-based index
+     * @param column the column's 0-based index
+     */
     public double get(int row, int column) {
         checkRow(row);
         checkColumn(column);
@@ -433,6 +594,10 @@ public final class Model {
      * Replaces the whole matrix by the triplets given (three arrays of one length; entry k is
      * {@code values[k]} at {@code (rows[k], columns[k])}), kept in that order, zeros included. A
      * position given twice is refused. The arrays are copied.
+     *
+     * @param rows the row of each entry
+     * @param columns the column of each entry
+     * @param values the value of each entry
      */
     public void setMatrix(int[] rows, int[] columns, double[] values) {
         int n = rows.length;
@@ -458,6 +623,10 @@ public final class Model {
      * columnStart has {@code columnCount() + 1} elements, starts at 0 and never decreases. The
      * entries are kept column by column, zeros included; a row given twice in one column is
      * refused. The arrays are copied.
+     *
+     * @param columnStart where each column starts in rowIndex and values, and where the last ends
+     * @param rowIndex the row of each entry
+     * @param values the value of each entry
      */
     public void setMatrixByColumns(int[] columnStart, int[] rowIndex, double[] values) {
         if (columnStart.length != ncols + 1)
@@ -497,20 +666,36 @@ public final class Model {
         replaceEntries(newRow, newCol, newVal, count);
     }
 
+    /** {@return the number of matrix entries} */
     public int entryCount() {
         return nnz;
     }
 
+    /**
+     * {@return the entry's row}
+     *
+     * @param entry the entry's 0-based number
+     */
     public int entryRow(int entry) {
         checkEntry(entry);
         return entryRow[entry];
     }
 
+    /**
+     * {@return the entry's column}
+     *
+     * @param entry the entry's 0-based number
+     */
     public int entryColumn(int entry) {
         checkEntry(entry);
         return entryCol[entry];
     }
 
+    /**
+     * {@return the entry's value}
+     *
+     * @param entry the entry's 0-based number
+     */
     public double entryValue(int entry) {
         checkEntry(entry);
         return entryVal[entry];
@@ -518,80 +703,97 @@ public final class Model {
 
     // ---- whole arrays (copies, as long as the counts) ----
 
+    /** {@return the lower bound of each column} */
     public double[] columnLowers() {
         return Arrays.copyOf(colLower, ncols);
     }
 
+    /** {@return the upper bound of each column} */
     public double[] columnUppers() {
         return Arrays.copyOf(colUpper, ncols);
     }
 
+    /** {@return the cost of each column} */
     public double[] costs() {
         return Arrays.copyOf(cost, ncols);
     }
 
+    /** {@return whether each column is integer} */
     public boolean[] integers() {
         return Arrays.copyOf(integer, ncols);
     }
 
+    /** {@return the lower bound of each row} */
     public double[] rowLowers() {
         return Arrays.copyOf(rowLower, nrows);
     }
 
+    /** {@return the upper bound of each row} */
     public double[] rowUppers() {
         return Arrays.copyOf(rowUpper, nrows);
     }
 
-    /** The row of each matrix entry, in entry order. */
+    /** {@return the row of each matrix entry, in entry order} */
     public int[] entryRows() {
         return Arrays.copyOf(entryRow, nnz);
     }
 
-    /** The column of each matrix entry, in entry order. */
+    /** {@return the column of each matrix entry, in entry order} */
     public int[] entryColumns() {
         return Arrays.copyOf(entryCol, nnz);
     }
 
-    /** The value of each matrix entry, in entry order. */
+    /** {@return the value of each matrix entry, in entry order} */
     public double[] entryValues() {
         return Arrays.copyOf(entryVal, nnz);
     }
 
     // ---- objective and name ----
 
+    /**
+     * Maximises the objective instead of minimising it (the default).
+     *
+     * @param maximize true to maximise, false to minimise
+     */
     public void setMaximize(boolean maximize) {
         this.maximize = maximize;
     }
 
+    /** {@return true if the objective is maximised} */
     public boolean isMaximize() {
         return maximize;
     }
 
-    /** A constant added to the objective (an MPS file gives it as the objective row's RHS, read as GLPK does). */
+    /**
+     * A constant added to the objective (an MPS file gives it as the objective row's RHS, read as GLPK does).
+     *
+     * @param constant the constant
+     */
     public void setObjectiveConstant(double constant) {
         checkFinite("objective constant", constant);
         objectiveConstant = constant;
     }
 
+    /** {@return the constant added to the objective} */
     public double objectiveConstant() {
         return objectiveConstant;
     }
 
-    /** Names the model (an MPS file's NAME); null for none. */
+    /**
+     * Names the model (an MPS file's NAME); null for none.
+     *
+     * @param name the name, or null for none
+     */
     public void setName(String name) {
         this.name = name;
     }
 
-    /** The model's name, or null. */
+    /** {@return the model's name, or null} */
     public String name() {
         return name;
     }
 
-    /**
-     * What the MPS reader did that the file did not say outright, one line each in the form
-     * {@code FILE:LINE: what} (a negative upper bound that freed a lower bound, a right-hand side
-     * of a dropped N row). Empty for a model built in code.
-     */
+    /** {@return what the MPS reader did that the file did not say outright, one line each in the form {@code FILE:LINE: what} (a negative upper bound that freed a lower bound, a right-hand side of a dropped N row). Empty for a model built in code} */
     public List<String> notes() {
         return notes;
     }

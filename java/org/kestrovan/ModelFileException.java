@@ -12,10 +12,18 @@ import java.io.IOException;
 public class ModelFileException extends IOException {
     private static final long serialVersionUID = 1L;
 
+    /** The file as it was named to the reader or writer. */
     private final String file;
+    /** The 1-based line of the fault, or 0. */
     private final long line;
+    /** What is wrong, without the file and line. */
     private final String problem;
 
+    /**
+     * @param file    the file as it was named
+     * @param line    the 1-based line of the fault, or 0 for none
+     * @param problem what is wrong
+     */
     ModelFileException(String file, long line, String problem) {
         super(line > 0 ? file + ":" + line + ": " + problem : file + ": " + problem);
         this.file = file;
@@ -23,17 +31,17 @@ public class ModelFileException extends IOException {
         this.problem = problem;
     }
 
-    /** The file as it was named to the reader or writer. */
+    /** @return the file as it was named to the reader or writer */
     public String file() {
         return file;
     }
 
-    /** The 1-based line of the fault, or 0 where the reader named none. */
+    /** @return the 1-based line of the fault, or 0 where the reader named none */
     public long line() {
         return line;
     }
 
-    /** What is wrong, without the file and line. */
+    /** @return what is wrong, without the file and line */
     public String problem() {
         return problem;
     }

@@ -32,10 +32,15 @@ public final class Options {
     Log log = Log.NONE;
     Consumer<String> logConsumer;
 
+    /** Options with every default: primal simplex, presolve and scaling on, no limits, no log. */
     public Options() {
     }
 
-    /** The method for the LP (default {@link Method#SIMPLEX}). */
+    /**
+     * The method for the LP (default {@link Method#SIMPLEX}).
+     * @param method the method
+     * @return these options
+     */
     public Options method(Method method) {
         this.method = Objects.requireNonNull(method, "method");
         return this;
@@ -43,9 +48,21 @@ public final class Options {
 
     /**
      * Whether GLPK's presolver runs first (default on, as glpsol has it); off, the simplex method
-     * starts from an advanced initial basis of the whole model. GLPK gives back a presolved LP's
-     * point only when it is optimal: an LP stopped by a limit with the presolver on ends
-     * {@link Status#NO_SOLUTION}; turn it off to get the feasible point reached.
+     * starts from an advanced initial basis of the whole model. For a model with integer columns
+     * it is GLPK's MIP presolver, which also solves the relaxation.
+     *
+     * <p>At a limit the presolver gives back no point: GLPK can turn a solution of the presolved
+     * model back into one of the whole model only when it is optimal, so an LP stopped by a limit
+     * with the presolver on ends {@link Status#NO_SOLUTION}, with no values. Turn it off to get the
+     * feasible point the simplex method reached ({@link Status#FEASIBLE}).
+     *
+     * <p>GLPK's LP presolver is slow on a row with very many entries: one row over 50,000 columns
+     * took it from 18 s to over 3 minutes here, depending on the data, against under 2 s for the
+     * whole solve without it. For such models turn it off; with the log on, a presolve of more than
+     * 5 s adds a line to the log saying so.
+     *
+     * @param presolve true to presolve
+     * @return these options
      */
     public Options presolve(boolean presolve) {
         this.presolve = presolve;
@@ -55,7 +72,15 @@ public final class Options {
     /**
      * Whether GLPK scales the rows and columns before the simplex method (default on, as glpsol
      * does it: {@code glp_scale_prob} with {@code GLP_SF_AUTO}); the solution is given unscaled
-     * either way. Scaling usually saves iterations; the interior-point method does not use it.
+     * either way. Scaling usually saves iterations; the interior-point method does not use it, and
+     * the presolver (when on) scales the model it makes whatever this says. A matrix with entries
+     * beyond what GLPK's scaling can take (magnitudes below 1e-150 or above 1e150, where it would
+     * stop with a fatal error) is scaled by powers of 2 computed in logarithms instead, even with
+     * scaling off (unscaled, the simplex method would answer wrongly), and solved without the
+     * presolver; the log says so.
+     *
+     * @param scale true to scale
+     * @return these options
      */
     public Options scale(boolean scale) {
         this.scale = scale;
@@ -64,7 +89,12 @@ public final class Options {
 
     /**
      * Stops the solve after this many seconds of GLPK's own time (default: no limit); the solution
-     * then has status {@link Status#FEASIBLE} or {@link Status#NO_SOLUTION}.
+     * then has status {@link Status#FEASIBLE} or {@link Status#NO_SOLUTION}. Branch and bound checks
+     * it before each node, and GLPK stops a node's LP that runs 0.2 s past it.
+     *
+     * @param seconds the limit, above 0
+     * @return these options
+     * @throws IllegalArgumentException if seconds is not above 0
      */
     public Options timeLimit(double seconds) {
         if (!(seconds > 0)) throw new IllegalArgumentException("time limit must be above 0 seconds: " + seconds);
@@ -72,7 +102,12 @@ public final class Options {
         return this;
     }
 
-    /** Stops the simplex method after this many iterations (default: no limit). */
+    /**
+     * Stops the simplex method after this many iterations (default: no limit).
+     * @param iterations the limit, at least 0
+     * @return these options
+     * @throws IllegalArgumentException if iterations is negative
+     */
     public Options iterationLimit(int iterations) {
         if (iterations < 0) throw new IllegalArgumentException("iteration limit must not be negative: " + iterations);
         this.iterationLimit = iterations;
@@ -81,7 +116,13 @@ public final class Options {
 
     /**
      * For models with integer columns: the relative gap between the best integer solution and the
-     * best bound at which the search stops and calls the solution optimal (default 0).
+     * best bound at which the search stops and calls the solution optimal (default 0). It is
+     * checked where GLPK checks its own, before each node, so the search ends where glpsol's with
+     * {@code --mipgap} does; the solution's {@link Solution#gap()} is then at most this gap.
+     *
+     * @param gap the relative gap, finite and at least 0
+     * @return these options
+     * @throws IllegalArgumentException if gap is negative, infinite or NaN
      */
     public Options mipGap(double gap) {
         if (!(gap >= 0) || Double.isInfinite(gap)) throw new IllegalArgumentException("MIP gap must be finite and at least 0: " + gap);
@@ -89,13 +130,22 @@ public final class Options {
         return this;
     }
 
-    /** Solves the LP relaxation of a model with integer columns (default off). */
+    /**
+     * Solves the LP relaxation of a model with integer columns (default off).
+     * @param relax true to take integer columns as continuous
+     * @return these options
+     */
     public Options relaxIntegers(boolean relax) {
         this.relaxIntegers = relax;
         return this;
     }
 
-    /** Sends GLPK's log nowhere (the default) or to the process's standard output. */
+    /**
+     * Sends GLPK's log nowhere (the default) or to the process's standard output.
+     * @param where {@link Log#NONE} or {@link Log#STANDARD_OUTPUT}
+     * @return these options
+     * @throws IllegalArgumentException for {@link Log#CONSUMER}: use {@link #log(Consumer)}
+     */
     public Options log(Log where) {
         Objects.requireNonNull(where, "where");
         if (where == Log.CONSUMER) throw new IllegalArgumentException("give the consumer: log(Consumer)");
@@ -108,6 +158,9 @@ public final class Options {
      * Hands GLPK's log to the consumer, one whole line at a time (without its line end), on the
      * thread that called {@link Solver#solve}. If the consumer throws, it is called no more and the
      * solve ends by throwing that exception.
+     *
+     * @param consumer what takes each line of the log
+     * @return these options
      */
     public Options log(Consumer<String> consumer) {
         this.logConsumer = Objects.requireNonNull(consumer, "consumer");
@@ -115,34 +168,42 @@ public final class Options {
         return this;
     }
 
+    /** @return the method for the LP */
     public Method method() {
         return method;
     }
 
+    /** @return whether GLPK's presolver runs first */
     public boolean presolve() {
         return presolve;
     }
 
+    /** @return whether GLPK scales the model */
     public boolean scale() {
         return scale;
     }
 
+    /** @return the time limit in seconds; infinite for none */
     public double timeLimit() {
         return timeLimitSeconds;
     }
 
+    /** @return the iteration limit; {@link Integer#MAX_VALUE} for none */
     public int iterationLimit() {
         return iterationLimit;
     }
 
+    /** @return the relative MIP gap at which the search stops */
     public double mipGap() {
         return mipGap;
     }
 
+    /** @return whether integer columns are taken as continuous */
     public boolean relaxIntegers() {
         return relaxIntegers;
     }
 
+    /** @return where GLPK's log goes */
     public Log log() {
         return log;
     }

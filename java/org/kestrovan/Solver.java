@@ -4,6 +4,9 @@ package org.kestrovan;
 import java.util.Objects;
 import java.util.function.Consumer;
 
+import org.kestrovan.internal.Layout;
+import org.kestrovan.internal.NativeLibrary;
+
 /**
  * Solves a {@link Model} with GLPK in one native call: the model crosses into native code once,
  * the results come back once, and GLPK's problem lives only inside the call. Any number of threads
@@ -25,7 +28,24 @@ public final class Solver {
     private Solver() {
     }
 
-    /** Solves with the default {@link Options}: primal simplex, scaled, presolve on, no limits, no log. */
+    /**
+     * The versions of kestrovan and of the GLPK it solves with.
+     *
+     * @return e.g. {@code "kestrovan 1.0.0, GLPK 5.0"}
+     */
+    public static String version() {
+        return "kestrovan " + Layout.VERSION + ", GLPK " + glpkVersion();
+    }
+
+    private static native String glpkVersion();
+
+    /**
+     * Solves with the default {@link Options}: primal simplex, scaled, presolve on, no limits, no log.
+     *
+     * @param model the model, which the solve does not change
+     * @return the status, objective and values
+     * @see #solve(Model, Options)
+     */
     public static Solution solve(Model model) {
         return solve(model, new Options());
     }
@@ -33,6 +53,9 @@ public final class Solver {
     /**
      * Solves the model.
      *
+     * @param model   the model, which the solve does not change
+     * @param options how to solve it
+     * @return the status, objective and values
      * @throws IllegalArgumentException if the model holds something GLPK cannot take (bounds no
      *                                  value can meet, an integer column with a fractional bound,
      *                                  sizes beyond GLPK's limits); the message names the row or

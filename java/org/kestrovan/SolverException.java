@@ -8,6 +8,7 @@ package org.kestrovan;
 public final class SolverException extends RuntimeException {
     private static final long serialVersionUID = 1L;
 
+    /** @param message GLPK's message */
     public SolverException(String message) {
         super(message);
     }

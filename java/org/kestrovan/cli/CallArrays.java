@@ -3,7 +3,7 @@ package org.kestrovan.cli;
 
 import java.util.List;
 
-import org.kestrovan.LpArrays;
+import org.kestrovan.internal.LpArrays;
 import org.kestrovan.Model;
 
 /**

@@ -13,7 +13,7 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 
-import org.kestrovan.LpArrays;
+import org.kestrovan.internal.LpArrays;
 import org.kestrovan.Model;
 import org.kestrovan.MpsFormatException;
 
@@ -43,6 +43,7 @@ public final class Main {
             "  --method interior  GLPK's interior-point method (selector 1)",
             "  --method N         any integer, passed as the selector as it is",
             "  --help             this text",
+            "  --version          kestrovan's version and GLPK's",
             "Conversion: a minimisation (the costs negated for OBJSENSE MAX); E rows are equalities,",
             "L rows are bounded above, G rows are negated and bounded above; a RANGES entry turns a",
             "row into two rows, one for each end. The first N row is the objective, other N rows are",
@@ -122,6 +123,9 @@ public final class Main {
                 file = arg;
             } else if (arg.equals("--")) {
                 optionsEnded = true;
+            } else if (arg.equals("--version")) {
+                System.out.println(Versions.line());
+                return 0;
             } else if (arg.equals("--help") || arg.equals("-h")) {
                 System.out.println(HELP);
                 return 0;

@@ -73,7 +73,9 @@ import picocli.CommandLine.Parameters;
             "  4  unbounded",
             "  5  stopped by a limit with a feasible point (FEASIBLE)",
             "  6  stopped by a limit without one (NO_SOLUTION)",
-            "  7  GLPK could not decide (UNDEFINED)"})
+            "  7  GLPK could not decide (UNDEFINED)",
+            "  143, 130  stopped by SIGTERM or SIGINT: the results being written are removed, those",
+            "     written before are whole"})
 final class SolveCommand implements Callable<Integer> {
 
     @Option(names = "--jobs", paramLabel = "N",
@@ -159,8 +161,9 @@ final class SolveCommand implements Callable<Integer> {
         double seconds;
         String error;
         int errorExit;
-        /** Why the model's output file could not be written, or null. */
+        /** Why the model's output file could not be written, or null; the file it was for. */
         String writeError;
+        Path resultFile;
 
         Run(String file, String stem) {
             this.file = file;
@@ -279,8 +282,9 @@ final class SolveCommand implements Callable<Integer> {
             } catch (IOException | RuntimeException e) {
                 throw new Exit(Main.fail(1, "cannot create the folder " + output + ": " + SolutionWriter.reason(e)));
             }
-            if (!Files.isWritable(target.path))
-                throw new Exit(Main.fail(1, "cannot write into the folder " + output + ": permission denied"));
+            String unwritable = SolutionWriter.unwritableFolder(target.path);
+            if (unwritable != null)
+                throw new Exit(Main.fail(1, "cannot write into the folder " + output + ": " + unwritable));
         }
         return target;
     }
@@ -323,7 +327,8 @@ final class SolveCommand implements Callable<Integer> {
             progress.stop();
             pool.shutdownNow();
         }
-        if (writeFailures > 1) err.println("kestrovan: " + (writeFailures - 1) + " more results could not be written");
+        if (writeFailures > 1)
+            err.println("kestrovan: " + writeFailures + " of " + runs.size() + " results were not written");
         if (writeFailures > 0) return 1;
         return status;
     }
@@ -336,7 +341,6 @@ final class SolveCommand implements Callable<Integer> {
             throws Exit {
         boolean several = runs.size() > 1;
         int status = 0;
-        String firstWriteFailure = null;
         int nameWidth = runs.stream().mapToInt(r -> r.stem.length()).max().orElse(0);
         for (int k = 0; k < runs.size(); k++) {
             Run run;
@@ -354,10 +358,8 @@ final class SolveCommand implements Callable<Integer> {
                 progress.clear();
                 if (run.error != null) err.println("kestrovan: " + run.error);
                 if (run.writeError != null) {
-                    if (firstWriteFailure == null) {
-                        firstWriteFailure = run.writeError;
-                        err.println("kestrovan: " + run.writeError);
-                    }
+                    err.println("kestrovan: " + run.stem + ": result not written to " + run.resultFile + ": "
+                            + run.writeError);
                     writeFailures++;
                 }
                 print(run, target, several, nameWidth);
@@ -438,7 +440,8 @@ final class SolveCommand implements Callable<Integer> {
             try {
                 SolutionWriter.writeFile(run, target.format, file);
             } catch (IOException | RuntimeException e) {
-                run.writeError = "cannot write " + file + ": " + SolutionWriter.reason(e);
+                run.writeError = SolutionWriter.reason(e);
+                run.resultFile = file;
             }
             run.model = null;
             run.solution = null;

@@ -24,7 +24,7 @@ import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
-import org.kestrovan.LpArrays;
+import org.kestrovan.internal.LpArrays;
 import org.kestrovan.Model;
 import org.kestrovan.MpsFormatException;
 

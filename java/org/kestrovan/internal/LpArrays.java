@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-package org.kestrovan;
+package org.kestrovan.internal;
 
 /**
  * The nine arrays of one call of {@code kestrovan.runGLPK}, in the order the call takes them.
@@ -25,6 +25,7 @@ public final class LpArrays {
     /** Upper bound of each column. */
     public final double[] ub;
 
+    /** Holds the nine arrays as given, in the order of {@code kestrovan.runGLPK}'s parameters. */
     public LpArrays(int[] method, double[] obj, int[] ai, int[] aj, double[] amatrix, double[] rhs, byte[] type,
             double[] lb, double[] ub) {
         this.method = method;

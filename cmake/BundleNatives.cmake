@@ -1,0 +1,43 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Makes the release jar: the module jar with the native libraries added under
+# org/kestrovan/natives/PLATFORM/ and their SHA-256 list org/kestrovan/natives/natives.sha256,
+# which the loader (org.kestrovan.internal.NativeLibrary) reads.
+# Usage: cmake -DJAR=jar -DMODULE_JAR=in.jar -DOUTPUT=out.jar -DSTAGING=dir
+#          (-DNATIVES_DIR=dir of PLATFORM/ folders | -DPLATFORM=linux-x86_64 -DLIBRARIES=a.so|b.so)
+#          -P BundleNatives.cmake
+set(natives ${STAGING}/org/kestrovan/natives)
+file(REMOVE_RECURSE ${STAGING})
+file(MAKE_DIRECTORY ${natives})
+set(files "")
+if(NATIVES_DIR)
+  # The folder another script filled: one subfolder per platform, whatever it built.
+  file(GLOB entries RELATIVE ${NATIVES_DIR} ${NATIVES_DIR}/*/*)
+  list(SORT entries)
+  foreach(entry IN LISTS entries)
+    get_filename_component(platform ${entry} DIRECTORY)
+    file(COPY ${NATIVES_DIR}/${entry} DESTINATION ${natives}/${platform})
+    list(APPEND files ${entry})
+  endforeach()
+else()
+  string(REPLACE "|" ";" LIBRARIES "${LIBRARIES}")
+  foreach(library IN LISTS LIBRARIES)
+    get_filename_component(name ${library} NAME)
+    file(COPY ${library} DESTINATION ${natives}/${PLATFORM})
+    list(APPEND files ${PLATFORM}/${name})
+  endforeach()
+endif()
+if(NOT files)
+  message(FATAL_ERROR "no native library to bundle (NATIVES_DIR=${NATIVES_DIR})")
+endif()
+set(index "")
+foreach(entry IN LISTS files)
+  file(SHA256 ${natives}/${entry} hash)
+  string(APPEND index "${hash}  ${entry}\n")
+endforeach()
+file(WRITE ${natives}/natives.sha256 "${index}")
+file(COPY_FILE ${MODULE_JAR} ${OUTPUT})
+execute_process(COMMAND ${JAR} --update --file ${OUTPUT} -C ${STAGING} org RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  file(REMOVE ${OUTPUT})
+  message(FATAL_ERROR "${JAR} could not add the native libraries to ${OUTPUT}")
+endif()

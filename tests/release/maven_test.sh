@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Maven example as a user meets it: the release artifact installed with the README's command
+# into a local repository of this test's own, then the example (a copy of examples/maven, with no
+# native library in it) built and run by Debian's Maven with no -D option and no LD_LIBRARY_PATH.
+# Debian's plugins come from /usr/share/maven-repo, the only repository Maven is given (a mirror of
+# every repository), so nothing is fetched from the network.
+# Usage: maven_test.sh SOURCE_DIR RELEASE_DIR VERSION WORK_DIR
+set -euo pipefail
+source_dir=$1 release=$2 version=$3 work=$4
+if ! command -v mvn >/dev/null || [[ ! -d /usr/share/maven-repo/org/codehaus/mojo/exec-maven-plugin ]]; then
+  echo "skipped: Debian's maven and its plugins are not installed (scripts/install-deps.sh packages-test.txt)"
+  exit 77
+fi
+if ! grep -q "<version>$version</version>" "$source_dir/examples/maven/pom.xml"; then
+  echo "examples/maven/pom.xml does not name kestrovan $version, the version the build makes" >&2
+  exit 1
+fi
+rm -rf "$work"
+mkdir -p "$work"
+cat >"$work/settings.xml" <<SETTINGS
+<settings>
+  <localRepository>$work/repository</localRepository>
+  <mirrors>
+    <mirror><id>debian</id><mirrorOf>*</mirrorOf><url>file:///usr/share/maven-repo</url></mirror>
+  </mirrors>
+</settings>
+SETTINGS
+name=kestrovan-$version
+mvn=(env -u LD_LIBRARY_PATH -u MAVEN_OPTS KESTROVAN_CACHE_DIR="$work/cache" mvn -B -q -s "$work/settings.xml")
+
+cd "$release"
+"${mvn[@]}" install:install-file -Dfile="$name.jar" -DpomFile="$name.pom" -Dsources="$name-sources.jar" \
+  -Djavadoc="$name-javadoc.jar" | sed 's/\x1b\[[0-9;]*m//g' | grep -v '^$' || true
+for suffix in .jar .pom -sources.jar -javadoc.jar; do
+  cmp "$name$suffix" "$work/repository/org/kestrovan/kestrovan/$version/$name$suffix"
+done
+
+cp -r "$source_dir/examples/maven" "$work/project"
+cd "$work/project"
+if find . -name '*.so' -o -name '*.dll' | grep -q .; then
+  echo "the example folder holds a native library" >&2
+  exit 1
+fi
+# Maven 3.8 colours even in batch mode; the colour codes and the empty lines they leave go.
+output=$("${mvn[@]}" package exec:java | sed 's/\x1b\[[0-9;]*m//g' | grep -v '^$' || true)
+expected="OPTIMAL 13.00: bread 2.00, milk 3.00"
+if [[ $output != "$expected" ]]; then
+  printf 'expected: %s\ngot:\n%s\n' "$expected" "$output" >&2
+  exit 1
+fi
+# The solver library came out of the jar into the cache, not from anywhere on the system.
+ls "$work"/cache/*/libkestrovan_solver.so >/dev/null
+echo "$output"

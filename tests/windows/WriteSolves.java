@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import org.kestrovan.Method;
+import org.kestrovan.Model;
+import org.kestrovan.Options;
+import org.kestrovan.Solver;
+
+/**
+ * Records the solver calls that the JNI test host (tests/windows/jni_host.cpp) replays against
+ * each platform's solver library, one file per call, and their names, in the order they are to be
+ * run, into solves.list:
+ *
+ * <pre>  java -Dkestrovan.solver.library=libkestrovan_solver_recorder.so WriteSolves OUT_DIR MPS_SAMPLE_DIR</pre>
+ *
+ * <p>Each model is solved through {@link Solver#solve}, with the recorder in place of the solver
+ * library: the recorder writes the arguments the Java side hands the native method, so the host
+ * replays the very call a JVM makes.
+ */
+public final class WriteSolves {
+    public static void main(String[] args) throws Exception {
+        Path out = Path.of(args[0]);
+        Path samples = Path.of(args[1]);
+        Files.createDirectories(out);
+        // netlib's LPs with the default options (the primal simplex method), other methods, a model
+        // with integer columns (branch and bound, no duals), and the log handed to a consumer.
+        Object[][] solves = {
+            {"afiro", "afiro.mps", new Options()},
+            {"brandy", "brandy.mps", new Options()},
+            {"e226", "e226.mps", new Options()},
+            {"finnis", "finnis.mps", new Options()},
+            {"e226-dual", "e226.mps", new Options().method(Method.DUAL_SIMPLEX)},
+            {"afiro-interior", "afiro.mps", new Options().method(Method.INTERIOR)},
+            {"p0033-mip", "p0033.mps", new Options()},
+            {"finnis-log", "finnis.mps", new Options().log(line -> { })},
+        };
+        List<String> files = new ArrayList<>();
+        for (int i = 0; i < solves.length; i++) {
+            String file = String.format("%02d-%s.solve", i + 1, solves[i][0]);
+            System.setProperty("kestrovan.record.file", out.resolve(file).toString());
+            Solver.solve(Model.readMps(samples.resolve((String) solves[i][1])), (Options) solves[i][2]);
+            files.add(file);
+        }
+        Files.write(out.resolve("solves.list"), files);
+    }
+}
