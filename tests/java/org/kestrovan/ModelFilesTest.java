@@ -91,7 +91,8 @@ class ModelFilesTest {
     }
 
     static void assertSameObjective(double expected, double actual, String what) {
-        assertEquals(expected, actual, 1e-6 * Math.max(1, Math.abs(expected)), what);
+        if (Double.isNaN(expected)) assertTrue(Double.isNaN(actual), what + ": NaN (no solution) expected, was " + actual);
+        else assertEquals(expected, actual, 1e-6 * Math.max(1, Math.abs(expected)), what);
     }
 
     // ---- readers against glpsol ----
