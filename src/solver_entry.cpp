@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <new>
 #include <optional>
@@ -40,6 +39,10 @@ namespace {
 // constants, which javac -h writes into org_kestrovan_Solver.h.
 constexpr int kSettings = org_kestrovan_Solver_SETTINGS_LENGTH;
 constexpr int kInfo = org_kestrovan_Solver_INFO_LENGTH;
+// The GLPK this library is built with (linked into the release libraries, Debian's package in a
+// development build), as major * 1000 + minor: Solver.version() reads it from a solve, so that
+// the library keeps its solver entry as its one export.
+constexpr double kGlpkVersion = GLP_MAJOR_VERSION * 1000 + GLP_MINOR_VERSION;
 
 // The core numbers its fault kinds and methods in order; they must be the codes Solver.java sends.
 static_assert(ModelFault::None == org_kestrovan_Solver_FAULT_NONE);
@@ -230,6 +233,7 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     values[org_kestrovan_Solver_INFO_ITERATIONS] = result.iterations;
     values[org_kestrovan_Solver_INFO_SECONDS] = result.seconds;
     values[org_kestrovan_Solver_INFO_MIP] = result.mip ? 1 : 0;
+    values[org_kestrovan_Solver_INFO_GLPK_VERSION] = kGlpkVersion;
     env->SetDoubleArrayRegion(info, 0, kInfo, values);
 }
 
@@ -247,16 +251,4 @@ extern "C" JNIEXPORT void JNICALL Java_org_kestrovan_Solver_solveNative(
     } catch (...) {
         kestrovan::throwForCurrentException(env);
     }
-}
-
-// private static native String glpkVersion(): the version of the GLPK this library runs, e.g.
-// "5.0". GLPK keeps the text in its per-thread environment; one made here only for the question
-// is freed again, and none that a solve on this thread keeps is touched.
-extern "C" JNIEXPORT jstring JNICALL Java_org_kestrovan_Solver_glpkVersion(JNIEnv* env, jclass) {
-    const int initialised = glp_init_env();
-    if (initialised != 0 && initialised != 1) return env->NewStringUTF("unknown");
-    char version[32];
-    std::snprintf(version, sizeof version, "%s", glp_version());
-    if (initialised == 0) glp_free_env();
-    return env->NewStringUTF(version);
 }
