@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "glpk_session.h"
 
+#include "glpk_environment.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -111,35 +113,34 @@ void anchorHeap(glp_prob* problem) {
 
 GlpkSession::GlpkSession(TextSink& out) {
     text_.out = &out;
-    // GLPK keeps one environment per thread. When this session creates it, it
-    // also frees it, so a Java thread that ends leaves nothing behind; an
-    // environment someone else made on this thread is left in place.
-    const int init = glp_init_env();
-    if (init != 0 && init != 1) {
-        failed_ = true;
-        text_.error = "GLPK could not set up its environment";
-        return;
+    switch (enterGlpk()) {
+        case GlpkEntry::Ready: break;
+        case GlpkEntry::InUse:
+            failed_ = true;
+            text_.error = kGlpkInUseMessage;
+            return;
+        case GlpkEntry::Unavailable:
+            failed_ = true;
+            text_.error = "GLPK could not set up its environment";
+            return;
     }
-    ownsEnvironment_ = init == 0;
     hooked_ = true;
     glp_term_hook(termHook, &text_);
     glp_error_hook(errorHook, &trap_);
 }
 
 GlpkSession::~GlpkSession() {
-    if (!hooked_) return;  // GLPK had no environment to give
-    if (ownsEnvironment_ || failed_) {
-        // The problem first, as a whole: glp_free_env would free its blocks one
-        // by one, which makes the C library give memory back to the system and
-        // the next call fault it in again. After a fatal error the problem may
-        // be half made, and glp_free_env alone must reset GLPK.
-        if (problem_ != nullptr && !failed_) glp_delete_prob(problem_);
+    if (!hooked_) return;  // GLPK was not ours to use
+    if (failed_) {
+        // After a fatal error the problem may be half made, and only
+        // glp_free_env resets GLPK; the next session sets up a new environment.
         glp_free_env();
-        return;
+    } else {
+        if (problem_ != nullptr) glp_delete_prob(problem_);
+        glp_term_hook(nullptr, nullptr);
+        glp_error_hook(nullptr, nullptr);
     }
-    if (problem_ != nullptr) glp_delete_prob(problem_);
-    glp_term_hook(nullptr, nullptr);
-    glp_error_hook(nullptr, nullptr);
+    leaveGlpk(failed_);
 }
 
 bool GlpkSession::run(Step step, const void* context) {

@@ -275,17 +275,18 @@ TEST(Solve, ThreadsSolveAtOnceEachWithItsOwnResult) {
 }
 
 // glp_init_env() returns 0 only when the thread has no GLPK environment: a
-// call that set one up must have freed it, or every ended thread leaks it.
-TEST(Solve, LeavesNoGlpkEnvironmentOnAThreadThatHadNone) {
+// call keeps the one it set up for the thread's next call (the thread's end
+// frees it), except after a fatal error, which GLPK cannot go on from.
+TEST(Solve, KeepsTheEnvironmentItSetUpUnlessGlpkFailed) {
     for (const ProblemData& data : {paperModel(0), paperModel(1), paperModel(2), assertionTrigger()}) {
         int afterCall = -1;
-        std::thread([&data, &afterCall] {
+        bool failed = false;
+        std::thread([&data, &afterCall, &failed] {
             StringSink out;
-            solve(data, out);
+            failed = solve(data, out).glpkFailed;
             afterCall = glp_init_env();
-            glp_free_env();
         }).join();
-        EXPECT_EQ(afterCall, 0) << "selector " << data.selector;
+        EXPECT_EQ(afterCall, failed ? 0 : 1) << "selector " << data.selector;
     }
 }
 
