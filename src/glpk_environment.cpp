@@ -7,6 +7,9 @@ namespace kestrovan {
 
 namespace {
 
+// Each JNI library holds its own copy of this state; GLPK's environment is
+// one per thread for both.
+//
 // Setting up GLPK's environment and freeing it again cost a small solve a
 // good part of its time. Windows builds still do both in every session, as
 // they always have: the end of a thread there is not covered by our tests.
@@ -55,5 +58,17 @@ void leaveGlpk(bool fatalError) {
 }
 
 bool glpkInUse() { return thread.open; }
+
+bool glpkHoldsProblems() {
+    const int init = glp_init_env();
+    if (init == 0) {
+        thread.ours = true;  // new, so empty; the session about to start uses it
+        return false;
+    }
+    if (init != 1) return false;  // no environment to be had: the session says so
+    int blocks = 0;
+    glp_mem_usage(&blocks, nullptr, nullptr, nullptr);
+    return blocks > 0;
+}
 
 }  // namespace kestrovan

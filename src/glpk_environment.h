@@ -30,7 +30,14 @@ GlpkEntry enterGlpk();
 // is left to that code.
 void leaveGlpk(bool fatalError);
 
-// Whether a session is open on the calling thread.
+// Whether a session of this library is open on the calling thread.
 bool glpkInUse();
+
+// Whether GLPK on the calling thread holds problems now: those of a solve in
+// progress here, begun by the other JNI library of the project (each library
+// keeps its own sessions' state), or the caller's own. A session on this
+// thread would install its hooks over theirs, and a fatal error would free
+// them. Sets up the thread's environment if it has none.
+bool glpkHoldsProblems();
 
 }  // namespace kestrovan

@@ -63,10 +63,11 @@ void runGlpkCall(JNIEnv* env, jintArray method, jdoubleArray obj, jintArray ai, 
 
     StdoutSink out;
     CallOutcome outcome;
-    if (glpkInUse()) {
+    if (glpkInUse() || glpkHoldsProblems()) {
         // Called from inside a solve of the solver API on this thread (its log
-        // consumer): GLPK's environment here belongs to that solve, so the call
-        // runs on a thread, with an environment, of its own.
+        // consumer), or beside other GLPK work of the caller's: GLPK's
+        // environment here is in use, so the call runs on a thread, with an
+        // environment, of its own.
         std::exception_ptr failure;
         std::thread([&] {
             try {

@@ -35,8 +35,8 @@ class NestedSolveTest {
         assertEquals(0, child.exitCode, child::toString);
         assertEquals("", child.stderr, child::toString);
         if (inner.equals("runGLPK")) {
-            assertTrue(child.stdout.contains("OPTIMAL SOLUTION FOUND\n"), child::toString);
-            assertTrue(child.stdout.endsWith("aqui????"), child::toString);
+            assertTrue(child.stdout.startsWith("OBJ0: -3\n"), child::toString);
+            assertTrue(child.stdout.endsWith("OPTIMAL LP SOLUTION FOUND\naqui????"), child::toString);
         } else {
             assertEquals("", child.stdout, child::toString);
         }
