@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "glpk_environment.h"
 
+#include <mutex>
+
 #include <glpk.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace kestrovan {
 
@@ -35,6 +41,25 @@ struct ThreadGlpk {
 
 thread_local ThreadGlpk thread;
 
+// GLPK frees a problem's memory at the end of every solve, and the C library
+// hands the freed top of the heap back to the system as soon as it passes a
+// threshold that starts small (twice the largest block it has mapped on its
+// own, a few hundred kB here): the next solve on the thread then faults every
+// page in again. A solve of 10^4 entries took 72 page faults and 1.4 ms of
+// processor time here, against none and 0.5 ms with the thresholds below,
+// which are those the C library itself moves to after it has seen larger
+// blocks: blocks under 4 MB come from the heap, and up to 64 MB of free heap
+// stays at hand. Set once for the process, at its first solve.
+void keepFreedMemoryAtHand() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+#endif
+}
+
 }  // namespace
 
 GlpkEntry enterGlpk() {
@@ -42,7 +67,10 @@ GlpkEntry enterGlpk() {
     // glp_init_env() only looks when the thread has an environment already.
     const int init = glp_init_env();
     if (init != 0 && init != 1) return GlpkEntry::Unavailable;
-    if (init == 0) thread.ours = true;
+    if (init == 0) {
+        thread.ours = true;
+        keepFreedMemoryAtHand();
+    }
     thread.open = true;
     return GlpkEntry::Ready;
 }

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -169,6 +171,46 @@ TEST(GlpkEnvironment, ShortLivedThreadsLeaveNoMemoryBehind) {
     solveOnNewThreads(kThreads - kWarmUp);
     const long after = residentKb();
     EXPECT_LT(after - before, 4096) << "resident kB before " << before << ", after " << after;
+}
+#endif
+
+// GLPK's memory, freed at the end of each solve, stays with the C library for
+// the thread's next solve rather than going back to the system and being
+// faulted in again: 10^4 entries, 20 solves on a thread (72 faults a solve
+// with the C library's own thresholds).
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(GlpkEnvironment, SolvesOnAThreadKeepGlpksFreedMemoryAtHand) {
+    constexpr std::size_t kColumns = 5000, kRows = 2500;
+    SolverModel m;
+    m.allocate(kColumns, kRows, 2 * kColumns);
+    for (std::size_t j = 1; j <= kColumns; ++j) {
+        m.cost[j] = 1.0 + static_cast<double>(j % 7);
+        m.colUpper[j] = 10;
+        for (std::size_t t = 0; t < 2; ++t) {
+            const std::size_t k = 2 * (j - 1) + t + 1;
+            m.rowIdx[k] = static_cast<int>((j + t * kRows / 2) % kRows + 1);
+            m.colIdx[k] = static_cast<int>(j);
+            m.entryVal[k] = t == 0 ? 1.0 : 2.0;
+        }
+    }
+    for (std::size_t i = 1; i <= kRows; ++i) {
+        m.rowLower[i] = -inf;
+        m.rowUpper[i] = 10;
+    }
+    ASSERT_FALSE(checkModel(m, true));
+    std::thread([&m] {
+        SolverOptions options;
+        options.presolve = false;
+        NullSink log;
+        ASSERT_EQ(solveModel(m, options, log).status, SolveStatus::Optimal);
+        solveModel(m, options, log);
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        constexpr int kSolves = 20;
+        for (int s = 0; s < kSolves; ++s) solveModel(m, options, log);
+        getrusage(RUSAGE_THREAD, &after);
+        EXPECT_LT(static_cast<double>(after.ru_minflt - before.ru_minflt) / kSolves, 5.0);
+    }).join();
 }
 #endif
 
