@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the time of one call goes, phase by phase, without a JVM: the same
-// steps the entry point takes, each timed on its own, then the whole road as
+// steps the entry point takes, each timed on its own, then the whole call as
 // the entry point runs it. Run with standard output sent to /dev/null; one
 // Markdown table row of medians (ms) goes to standard error.
 //
@@ -19,7 +19,7 @@
 #include "bench_model.h"
 #include "input_echo.h"
 #include "call.h"
-#include "glpk_session.h"
+#include "glpk_load.h"
 #include "problem_data.h"
 #include "text_output.h"
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     constexpr int kPhases = 9;
     // fill, validate, echo, buildProblem (the matrix loaded line by line),
     // glp_adv_basis, delete and glp_free_env; the same problem built with
-    // glp_load_matrix instead and its basis, for comparison; and the whole road
+    // glp_load_matrix instead and its basis, for comparison; and the whole call
     // (runCall: the echo beside the build, then the basis).
     std::vector<double> times[kPhases];
     int status = 0;
@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
             const auto glpkPart = [&](std::size_t regroupFrom, double* phase, bool timeTeardown) {
                 auto from = Clock::now();
                 glp_init_env();
-                const kestrovan::MatrixLoad matrix =
-                    kestrovan::matrixLoad(data.nrows, data.ncols, data.nnz, data.rowIdx.data(), data.colIdx.data(),
-                                          data.entryVal.data(), regroupFrom);
+                const kestrovan::MatrixLayout matrix =
+                    kestrovan::planMatrixLoad(data.nrows, data.ncols, data.nnz, data.rowIdx.data(),
+                                              data.colIdx.data(), data.entryVal.data(), regroupFrom);
                 glp_prob* lp = kestrovan::buildProblem(data, matrix);
                 phase[0] = msSince(from);
                 from = Clock::now();
@@ -106,13 +106,13 @@ int main(int argc, char** argv) {
                 byTriplets();
                 byLines();
             }
-            // The road as the entry point runs it: the echo beside GLPK's build,
+            // The whole call as the entry point runs it: the echo beside GLPK's build,
             // the basis, the marker.
-            kestrovan::ProblemData road = data;
+            kestrovan::ProblemData whole = data;
             start = Clock::now();
             {
                 kestrovan::StdoutSink out;
-                kestrovan::runCall(road, out);
+                kestrovan::runCall(whole, out);
             }
             t[8] = msSince(start);
             for (int p = 0; p < kPhases; ++p) times[p].push_back(t[p]);

@@ -256,11 +256,11 @@ $(sed -n '/^| model/,/^$/p' <<<"$echo_tables")
 \`glp_load_matrix\` links each new element into its row's list, then walks all rows twice more
 (to build the column lists and to drop zeros), meeting the elements in scattered memory order; on
 large models these walks dominate its time, and the elements end up in memory in the caller's
-order. From $(sed -n 's/.*kRegroupFromEntries = \([0-9]*\);.*/\1/p' "$top/src/glpk_session.h") entries a call instead regroups the checked matrix by column (or, for an order
+order. From $(sed -n 's/.*kRegroupFromEntries = \([0-9]*\);.*/\1/p' "$top/src/glpk_load.h") entries a call instead regroups the checked matrix by column (or, for an order
 where that would give GLPK other lists, by row) and hands it over with one \`glp_set_mat_col\`
 per column. GLPK then holds exactly the lists \`glp_load_matrix\` makes (each row's elements in
 the reverse of their given order, each column's by falling row number, no zeros;
-\`tests/cpp/build_problem_test.cpp\` compares every list for matrices given in five orders, and
+\`tests/cpp/glpk_load_test.cpp\` compares every list for matrices given in five orders, and
 the simplex method's steps and point), so the basis and the methods do exactly the same work; it
 links each element once, and the elements lie in memory column by column, as
 \`glp_adv_basis\` walks them. Below that size both ways cost the same and the triplets go to
@@ -281,11 +281,13 @@ A call frees GLPK's environment, and with it the problem, block by block, newest
 library's allocator hands each freed block that borders the top of the heap back to the system
 at once (the top stays above its trim threshold, so every such free trims), and the next call
 faults the same pages in again (measured apart from this run, on 2026-12-12: \`strace\` counted
-64 \`madvise\` calls and \`perf stat\` about 170 page faults a call at 10^4 entries). The first call on a thread that builds a problem of 2,048 to
-65,536 entries now keeps one 16 KiB block, taken just after the build and so above GLPK's memory,
-until the thread ends; what GLPK frees below it stays with the allocator for the next call
-(\`Call.CallsOnAThreadKeepGlpksFreedMemoryAtHand\` in \`tests/cpp/call_test.cpp\` counts the
-faults: none a call at 16,000 entries, 50 without the block). Smaller problems never reach the
+64 \`madvise\` calls and \`perf stat\` about 170 page faults a call at 10^4 entries, a fifth to a third of a call's time
+at that size in a JVM). The figures below were taken with one 16 KiB block kept per thread above GLPK's memory;
+the library now sets the allocator's thresholds once instead, at the first solve of the process
+(blocks under 4 MB from the heap, up to 64 MB of free heap kept at hand), which also holds for
+the solver API, where the block did not stop the faults (72 to 300 a solve of 10^4 entries,
+none since; `GlpkEnvironment.SolvesOnAThreadKeepGlpksFreedMemoryAtHand` and
+`Call.CallsOnAThreadKeepGlpksFreedMemoryAtHand` count them). Smaller problems never reach the
 trim threshold; from about 16,000 entries the call's own working copies are large enough that the
 allocator raises its thresholds by itself, and a larger problem's memory is not held back. Both
 libraries in the same rounds, ms, medians. "Before" is revision \`$unanchored\`, the last without
@@ -299,11 +301,14 @@ ${anchor_rows:-| - | - | - | - |}
 ## Where the time of one call goes
 
 \`build/bench/phases_bench ENTRIES REPS\`: the steps of a call timed one by one on a thread other
-than the process's first (as a JVM calls native code), without a JVM, then the whole road as the
+than the process's first (as a JVM calls native code), without a JVM, then the whole call as the
 entry point runs it (the echo beside GLPK's build when the echo has at least
-$(sed -n 's/.*kConcurrentEchoLines = \([0-9]*\);.*/\1/p' "$top/src/call.h") lines). Medians, ms:
+$(sed -n 's/.*kConcurrentEchoLines = \([0-9]*\);.*/\1/p' "$top/src/call.h") lines).
+Below that a second thread costs more than the overlap saves (measured apart from this run, in
+a JVM, on 2026-12-12: at 14,000 echo lines a call took 1.06 ms with the thread and 0.98 ms
+without, at 28,000 lines 1.58 to 1.81 ms with it and 1.90 ms without). Medians, ms:
 
-| entries | fill | checks | echo | \`buildProblem\` | \`glp_adv_basis\` | delete, \`glp_free_env\` | built with \`glp_load_matrix\` | its \`glp_adv_basis\` | whole road |
+| entries | fill | checks | echo | \`buildProblem\` | \`glp_adv_basis\` | delete, \`glp_free_env\` | built with \`glp_load_matrix\` | its \`glp_adv_basis\` | whole call |
 |---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|
 $phase_rows
 DOC

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "call.h"
 
+#include <cmath>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <system_error>
@@ -46,9 +48,22 @@ private:
     std::thread thread_;  // last: started once everything it uses exists
 };
 
+void setColumnBounds(glp_prob* lp, int j, double lower, double upper) {
+    glp_set_col_bnds(lp, j, boundType(lower, upper), lower, upper);
+}
+
+void setRowBounds(glp_prob* lp, int i, std::uint16_t type, double rhs) {
+    if (type == 0)
+        glp_set_row_bnds(lp, i, GLP_FX, rhs, 0.0);
+    else if (std::isinf(rhs))  // bounded above by +inf: no bound at all
+        glp_set_row_bnds(lp, i, GLP_FR, 0.0, 0.0);
+    else
+        glp_set_row_bnds(lp, i, GLP_UP, 0.0, rhs);
+}
+
 struct BuildInput {
     const ProblemData* data;
-    const MatrixLoad* matrix;
+    const MatrixLayout* matrix;
 };
 
 void buildStep(glp_prob*& problem, const void* input) {
@@ -67,6 +82,22 @@ void methodStep(glp_prob*& problem, const void* data) {
 }
 
 }  // namespace
+
+glp_prob* buildProblem(const ProblemData& d, const MatrixLayout& layout) {
+    glp_prob* lp = glp_create_prob();
+    glp_set_prob_name(lp, "TARVEK");
+    glp_set_obj_dir(lp, GLP_MIN);
+    // GLPK takes adding no columns or no rows as misuse.
+    if (d.ncols > 0) glp_add_cols(lp, static_cast<int>(d.ncols));
+    if (d.nrows > 0) glp_add_rows(lp, static_cast<int>(d.nrows));
+    glp_set_obj_name(lp, "OBJ");
+    for (std::size_t j = 1; j <= d.ncols; ++j) glp_set_obj_coef(lp, static_cast<int>(j), d.objCoef[j]);
+    for (std::size_t i = 1; i <= d.nrows; ++i) setRowBounds(lp, static_cast<int>(i), d.rowType[i], d.rowRhs[i]);
+    for (std::size_t j = 1; j <= d.ncols; ++j)
+        setColumnBounds(lp, static_cast<int>(j), d.colLower[j], d.colUpper[j]);
+    loadMatrix(lp, layout);
+    return lp;
+}
 
 std::size_t echoLines(const ProblemData& d) { return 3 * d.ncols + d.nnz + 2 * d.nrows; }
 
@@ -92,8 +123,8 @@ CallOutcome runCall(ProblemData& data, TextSink& out) {
         // the echo is complete before the basis writes GLPK's first line.
         bool built;
         {
-            const MatrixLoad matrix = matrixLoad(data.nrows, data.ncols, data.nnz, data.rowIdx.data(),
-                                                 data.colIdx.data(), data.entryVal.data());
+            const MatrixLayout matrix = planMatrixLoad(data.nrows, data.ncols, data.nnz, data.rowIdx.data(),
+                                                       data.colIdx.data(), data.entryVal.data());
             const BuildInput input{&data, &matrix};
             built = glpk.run(buildStep, &input);
         }

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The road of one call of runGLPK once its input is copied and checked: the
+// The steps of one call of runGLPK once its input is copied and checked: the
 // echo, GLPK's build, basis and method, the notice and the closing marker.
 // No JNI here: the JVM's entry point, the tests, the fuzzer and the benchmarks
-// all drive this same road.
+// all run these same steps.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include <glpk.h>
+
+#include "glpk_load.h"
 #include "problem_data.h"
 #include "text_output.h"
 
@@ -23,9 +26,7 @@ inline constexpr std::string_view kUnsupportedNotice = "Method Currently not Sup
 
 // Models with at least this many echo lines have their echo written on a
 // second thread while GLPK's problem is built; below it, starting a thread
-// costs more than the overlap saves. Measured in a JVM: at 14,000 lines a call
-// with the thread took 1.06 ms against 0.98 ms without, at 28,000 lines 1.58
-// to 1.81 ms against 1.90 ms.
+// costs more than the overlap saves (docs/performance.md has the timings).
 inline constexpr std::size_t kConcurrentEchoLines = 20000;
 
 std::size_t echoLines(const ProblemData& data);
@@ -35,7 +36,13 @@ struct CallOutcome {
     std::string glpkError;    // GLPK's own message for that error
 };
 
-// Runs the road for checked data (validate() found nothing) and frees the
+// Creates the problem "TARVEK" (minimise "OBJ") with the rows, columns and
+// bounds of `data` and the matrix `layout` planned from it. Prints nothing.
+// The data must have passed validate(). Made only of GLPK calls, so it may run
+// as a session step.
+glp_prob* buildProblem(const ProblemData& data, const MatrixLayout& layout);
+
+// Runs the call's steps for checked data (validate() found nothing) and frees the
 // data before the closing text. All text goes to `out`: the echo as one block
 // (held together against other calls) and complete before GLPK's first line,
 // then GLPK's report one whole line at a time, then the notice (selector 2)

@@ -89,7 +89,7 @@ static_assert(sizeof(jbyte) == sizeof(std::int8_t) && sizeof(jdouble) == sizeof(
 }  // namespace
 }  // namespace kestrovan
 
-// Copies the nine arrays, checks them, and runs the call's road: the echo,
+// Copies the nine arrays, checks them, and runs the call's steps: the echo,
 // GLPK's build, basis and method, the closing marker. Refused input raises
 // NullPointerException or IllegalArgumentException before anything is
 // written; a fatal GLPK error raises kestrovan.GlpkException. No C++

@@ -6,5 +6,5 @@
 //                                     double[] lb, double[] ub);
 //
 // Its declaration is generated from the Java class (kestrovan.h), so the two
-// cannot drift apart. Everything it does beyond JNI is the road in call.h.
+// cannot drift apart. Everything it does beyond JNI is runCall in call.h.
 #pragma once

@@ -9,6 +9,7 @@
 
 #include <glpk.h>
 
+#include "glpk_load.h"
 #include "glpk_session.h"
 #include "problem_data.h"
 
@@ -25,7 +26,7 @@ struct SolveContext {
     const SolverOptions* options;
     SolverResult* result;
     std::chrono::steady_clock::time_point start;
-    const MatrixLoad* matrix = nullptr;  // while the problem is built
+    const MatrixLayout* matrix = nullptr;  // while the problem is built
 };
 
 // Branch and bound's bookkeeping, kept by the callback.
@@ -39,9 +40,9 @@ struct MipProgress {
 extern "C" void mipCallback(glp_tree* tree, void* info) {
     auto* progress = static_cast<MipProgress*>(info);
     // glp_ios_best_node and glp_ios_mip_gap walk every active node, and GLPK calls back several
-    // times per node: done at each call, the walks made lseu's search five times slower than
-    // glpsol's. A few times a second, and at each new integer point, keeps the bound (a proven
-    // one, if a little behind) and the gap at the cost of nothing.
+    // times per node: done at each call, the walks made lseu's search several times slower than
+    // glpsol's (docs/cli-performance.md). A few times a second, and at each new integer point,
+    // keeps the bound (a proven one, if a little behind) and the gap at the cost of nothing.
     const auto now = std::chrono::steady_clock::now();
     if (now < progress->nextCheck && glp_ios_reason(tree) != GLP_IBINGO) return;
     progress->nextCheck = now + std::chrono::milliseconds(50);
@@ -323,8 +324,8 @@ SolverResult solveModel(const SolverModel& model, const SolverOptions& options, 
         GlpkSession glpk(out);
         bool built;
         {
-            const MatrixLoad matrix = matrixLoad(model.nrows, model.ncols, model.nnz, model.rowIdx.data(),
-                                                 model.colIdx.data(), model.entryVal.data());
+            const MatrixLayout matrix = planMatrixLoad(model.nrows, model.ncols, model.nnz, model.rowIdx.data(),
+                                                       model.colIdx.data(), model.entryVal.data());
             SolveContext building = context;
             building.matrix = &matrix;
             built = glpk.run(buildStep, &building);

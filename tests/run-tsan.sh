@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the C++ tests again with ThreadSanitizer in BUILD_DIR and runs the
-# tests of the road of one call that use threads: the echo on its own thread,
+# tests of one call's steps that use threads: the echo on its own thread,
 # several calls at once, GLPK's fatal errors on one thread while others solve.
 # Any report of a data race fails the run.
 #   bash tests/run-tsan.sh SOURCE_DIR BUILD_DIR

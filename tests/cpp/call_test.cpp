@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The road of one call as the JVM's entry point runs it: the echo (on its own
+// One call as the JVM's entry point runs it: the echo (on its own
 // thread for large models) whole and before GLPK's first line, the notice
 // together with the marker, and GLPK left clean on the thread whatever the
 // sink does. Run under ThreadSanitizer too (the sanitizer builds).
@@ -59,7 +59,7 @@ std::string echoOf(const ProblemData& data) {
 // Small models take the echo on the calling thread, large ones on a second
 // thread; either way the text is the echo, then GLPK's report from its first
 // line, then the closing text.
-TEST(Call, EchoIsWholeAndFirstOnBothRoads) {
+TEST(Call, EchoIsWholeAndFirstOnBothPaths) {
     for (const std::size_t n : {std::size_t{3}, kLargeRing}) {
         for (const std::uint16_t selector : std::vector<std::uint16_t>{0, 1, 2, 3}) {
             SCOPED_TRACE(testing::Message() << "n " << n << " selector " << selector);

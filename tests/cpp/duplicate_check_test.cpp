@@ -43,7 +43,7 @@ std::string validateMessage(const Matrix& m, std::int32_t nrows, std::int32_t nc
     return kestrovan::validate(data).message;
 }
 
-// Matrices listed column by column take a shorter road through the check
+// Matrices listed column by column take a shorter path through the check
 // than matrices in any other order; both must report the same repeat.
 TEST(RepeatedPositions, ColumnOrderedAndUnorderedInputReportTheFirstRepeatAlike) {
     std::mt19937 rng(7);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The road of one call on the real GLPK: the build, basis, method and delete,
+// The steps of one call on the real GLPK: the build, basis, method and delete,
 // with GLPK's report caught in a sink and its fatal errors turned into an
 // outcome.
 #include <gmock/gmock.h>
@@ -71,7 +71,7 @@ double lastObjective(const std::string& report) {
     return value;
 }
 
-// Runs the road on a copy of `data` and hands `out` what came between the
+// Runs the call on a copy of `data` and hands `out` what came between the
 // echo and the closing marker: GLPK's report, and the notice of selector 2.
 // The echo must come first and whole, the marker last, and only if GLPK did
 // not fail.

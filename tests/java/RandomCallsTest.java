@@ -170,7 +170,7 @@ class RandomCallsTest {
             }
             case 8 -> {
                 // GLPK's interior-point presolver stops on an assertion for a row fixed at
-                // -Double.MAX_VALUE: the road of a fatal GLPK error.
+                // -Double.MAX_VALUE: the path of a fatal GLPK error.
                 if (m == 0) return;
                 a.arrays.method[0] = r.nextBoolean() ? 1 : 65537;
                 int i = r.nextInt(m);

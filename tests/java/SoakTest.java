@@ -17,7 +17,7 @@ import org.kestrovan.LpArrays;
 
 /**
  * Many calls on one JVM, then many short-lived threads making one call each: the resident
- * memory of the process must stay flat after warm-up. The calls cycle through every road a call
+ * memory of the process must stay flat after warm-up. The calls cycle through every path a call
  * can take (both methods, the notice, no method, refused input, a GLPK error, an empty problem),
  * so memory kept by any of them would add up. The figures are printed; the test fails only on
  * clear growth, more than a tenth of the resident memory after warm-up.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// libFuzzer target: the whole road of one call except the JNI layer, as the
+// libFuzzer target: one whole runGLPK call except the JNI layer, as the
 // entry point runs it. The
 // input bytes become the nine arrays (claimed lengths, then values); the
 // target runs the length checks, the fill, the checks of the values, the echo
@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    // The road the JVM's entry point runs, with its text in memory.
+    // The call as the JVM's entry point runs it, with its text in memory.
     kestrovan::StringSink echo;
     kestrovan::writeEcho(problem, echo);
     if (countLines(echo.text()) != kestrovan::echoLines(problem)) contradiction();
