@@ -123,23 +123,41 @@ def start_and_jobs(build, jar, work, runs):
     one, two = statistics.median(jobs[1]), statistics.median(jobs[2])
     model_times.sort()
 
+    rows = [
+        "| figure | wall time (s) | ratio | target |",
+        "|---|---:|---:|---|",
+        "| a JVM printing one line | %.3f | | |" % hello,
+        "| `build/kestrovan solve afiro.mps` (the launcher) | %.3f | %.2f of the one-line JVM | <= 1.6: %s |"
+        % (ours, ours / hello, mark(ours / hello <= 1.6)),
+        "| `java -jar kestrovan.jar solve afiro.mps` | %.3f | %.2f of the one-line JVM; the launcher %.2f of it | |"
+        % (jar_time, jar_time / hello, ours / jar_time),
+        "| 40 LPs, `--jobs 1` | %.3f | | |" % one,
+        "| 40 LPs, `--jobs 2` | %.3f | %.2fx as fast as --jobs 1 | >= 1.6: %s |" % (two, one / two, mark(one / two >= 1.6)),
+        "",
+        "Medians: start over %d runs (%s before, %s after), --jobs over %d runs (%s after). The 40 LPs are"
+        " transportation problems of 60x65 to 100x105 (bench/cli_bench.py); each took %.3f to %.3f s (median %.3f)"
+        " in the --jobs 1 run. Machine: %d cores, %s."
+        % (start_runs, load_start, load_after_start, runs, load(), model_times[0], model_times[-1],
+           statistics.median(model_times), os.cpu_count(), time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())),
+    ]
     print("### Start and --jobs\n")
-    print("| figure | wall time (s) | ratio | target |")
-    print("|---|---:|---:|---|")
-    print("| a JVM printing one line | %.3f | | |" % hello)
-    print("| `build/kestrovan solve afiro.mps` (the launcher) | %.3f | %.2f of the one-line JVM | <= 1.6: %s |"
-          % (ours, ours / hello, mark(ours / hello <= 1.6)))
-    print("| `java -jar kestrovan.jar solve afiro.mps` | %.3f | %.2f of the one-line JVM; the launcher %.2f of it | |"
-          % (jar_time, jar_time / hello, ours / jar_time))
-    print("| 40 LPs, `--jobs 1` | %.3f | | |" % one)
-    print("| 40 LPs, `--jobs 2` | %.3f | %.2fx as fast as --jobs 1 | >= 1.6: %s |" % (two, one / two, mark(one / two >= 1.6)))
+    print("\n".join(rows))
     print()
-    print("Medians: start over %d runs (%s before, %s after), --jobs over %d runs (%s after). The 40 LPs are"
-          " transportation problems of 60x65 to 100x105 (bench/cli_bench.py); each took %.3f to %.3f s (median %.3f)"
-          " in the --jobs 1 run. Machine: %d cores."
-          % (start_runs, load_start, load_after_start, runs, load(), model_times[0], model_times[-1],
-             statistics.median(model_times), os.cpu_count()))
-    print()
+    write_readme_block("cli-start-table", "\n".join(rows))
+
+
+def write_readme_block(marker, block):
+    """Puts block between the README's lines <!-- marker --> and <!-- /marker -->, if it has them."""
+    readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")
+    with open(readme, encoding="utf-8") as stream:
+        lines = stream.read().split("\n")
+    start, end = "<!-- %s -->" % marker, "<!-- /%s -->" % marker
+    if start not in lines or end not in lines:
+        return
+    first, last = lines.index(start), lines.index(end)
+    lines[first + 1:last] = block.split("\n")
+    with open(readme, "w", encoding="utf-8") as stream:
+        stream.write("\n".join(lines))
 
 
 def main(argv):
