@@ -9,9 +9,14 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/LpArrays.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NativeLibrary.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Model.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelBuilder.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/PositionIndex.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormat.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormatException.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsBounds.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsReader.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsScanner.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NameTable.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Method.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Options.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solution.java
@@ -21,6 +26,7 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/CallArrays.java
   ${CMAKE_BINARY_DIR}/generated/org/kestrovan/Layout.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Main.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/OutputTarget.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Progress.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolutionWriter.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveCommand.java)

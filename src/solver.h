@@ -31,26 +31,27 @@ struct SolverModel {
 };
 
 // Why a model is refused; the Java side names the row or column. Indices are
-// 0-based.
+// 0-based. The kinds are numbered in this order from 0; Solver.java defines the
+// numbers as its FAULT_ constants, and solver_entry.cpp checks the two agree.
 struct ModelFault {
     enum Kind {
-        None = 0,
-        TooManyColumns = 1,  // index: the count, other: GLPK's limit
-        TooManyRows = 2,
-        TooManyEntries = 3,
-        CostNotFinite = 4,         // index: column, value: the cost
-        ColumnLowerInvalid = 5,    // NaN or +inf; value: the bound
-        ColumnUpperInvalid = 6,    // NaN or -inf
-        ColumnBoundsCross = 7,     // value: the lower bound
-        RowLowerInvalid = 8,
-        RowUpperInvalid = 9,
-        RowBoundsCross = 10,
-        EntryRowOutOfRange = 11,   // index: entry
-        EntryColumnOutOfRange = 12,
-        EntryNotFinite = 13,       // value: the entry's value
-        EntryRepeated = 14,        // index: entry, other: the earlier entry
-        IntegerBoundFractional = 15,  // index: column, value: the bound
-        ConstantNotFinite = 16,
+        None,
+        TooManyColumns,  // index: the count, other: GLPK's limit
+        TooManyRows,
+        TooManyEntries,
+        CostNotFinite,         // index: column, value: the cost
+        ColumnLowerInvalid,    // NaN or +inf; value: the bound
+        ColumnUpperInvalid,    // NaN or -inf
+        ColumnBoundsCross,     // value: the lower bound
+        RowLowerInvalid,
+        RowUpperInvalid,
+        RowBoundsCross,
+        EntryRowOutOfRange,   // index: entry
+        EntryColumnOutOfRange,
+        EntryNotFinite,       // value: the entry's value
+        EntryRepeated,        // index: entry, other: the earlier entry
+        IntegerBoundFractional,  // index: column, value: the bound
+        ConstantNotFinite,
     };
     Kind kind = None;
     std::size_t index = 0, other = 0;

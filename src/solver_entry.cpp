@@ -35,10 +35,33 @@
 namespace kestrovan {
 namespace {
 
-// The layout of the settings and info arrays, as Solver.java writes and reads them.
-enum Setting { Maximize, Constant, MethodSetting, Presolve, TimeLimit, IterationLimit, MipGap, Relax, LogMode, Scale, kSettings };
-enum Info { Status, Objective, BestBound, Gap, Iterations, Seconds, Mip, Fault, FaultIndex, FaultOther, FaultValue, kInfo };
-enum LogModes { LogNone = 0, LogStdout = 1, LogConsumer = 2 };
+// The settings and info arrays and the fault codes are laid out by Solver.java's
+// constants, which javac -h writes into org_kestrovan_Solver.h.
+constexpr int kSettings = org_kestrovan_Solver_SETTINGS_LENGTH;
+constexpr int kInfo = org_kestrovan_Solver_INFO_LENGTH;
+
+// The core numbers its fault kinds and methods in order; they must be the codes Solver.java sends.
+static_assert(ModelFault::None == org_kestrovan_Solver_FAULT_NONE);
+static_assert(ModelFault::TooManyColumns == org_kestrovan_Solver_FAULT_TOO_MANY_COLUMNS);
+static_assert(ModelFault::TooManyRows == org_kestrovan_Solver_FAULT_TOO_MANY_ROWS);
+static_assert(ModelFault::TooManyEntries == org_kestrovan_Solver_FAULT_TOO_MANY_ENTRIES);
+static_assert(ModelFault::CostNotFinite == org_kestrovan_Solver_FAULT_COST_NOT_FINITE);
+static_assert(ModelFault::ColumnLowerInvalid == org_kestrovan_Solver_FAULT_COLUMN_LOWER_INVALID);
+static_assert(ModelFault::ColumnUpperInvalid == org_kestrovan_Solver_FAULT_COLUMN_UPPER_INVALID);
+static_assert(ModelFault::ColumnBoundsCross == org_kestrovan_Solver_FAULT_COLUMN_BOUNDS_CROSS);
+static_assert(ModelFault::RowLowerInvalid == org_kestrovan_Solver_FAULT_ROW_LOWER_INVALID);
+static_assert(ModelFault::RowUpperInvalid == org_kestrovan_Solver_FAULT_ROW_UPPER_INVALID);
+static_assert(ModelFault::RowBoundsCross == org_kestrovan_Solver_FAULT_ROW_BOUNDS_CROSS);
+static_assert(ModelFault::EntryRowOutOfRange == org_kestrovan_Solver_FAULT_ENTRY_ROW_OUT_OF_RANGE);
+static_assert(ModelFault::EntryColumnOutOfRange == org_kestrovan_Solver_FAULT_ENTRY_COLUMN_OUT_OF_RANGE);
+static_assert(ModelFault::EntryNotFinite == org_kestrovan_Solver_FAULT_ENTRY_NOT_FINITE);
+static_assert(ModelFault::EntryRepeated == org_kestrovan_Solver_FAULT_ENTRY_REPEATED);
+static_assert(ModelFault::IntegerBoundFractional == org_kestrovan_Solver_FAULT_INTEGER_BOUND_FRACTIONAL);
+static_assert(ModelFault::ConstantNotFinite == org_kestrovan_Solver_FAULT_CONSTANT_NOT_FINITE);
+static_assert(ModelFault::ConstantNotFinite + 1 == org_kestrovan_Solver_FAULT_COUNT);
+static_assert(static_cast<int>(SolveMethod::Simplex) == org_kestrovan_Solver_METHOD_SIMPLEX);
+static_assert(static_cast<int>(SolveMethod::DualSimplex) == org_kestrovan_Solver_METHOD_DUAL_SIMPLEX);
+static_assert(static_cast<int>(SolveMethod::Interior) == org_kestrovan_Solver_METHOD_INTERIOR);
 
 // Hands GLPK's log to a java.util.function.Consumer<String>, one line at a
 // time without its line end. Once the consumer throws, the exception stays
@@ -107,10 +130,10 @@ bool prepareInterruptCheck(JNIEnv* env, InterruptCheck& check) {
 
 void reportFault(JNIEnv* env, jdoubleArray info, const ModelFault& fault) {
     double values[kInfo] = {};
-    values[Fault] = fault.kind;
-    values[FaultIndex] = static_cast<double>(fault.index);
-    values[FaultOther] = static_cast<double>(fault.other);
-    values[FaultValue] = fault.value;
+    values[org_kestrovan_Solver_INFO_FAULT] = fault.kind;
+    values[org_kestrovan_Solver_INFO_FAULT_INDEX] = static_cast<double>(fault.index);
+    values[org_kestrovan_Solver_INFO_FAULT_OTHER] = static_cast<double>(fault.other);
+    values[org_kestrovan_Solver_INFO_FAULT_VALUE] = fault.value;
     env->SetDoubleArrayRegion(info, 0, kInfo, values);
 }
 
@@ -149,20 +172,20 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     double setting[kSettings];
     env->GetDoubleArrayRegion(settings, 0, kSettings, setting);
     SolverOptions options;
-    options.method = static_cast<SolveMethod>(static_cast<int>(setting[MethodSetting]));
-    options.presolve = setting[Presolve] != 0;
-    options.scale = setting[Scale] != 0;
-    options.timeLimitSeconds = setting[TimeLimit];
-    options.iterationLimit = static_cast<int>(setting[IterationLimit]);
-    options.mipGap = setting[MipGap];
-    options.relaxIntegers = setting[Relax] != 0;
-    const int logMode = static_cast<int>(setting[LogMode]);
-    options.logOn = logMode != LogNone;
+    options.method = static_cast<SolveMethod>(static_cast<int>(setting[org_kestrovan_Solver_SETTING_METHOD]));
+    options.presolve = setting[org_kestrovan_Solver_SETTING_PRESOLVE] != 0;
+    options.scale = setting[org_kestrovan_Solver_SETTING_SCALE] != 0;
+    options.timeLimitSeconds = setting[org_kestrovan_Solver_SETTING_TIME_LIMIT];
+    options.iterationLimit = static_cast<int>(setting[org_kestrovan_Solver_SETTING_ITERATION_LIMIT]);
+    options.mipGap = setting[org_kestrovan_Solver_SETTING_MIP_GAP];
+    options.relaxIntegers = setting[org_kestrovan_Solver_SETTING_RELAX] != 0;
+    const int logMode = static_cast<int>(setting[org_kestrovan_Solver_SETTING_LOG]);
+    options.logOn = logMode != org_kestrovan_Solver_LOG_NONE;
 
     SolverModel model;
     model.allocate(n, m, entries);
-    model.maximize = setting[Maximize] != 0;
-    model.constant = setting[Constant];
+    model.maximize = setting[org_kestrovan_Solver_SETTING_MAXIMIZE] != 0;
+    model.constant = setting[org_kestrovan_Solver_SETTING_CONSTANT];
     env->GetDoubleArrayRegion(colLower, 0, ncols, model.colLower.data() + 1);
     env->GetDoubleArrayRegion(colUpper, 0, ncols, model.colUpper.data() + 1);
     env->GetDoubleArrayRegion(cost, 0, ncols, model.cost.data() + 1);
@@ -193,8 +216,8 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     StdoutSink standardOutput;
     std::optional<ConsumerSink> consumer;
     TextSink* sink = &quiet;
-    if (logMode == LogStdout) sink = &standardOutput;
-    if (logMode == LogConsumer && log != nullptr) sink = &consumer.emplace(env, log);
+    if (logMode == org_kestrovan_Solver_LOG_STDOUT) sink = &standardOutput;
+    if (logMode == org_kestrovan_Solver_LOG_CONSUMER && log != nullptr) sink = &consumer.emplace(env, log);
     if (env->ExceptionCheck()) return;
 
     const SolverResult result = solveModel(model, options, *sink);
@@ -206,13 +229,13 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     setRegion(env, rowActivity, result.rowActivity);
     setRegion(env, rowDual, result.rowDual);
     double values[kInfo] = {};
-    values[Status] = static_cast<double>(result.status);
-    values[Objective] = result.objective;
-    values[BestBound] = result.bestBound;
-    values[Gap] = result.gap;
-    values[Iterations] = result.iterations;
-    values[Seconds] = result.seconds;
-    values[Mip] = result.mip ? 1 : 0;
+    values[org_kestrovan_Solver_INFO_STATUS] = static_cast<double>(result.status);
+    values[org_kestrovan_Solver_INFO_OBJECTIVE] = result.objective;
+    values[org_kestrovan_Solver_INFO_BEST_BOUND] = result.bestBound;
+    values[org_kestrovan_Solver_INFO_GAP] = result.gap;
+    values[org_kestrovan_Solver_INFO_ITERATIONS] = result.iterations;
+    values[org_kestrovan_Solver_INFO_SECONDS] = result.seconds;
+    values[org_kestrovan_Solver_INFO_MIP] = result.mip ? 1 : 0;
     env->SetDoubleArrayRegion(info, 0, kInfo, values);
 }
 

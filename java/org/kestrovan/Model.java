@@ -31,24 +31,24 @@ import java.util.Map;
  */
 public final class Model {
 
-    // The storage the solver reads directly. Arrays may be longer than the counts say.
-    int ncols;
-    int nrows;
-    int nnz;
-    double[] colLower = EMPTY_DOUBLES;
-    double[] colUpper = EMPTY_DOUBLES;
-    double[] cost = EMPTY_DOUBLES;
-    boolean[] integer = new boolean[0];
-    String[] colNames;
-    double[] rowLower = EMPTY_DOUBLES;
-    double[] rowUpper = EMPTY_DOUBLES;
-    String[] rowNames;
-    int[] entryRow = EMPTY_INTS;
-    int[] entryCol = EMPTY_INTS;
-    double[] entryVal = EMPTY_DOUBLES;
-    boolean maximize;
-    double objectiveConstant;
-    String name;
+    // The storage. Arrays may be longer than the counts say; the solver reads them as they are.
+    private int ncols;
+    private int nrows;
+    private int nnz;
+    private double[] colLower = EMPTY_DOUBLES;
+    private double[] colUpper = EMPTY_DOUBLES;
+    private double[] cost = EMPTY_DOUBLES;
+    private boolean[] integer = new boolean[0];
+    private String[] colNames;
+    private double[] rowLower = EMPTY_DOUBLES;
+    private double[] rowUpper = EMPTY_DOUBLES;
+    private String[] rowNames;
+    private int[] entryRow = EMPTY_INTS;
+    private int[] entryCol = EMPTY_INTS;
+    private double[] entryVal = EMPTY_DOUBLES;
+    private boolean maximize;
+    private double objectiveConstant;
+    private String name;
 
     private static final double[] EMPTY_DOUBLES = new double[0];
     private static final int[] EMPTY_INTS = new int[0];
@@ -58,15 +58,38 @@ public final class Model {
     private Map<String, Integer> columnsByName;
     private Map<String, Integer> rowsByName;
     /** What a reader did that the file did not say outright (see {@link #notes}). */
-    List<String> notes = List.of();
+    private List<String> notes = List.of();
 
     /** An empty model: no columns, no rows, minimisation, constant 0, no name. */
     public Model() {
     }
 
+    /** A model taking a reader's arrays as its storage: the one way a reader fills a model. */
+    Model(ModelBuilder built) {
+        ncols = built.ncols;
+        nrows = built.nrows;
+        nnz = built.nnz;
+        colLower = built.colLower;
+        colUpper = built.colUpper;
+        cost = built.cost;
+        integer = built.integer;
+        colNames = built.colNames;
+        rowLower = built.rowLower;
+        rowUpper = built.rowUpper;
+        rowNames = built.rowNames;
+        entryRow = built.entryRow;
+        entryCol = built.entryCol;
+        entryVal = built.entryVal;
+        maximize = built.maximize;
+        objectiveConstant = built.objectiveConstant;
+        name = built.name;
+        notes = built.notes;
+    }
+
     /**
      * Reads a model from an MPS file, fixed or free format, gzip-compressed or not (see
-     * {@link MpsReader} for the conventions). Same as {@code readMps(file, MpsFormat.AUTO)}.
+     * {@link MpsReader} for the conventions). Same as {@code readMps(file, MpsFormat.AUTO)}; the
+     * reading itself is {@link MpsReader}'s.
      *
      * @throws MpsFormatException if the file is not a model the reader accepts; its message reads
      *                            {@code FILE:LINE: what}
@@ -488,18 +511,62 @@ public final class Model {
                 + " columns (" + integerCount() + " integer), " + nrows + " rows, " + nnz + " entries]";
     }
 
-    // ---- internals ----
+    // ---- the storage, for the solver: the arrays themselves, not copies ----
 
-    /** Appends an entry with no checks: for the reader, which checks positions itself. */
-    void appendEntry(int row, int column, double value) {
-        if (nnz == entryRow.length) growEntries(nnz + 1);
-        entryRow[nnz] = row;
-        entryCol[nnz] = column;
-        entryVal[nnz] = value;
-        nnz++;
+    double[] columnLowerStorage() {
+        return colLower;
     }
 
-    void growColumns(int needed) {
+    double[] columnUpperStorage() {
+        return colUpper;
+    }
+
+    double[] costStorage() {
+        return cost;
+    }
+
+    boolean[] integerStorage() {
+        return integer;
+    }
+
+    double[] rowLowerStorage() {
+        return rowLower;
+    }
+
+    double[] rowUpperStorage() {
+        return rowUpper;
+    }
+
+    int[] entryRowStorage() {
+        return entryRow;
+    }
+
+    int[] entryColumnStorage() {
+        return entryCol;
+    }
+
+    double[] entryValueStorage() {
+        return entryVal;
+    }
+
+    /** Sets the objective constant as it is, unchecked: for tests of the solver's own checks. */
+    void setObjectiveConstantUnchecked(double constant) {
+        objectiveConstant = constant;
+    }
+
+    /** The column names as long as the count says, or null where no column has a name. */
+    String[] columnNames() {
+        return colNames == null ? null : Arrays.copyOf(colNames, ncols);
+    }
+
+    /** The row names as long as the count says, or null where no row has a name. */
+    String[] rowNames() {
+        return rowNames == null ? null : Arrays.copyOf(rowNames, nrows);
+    }
+
+    // ---- internals ----
+
+    private void growColumns(int needed) {
         if (needed <= colLower.length) return;
         int capacity = newCapacity(colLower.length, needed);
         colLower = Arrays.copyOf(colLower, capacity);
@@ -509,7 +576,7 @@ public final class Model {
         if (colNames != null) colNames = Arrays.copyOf(colNames, capacity);
     }
 
-    void growRows(int needed) {
+    private void growRows(int needed) {
         if (needed <= rowLower.length) return;
         int capacity = newCapacity(rowLower.length, needed);
         rowLower = Arrays.copyOf(rowLower, capacity);
@@ -525,7 +592,7 @@ public final class Model {
         entryVal = Arrays.copyOf(entryVal, capacity);
     }
 
-    private static int newCapacity(int current, int needed) {
+    static int newCapacity(int current, int needed) {
         if (needed < 0) throw new IllegalArgumentException("the model cannot grow beyond " + Integer.MAX_VALUE);
         long grown = Math.max(16L, current + (long) (current >> 1));
         return (int) Math.min(Integer.MAX_VALUE - 8, Math.max(grown, needed));
@@ -603,74 +670,5 @@ public final class Model {
 
     private static void checkFinite(String what, double value) {
         if (!Double.isFinite(value)) throw new IllegalArgumentException(what + " is " + value + ": it must be finite");
-    }
-
-    /** Open-addressing map from a (row, column) position to its entry number; removal leaves a mark. */
-    private static final class PositionIndex {
-        private static final long EMPTY = -1L;
-        private static final int REMOVED = -1;
-        private long[] keys;
-        private int[] values;
-        private int used;
-
-        PositionIndex(int expected) {
-            int capacity = Integer.highestOneBit(Math.max(16, expected * 2 + 1)) << 1;
-            keys = new long[capacity];
-            Arrays.fill(keys, EMPTY);
-            values = new int[capacity];
-        }
-
-        static long key(int row, int column) {
-            return ((long) row << 32) | (column & 0xffffffffL);
-        }
-
-        private static int hash(long key) {
-            long h = key * 0x9E3779B97F4A7C15L;
-            return (int) (h ^ (h >>> 29));
-        }
-
-        int get(long key) {
-            int mask = keys.length - 1;
-            for (int p = hash(key) & mask;; p = (p + 1) & mask) {
-                if (keys[p] == EMPTY) return -1;
-                if (keys[p] == key) return values[p];
-            }
-        }
-
-        void put(long key, int value) {
-            int mask = keys.length - 1;
-            int p = hash(key) & mask;
-            while (keys[p] != EMPTY && keys[p] != key) p = (p + 1) & mask;
-            if (keys[p] == EMPTY) {
-                keys[p] = key;
-                if (++used * 2 > keys.length) {
-                    values[p] = value;
-                    rehash();
-                    return;
-                }
-            }
-            values[p] = value;
-        }
-
-        void remove(long key) {
-            int mask = keys.length - 1;
-            for (int p = hash(key) & mask; keys[p] != EMPTY; p = (p + 1) & mask) {
-                if (keys[p] == key) {
-                    values[p] = REMOVED;
-                    return;
-                }
-            }
-        }
-
-        private void rehash() {
-            long[] oldKeys = keys;
-            int[] oldValues = values;
-            keys = new long[oldKeys.length * 2];
-            Arrays.fill(keys, EMPTY);
-            values = new int[keys.length];
-            used = 0;
-            for (int p = 0; p < oldKeys.length; p++)
-                if (oldKeys[p] != EMPTY && oldValues[p] != REMOVED) put(oldKeys[p], oldValues[p]);
-        }
     }
 }

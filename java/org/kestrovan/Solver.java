@@ -43,81 +43,140 @@ public final class Solver {
     public static Solution solve(Model model, Options options) {
         Objects.requireNonNull(model, "model");
         Objects.requireNonNull(options, "options");
-        int n = model.ncols, m = model.nrows;
-        double[] settings = {
-            model.maximize ? 1 : 0,
-            model.objectiveConstant,
-            options.method.ordinal(),
-            options.presolve ? 1 : 0,
-            Double.isInfinite(options.timeLimitSeconds) ? 0 : options.timeLimitSeconds,
-            options.iterationLimit == Integer.MAX_VALUE ? -1 : options.iterationLimit,
-            options.mipGap,
-            options.relaxIntegers ? 1 : 0,
-            options.log.ordinal(),
-            options.scale ? 1 : 0,
-        };
+        int n = model.columnCount(), m = model.rowCount();
+        double[] settings = new double[SETTINGS_LENGTH];
+        settings[SETTING_MAXIMIZE] = model.isMaximize() ? 1 : 0;
+        settings[SETTING_CONSTANT] = model.objectiveConstant();
+        settings[SETTING_METHOD] = method(options.method);
+        settings[SETTING_PRESOLVE] = options.presolve ? 1 : 0;
+        settings[SETTING_TIME_LIMIT] = Double.isInfinite(options.timeLimitSeconds) ? 0 : options.timeLimitSeconds;
+        settings[SETTING_ITERATION_LIMIT] = options.iterationLimit == Integer.MAX_VALUE ? -1 : options.iterationLimit;
+        settings[SETTING_MIP_GAP] = options.mipGap;
+        settings[SETTING_RELAX] = options.relaxIntegers ? 1 : 0;
+        settings[SETTING_LOG] = logMode(options.log);
+        settings[SETTING_SCALE] = options.scale ? 1 : 0;
         boolean mip = !options.relaxIntegers && model.integerCount() > 0;
         double[] x = new double[n], reducedCost = mip ? null : new double[n];
         double[] rowActivity = new double[m], rowDual = mip ? null : new double[m];
         double[] info = new double[INFO_LENGTH];
-        solveNative(model.colLower, model.colUpper, model.cost, model.integer, n, model.rowLower, model.rowUpper, m,
-                model.entryRow, model.entryCol, model.entryVal, model.nnz, settings,
+        solveNative(model.columnLowerStorage(), model.columnUpperStorage(), model.costStorage(),
+                model.integerStorage(), n, model.rowLowerStorage(), model.rowUpperStorage(), m,
+                model.entryRowStorage(), model.entryColumnStorage(), model.entryValueStorage(), model.entryCount(),
+                settings,
                 options.log == Options.Log.CONSUMER ? options.logConsumer : null, x, reducedCost, rowActivity,
                 rowDual, info);
-        if (info[FAULT] != 0) throw new IllegalArgumentException(describeFault(model, info));
-        return new Solution(Status.values()[(int) info[STATUS]], info[OBJECTIVE], x, rowActivity, rowDual,
-                reducedCost, info[MIP] != 0, info[BEST_BOUND], info[GAP], (int) info[ITERATIONS], info[SECONDS],
-                copy(model.colNames, n), copy(model.rowNames, m));
+        if (info[INFO_FAULT] != FAULT_NONE) throw new IllegalArgumentException(describeFault(model, info));
+        return new Solution(Status.values()[(int) info[INFO_STATUS]], info[INFO_OBJECTIVE], x, rowActivity, rowDual,
+                reducedCost, info[INFO_MIP] != 0, info[INFO_BEST_BOUND], info[INFO_GAP], (int) info[INFO_ITERATIONS],
+                info[INFO_SECONDS],
+                model.columnNames(), model.rowNames());
     }
 
-    // The layout of the info array the native call fills.
-    static final int STATUS = 0, OBJECTIVE = 1, BEST_BOUND = 2, GAP = 3, ITERATIONS = 4, SECONDS = 5, MIP = 6,
-            FAULT = 7, FAULT_INDEX = 8, FAULT_OTHER = 9, FAULT_VALUE = 10, INFO_LENGTH = 11;
+    // The protocol of solveNative, defined here alone: javac -h writes these constants into the
+    // header the native side includes (org_kestrovan_Solver.h). Where each setting sits in the
+    // settings array:
+    static final int SETTING_MAXIMIZE = 0, SETTING_CONSTANT = 1, SETTING_METHOD = 2, SETTING_PRESOLVE = 3,
+            SETTING_TIME_LIMIT = 4, SETTING_ITERATION_LIMIT = 5, SETTING_MIP_GAP = 6, SETTING_RELAX = 7,
+            SETTING_LOG = 8, SETTING_SCALE = 9, SETTINGS_LENGTH = 10;
+    // The values of SETTING_METHOD and of SETTING_LOG (where GLPK's log goes).
+    static final int METHOD_SIMPLEX = 0, METHOD_DUAL_SIMPLEX = 1, METHOD_INTERIOR = 2;
+    static final int LOG_NONE = 0, LOG_STDOUT = 1, LOG_CONSUMER = 2;
+    // Where each result sits in the info array the native call fills; INFO_FAULT holds a fault
+    // code, FAULT_NONE when the model was taken.
+    static final int INFO_STATUS = 0, INFO_OBJECTIVE = 1, INFO_BEST_BOUND = 2, INFO_GAP = 3, INFO_ITERATIONS = 4,
+            INFO_SECONDS = 5, INFO_MIP = 6, INFO_FAULT = 7, INFO_FAULT_INDEX = 8, INFO_FAULT_OTHER = 9,
+            INFO_FAULT_VALUE = 10, INFO_LENGTH = 11;
+    // Why the native checks refused a model. Indices are 0-based; what the index, the other number
+    // and the value hold for each is in FAULT_MESSAGES.
+    static final int FAULT_NONE = 0, FAULT_TOO_MANY_COLUMNS = 1, FAULT_TOO_MANY_ROWS = 2, FAULT_TOO_MANY_ENTRIES = 3,
+            FAULT_COST_NOT_FINITE = 4, FAULT_COLUMN_LOWER_INVALID = 5, FAULT_COLUMN_UPPER_INVALID = 6,
+            FAULT_COLUMN_BOUNDS_CROSS = 7, FAULT_ROW_LOWER_INVALID = 8, FAULT_ROW_UPPER_INVALID = 9,
+            FAULT_ROW_BOUNDS_CROSS = 10, FAULT_ENTRY_ROW_OUT_OF_RANGE = 11, FAULT_ENTRY_COLUMN_OUT_OF_RANGE = 12,
+            FAULT_ENTRY_NOT_FINITE = 13, FAULT_ENTRY_REPEATED = 14, FAULT_INTEGER_BOUND_FRACTIONAL = 15,
+            FAULT_CONSTANT_NOT_FINITE = 16, FAULT_COUNT = 17;
 
     private static native void solveNative(double[] colLower, double[] colUpper, double[] cost, boolean[] integer,
             int ncols, double[] rowLower, double[] rowUpper, int nrows, int[] entryRow, int[] entryCol,
             double[] entryVal, int nnz, double[] settings, Consumer<String> log, double[] x, double[] reducedCost,
             double[] rowActivity, double[] rowDual, double[] info);
 
-    // Fault kinds, as the native checks report them.
+    private static int method(Method method) {
+        return switch (method) {
+            case SIMPLEX -> METHOD_SIMPLEX;
+            case DUAL_SIMPLEX -> METHOD_DUAL_SIMPLEX;
+            case INTERIOR -> METHOD_INTERIOR;
+        };
+    }
+
+    private static int logMode(Options.Log log) {
+        return switch (log) {
+            case NONE -> LOG_NONE;
+            case STANDARD_OUTPUT -> LOG_STDOUT;
+            case CONSUMER -> LOG_CONSUMER;
+        };
+    }
+
+    /** The message of one fault code, from the model and the fault's index, other number and value. */
+    private interface FaultMessage {
+        String describe(Model model, long index, long other, double value);
+    }
+
+    // The message of each fault code, indexed by the code.
+    private static final FaultMessage[] FAULT_MESSAGES = new FaultMessage[FAULT_COUNT];
+
+    static {
+        FaultMessage[] m = FAULT_MESSAGES;
+        m[FAULT_TOO_MANY_COLUMNS] = (model, index, other, value) ->
+                "the model has " + index + " columns but GLPK takes at most " + other;
+        m[FAULT_TOO_MANY_ROWS] = (model, index, other, value) ->
+                "the model has " + index + " rows but GLPK takes at most " + other;
+        m[FAULT_TOO_MANY_ENTRIES] = (model, index, other, value) ->
+                "the model has " + index + " matrix entries but GLPK takes at most " + other;
+        m[FAULT_COST_NOT_FINITE] = (model, index, other, value) -> column(model, index) + ": cost is " + number(value);
+        m[FAULT_COLUMN_LOWER_INVALID] = (model, index, other, value) ->
+                column(model, index) + ": lower bound " + number(value);
+        m[FAULT_COLUMN_UPPER_INVALID] = (model, index, other, value) ->
+                column(model, index) + ": upper bound " + number(value);
+        m[FAULT_COLUMN_BOUNDS_CROSS] = (model, index, other, value) -> column(model, index) + ": lower bound "
+                + number(value) + " above upper bound " + number(model.columnUpper((int) index));
+        m[FAULT_ROW_LOWER_INVALID] = (model, index, other, value) ->
+                row(model, index) + ": lower bound " + number(value);
+        m[FAULT_ROW_UPPER_INVALID] = (model, index, other, value) ->
+                row(model, index) + ": upper bound " + number(value);
+        m[FAULT_ROW_BOUNDS_CROSS] = (model, index, other, value) -> row(model, index) + ": lower bound "
+                + number(value) + " above upper bound " + number(model.rowUpper((int) index));
+        m[FAULT_ENTRY_ROW_OUT_OF_RANGE] = (model, index, other, value) -> "matrix entry " + index + ": row "
+                + model.entryRow((int) index) + " outside 0.." + (model.rowCount() - 1);
+        m[FAULT_ENTRY_COLUMN_OUT_OF_RANGE] = (model, index, other, value) -> "matrix entry " + index + ": column "
+                + model.entryColumn((int) index) + " outside 0.." + (model.columnCount() - 1);
+        m[FAULT_ENTRY_NOT_FINITE] = (model, index, other, value) -> entry(model, index) + ": matrix value "
+                + number(value);
+        m[FAULT_ENTRY_REPEATED] = (model, index, other, value) -> entry(model, index) + ": given twice (matrix entries "
+                + other + " and " + index + ")";
+        m[FAULT_INTEGER_BOUND_FRACTIONAL] = (model, index, other, value) -> column(model, index)
+                + ": integer column with bound " + number(value) + " that is not a whole number";
+        m[FAULT_CONSTANT_NOT_FINITE] = (model, index, other, value) -> "objective constant is " + number(value);
+    }
+
     private static String describeFault(Model model, double[] info) {
-        int kind = (int) info[FAULT];
-        long index = (long) info[FAULT_INDEX], other = (long) info[FAULT_OTHER];
-        double value = info[FAULT_VALUE];
-        switch (kind) {
-            case 1: return "the model has " + index + " columns but GLPK takes at most " + other;
-            case 2: return "the model has " + index + " rows but GLPK takes at most " + other;
-            case 3: return "the model has " + index + " matrix entries but GLPK takes at most " + other;
-            case 4: return column(model, index) + ": cost is " + number(value);
-            case 5: return column(model, index) + ": lower bound " + number(value);
-            case 6: return column(model, index) + ": upper bound " + number(value);
-            case 7: return column(model, index) + ": lower bound " + number(value) + " above upper bound "
-                    + number(model.colUpper[(int) index]);
-            case 8: return row(model, index) + ": lower bound " + number(value);
-            case 9: return row(model, index) + ": upper bound " + number(value);
-            case 10: return row(model, index) + ": lower bound " + number(value) + " above upper bound "
-                    + number(model.rowUpper[(int) index]);
-            case 11: return "matrix entry " + index + ": row " + model.entryRow[(int) index] + " outside 0.."
-                    + (model.nrows - 1);
-            case 12: return "matrix entry " + index + ": column " + model.entryCol[(int) index] + " outside 0.."
-                    + (model.ncols - 1);
-            case 13: return row(model, model.entryRow[(int) index]) + ", " + column(model, model.entryCol[(int) index])
-                    + ": matrix value " + number(value);
-            case 14: return row(model, model.entryRow[(int) index]) + ", " + column(model, model.entryCol[(int) index])
-                    + ": given twice (matrix entries " + other + " and " + index + ")";
-            case 15: return column(model, index) + ": integer column with bound " + number(value)
-                    + " that is not a whole number";
-            case 16: return "objective constant is " + number(value);
-            default: return "the model was refused (fault " + kind + ")";
-        }
+        int kind = (int) info[INFO_FAULT];
+        FaultMessage message = kind > FAULT_NONE && kind < FAULT_COUNT ? FAULT_MESSAGES[kind] : null;
+        if (message == null) return "the model was refused (fault " + kind + ")";
+        return message.describe(model, (long) info[INFO_FAULT_INDEX], (long) info[INFO_FAULT_OTHER],
+                info[INFO_FAULT_VALUE]);
+    }
+
+    // The row and column of a matrix entry.
+    private static String entry(Model model, long index) {
+        return row(model, model.entryRow((int) index)) + ", " + column(model, model.entryColumn((int) index));
     }
 
     private static String column(Model model, long index) {
-        return "column " + name(model.colNames, index);
+        return "column " + name(model.columnNames(), index);
     }
 
     private static String row(Model model, long index) {
-        return "row " + name(model.rowNames, index);
+        return "row " + name(model.rowNames(), index);
     }
 
     private static String name(String[] names, long index) {
@@ -129,12 +188,5 @@ public final class Solver {
         if (Double.isNaN(value)) return "NaN";
         if (Double.isInfinite(value)) return value > 0 ? "+inf" : "-inf";
         return value == Math.rint(value) && Math.abs(value) < 1e15 ? Long.toString((long) value) : Double.toString(value);
-    }
-
-    private static String[] copy(String[] names, int count) {
-        if (names == null) return null;
-        String[] copy = new String[count];
-        System.arraycopy(names, 0, copy, 0, Math.min(count, names.length));
-        return copy;
     }
 }

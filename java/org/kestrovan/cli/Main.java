@@ -206,7 +206,7 @@ public final class Main {
     }
 
     // The library's own message already starts with "kestrovan: " and lists every place tried.
-    private static int loadError(Throwable e) {
+    static int loadError(Throwable e) {
         String message = String.valueOf(e.getMessage());
         if (message.startsWith("kestrovan: ")) message = message.substring("kestrovan: ".length());
         else message = "cannot load the native library: " + message;

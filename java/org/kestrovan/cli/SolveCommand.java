@@ -122,6 +122,8 @@ final class SolveCommand implements Callable<Integer> {
 
     private final PrintStream out = System.out;
     private final PrintStream err = System.err;
+    /** The results that could not be written. */
+    private int writeFailures;
 
     /** Runs the solve mode with its arguments and returns the exit status. */
     static int run(String[] args) {
@@ -167,64 +169,102 @@ final class SolveCommand implements Callable<Integer> {
         }
     }
 
+    /** Leaves the command with an exit status, its message already printed. */
+    private static final class Exit extends Exception {
+        private static final long serialVersionUID = 1L;
+        final int status;
+
+        Exit(int status) {
+            super(null, null, false, false);
+            this.status = status;
+        }
+    }
+
     @Override
     public Integer call() {
+        try {
+            Options options = checkOptions();
+            List<Run> runs = expandInputs();
+            OutputTarget target = prepareOutput(runs);
+            loadLibrary();
+            return solveAll(runs, options, target);
+        } catch (Exit exit) {
+            return exit.status;
+        }
+    }
+
+    /** The solve options from the command line's, each checked. */
+    private Options checkOptions() throws Exit {
         Method lpMethod;
         switch (method) {
             case "simplex": lpMethod = Method.SIMPLEX; break;
             case "dual": lpMethod = Method.DUAL_SIMPLEX; break;
             case "interior": lpMethod = Method.INTERIOR; break;
-            default: return Main.usageError("bad --method value '" + method + "': use simplex, dual or interior");
+            default: throw usage("bad --method value '" + method + "': use simplex, dual or interior");
         }
         Options options = new Options().method(lpMethod).presolve(presolve).relaxIntegers(relax);
-        if (jobs != null && jobs < 1) return Main.usageError("--jobs must be at least 1, not " + jobs);
+        if (jobs != null && jobs < 1) throw usage("--jobs must be at least 1, not " + jobs);
         if (timeLimit != null) {
             if (!(timeLimit > 0) || timeLimit.isInfinite())
-                return Main.usageError("--time-limit must be a number of seconds above 0, not " + timeLimit);
+                throw usage("--time-limit must be a number of seconds above 0, not " + timeLimit);
             options.timeLimit(timeLimit);
         }
         if (iterationLimit != null) {
-            if (iterationLimit < 1) return Main.usageError("--iteration-limit must be at least 1, not " + iterationLimit);
+            if (iterationLimit < 1) throw usage("--iteration-limit must be at least 1, not " + iterationLimit);
             options.iterationLimit(iterationLimit);
         }
         if (gap != null) {
-            if (!(gap >= 0) || gap.isInfinite()) return Main.usageError("--gap must be a number of at least 0, not " + gap);
+            if (!(gap >= 0) || gap.isInfinite()) throw usage("--gap must be a number of at least 0, not " + gap);
             options.mipGap(gap);
         }
+        return options;
+    }
 
+    /** One run per model file, folders expanded to their models. */
+    private List<Run> expandInputs() throws Exit {
         List<Run> runs = new ArrayList<>();
         for (String input : inputs) {
             String problem = expand(input, runs);
-            if (problem != null) return Main.usageError(problem);
+            if (problem != null) throw usage(problem);
         }
+        return runs;
+    }
 
+    /** Where the results go; a folder is created and must be writable before anything is solved. */
+    private OutputTarget prepareOutput(List<Run> runs) throws Exit {
         OutputTarget target;
         try {
             target = OutputTarget.of(output, format, runs.size());
         } catch (IllegalArgumentException e) {
-            return Main.usageError(e.getMessage());
+            throw usage(e.getMessage());
         }
         if (target.kind == OutputTarget.Kind.DIRECTORY) {
             String clash = stemClash(runs);
             if (clash != null)
-                return Main.usageError("several models share the result name " + clash + " in " + output + " (rename them)");
+                throw usage("several models share the result name " + clash + " in " + output + " (rename them)");
             try {
                 Files.createDirectories(target.path);
             } catch (IOException | RuntimeException e) {
-                return Main.fail(1, "cannot create the folder " + output + ": " + SolutionWriter.reason(e));
+                throw new Exit(Main.fail(1, "cannot create the folder " + output + ": " + SolutionWriter.reason(e)));
             }
-            if (!Files.isWritable(target.path)) return Main.fail(1, "cannot write into the folder " + output + ": permission denied");
+            if (!Files.isWritable(target.path))
+                throw new Exit(Main.fail(1, "cannot write into the folder " + output + ": permission denied"));
         }
+        return target;
+    }
 
+    /** Loads the solver's native library now, so that a missing one stops the command once. */
+    private static void loadLibrary() throws Exit {
         try {
             Class.forName(Solver.class.getName(), true, SolveCommand.class.getClassLoader());
         } catch (ClassNotFoundException | LinkageError e) {
             Throwable cause = e instanceof ExceptionInInitializerError && e.getCause() != null ? e.getCause() : e;
-            String message = String.valueOf(cause.getMessage());
-            return Main.fail(1, message.startsWith("kestrovan: ") ? message.substring(11)
-                    : "cannot load the native library: " + message);
+            throw new Exit(Main.loadError(cause));
         }
+    }
 
+    /** Solves every model on the pool and prints each result in input order; returns the exit status. */
+    private int solveAll(List<Run> runs, Options options, OutputTarget target) throws Exit {
         boolean several = runs.size() > 1;
         int threads = Math.min(runs.size(), jobs != null ? jobs : Runtime.getRuntime().availableProcessors());
         ExecutorService pool = Executors.newFixedThreadPool(threads, task -> {
@@ -241,53 +281,9 @@ final class SolveCommand implements Callable<Integer> {
             Options solveOptions = own;
             futures.add(pool.submit(() -> solveOne(run, solveOptions, target)));
         }
-
-        int status = 0;
-        int writeFailures = 0;
-        String firstWriteFailure = null;
-        int nameWidth = runs.stream().mapToInt(r -> r.stem.length()).max().orElse(0);
+        int status;
         try {
-            for (int k = 0; k < runs.size(); k++) {
-                Run run;
-                try {
-                    run = futures.get(k).get();
-                } catch (InterruptedException e) {
-                    Thread.currentThread().interrupt();
-                    return Main.fail(1, "interrupted");
-                } catch (ExecutionException e) {
-                    run = runs.get(k);
-                    failed(run, 1, "internal error: " + e.getCause());
-                }
-                progress.done();
-                synchronized (progress) {
-                    progress.clear();
-                    if (run.error != null) err.println("kestrovan: " + run.error);
-                    if (run.writeError != null) {
-                        if (firstWriteFailure == null) {
-                            firstWriteFailure = run.writeError;
-                            err.println("kestrovan: " + run.writeError);
-                        }
-                        writeFailures++;
-                    }
-                    switch (target.kind) {
-                        case NONE:
-                            if (several) out.println(SolutionWriter.summaryLine(run, nameWidth));
-                            else SolutionWriter.writeReport(run, out);
-                            break;
-                        case STANDARD_OUTPUT:
-                            SolutionWriter.write(run, target.format, out, several);
-                            break;
-                        default:
-                            out.println(SolutionWriter.summaryLine(run, nameWidth));
-                            break;
-                    }
-                    out.flush();
-                }
-                if (status == 0) status = exitStatus(run);
-                // What has been written is no longer needed.
-                run.model = null;
-                run.solution = null;
-            }
+            status = printAll(runs, futures, target, progress);
         } finally {
             progress.stop();
             pool.shutdownNow();
@@ -295,6 +291,69 @@ final class SolveCommand implements Callable<Integer> {
         if (writeFailures > 1) err.println("kestrovan: " + (writeFailures - 1) + " more results could not be written");
         if (writeFailures > 0) return 1;
         return status;
+    }
+
+    /**
+     * Waits for each run in input order and prints what came of it, counting the results that
+     * could not be written; returns the exit status of the first model that is not optimal.
+     */
+    private int printAll(List<Run> runs, List<Future<Run>> futures, OutputTarget target, Progress progress)
+            throws Exit {
+        boolean several = runs.size() > 1;
+        int status = 0;
+        String firstWriteFailure = null;
+        int nameWidth = runs.stream().mapToInt(r -> r.stem.length()).max().orElse(0);
+        for (int k = 0; k < runs.size(); k++) {
+            Run run;
+            try {
+                run = futures.get(k).get();
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                throw new Exit(Main.fail(1, "interrupted"));
+            } catch (ExecutionException e) {
+                run = runs.get(k);
+                failed(run, 1, "internal error: " + e.getCause());
+            }
+            progress.done();
+            synchronized (progress) {
+                progress.clear();
+                if (run.error != null) err.println("kestrovan: " + run.error);
+                if (run.writeError != null) {
+                    if (firstWriteFailure == null) {
+                        firstWriteFailure = run.writeError;
+                        err.println("kestrovan: " + run.writeError);
+                    }
+                    writeFailures++;
+                }
+                print(run, target, several, nameWidth);
+                out.flush();
+            }
+            if (status == 0) status = exitStatus(run);
+            // What has been written is no longer needed.
+            run.model = null;
+            run.solution = null;
+        }
+        return status;
+    }
+
+    /** A run's report, summary line or solution on standard output, as the output target says. */
+    private void print(Run run, OutputTarget target, boolean several, int nameWidth) {
+        switch (target.kind) {
+            case NONE:
+                if (several) out.println(SolutionWriter.summaryLine(run, nameWidth));
+                else SolutionWriter.writeReport(run, out);
+                break;
+            case STANDARD_OUTPUT:
+                SolutionWriter.write(run, target.format, out, several);
+                break;
+            default:
+                out.println(SolutionWriter.summaryLine(run, nameWidth));
+                break;
+        }
+    }
+
+    private static Exit usage(String message) {
+        return new Exit(Main.usageError(message));
     }
 
     private static Options copy(Options options, String prefix) {
@@ -414,48 +473,5 @@ final class SolveCommand implements Callable<Integer> {
         for (Run run : runs)
             if (seen.put(run.stem, run.file) != null) return run.stem;
         return null;
-    }
-
-    /** Where --output sends the solutions. */
-    static final class OutputTarget {
-        enum Kind { NONE, STANDARD_OUTPUT, FILE, DIRECTORY }
-
-        final Kind kind;
-        final Path path;
-        final String format;
-
-        private OutputTarget(Kind kind, Path path, String format) {
-            this.kind = kind;
-            this.path = path;
-            this.format = format;
-        }
-
-        static OutputTarget of(String output, String format, int models) {
-            if (format != null && !format.equals("json") && !format.equals("csv"))
-                throw new IllegalArgumentException("bad --format value '" + format + "': use json or csv");
-            if (output == null) {
-                if (format != null) throw new IllegalArgumentException("--format needs --output");
-                return new OutputTarget(Kind.NONE, null, null);
-            }
-            if (output.equals("-")) return new OutputTarget(Kind.STANDARD_OUTPUT, null, format == null ? "json" : format);
-            if (output.isEmpty()) throw new IllegalArgumentException("--output needs a file, a folder or -");
-            Path path;
-            try {
-                path = Paths.get(output);
-            } catch (InvalidPathException e) {
-                throw new IllegalArgumentException("--output " + output + ": " + e.getMessage());
-            }
-            if (output.endsWith("/") || Files.isDirectory(path))
-                return new OutputTarget(Kind.DIRECTORY, path, format == null ? "json" : format);
-            String lower = output.toLowerCase(Locale.ROOT);
-            String byName = lower.endsWith(".json") ? "json" : lower.endsWith(".csv") ? "csv" : null;
-            if (format == null && byName == null)
-                throw new IllegalArgumentException("--output " + output + ": name a .json or .csv file, a folder"
-                        + " (ending in /) or -, or give --format");
-            if (models > 1)
-                throw new IllegalArgumentException("--output " + output + " is one file for " + models
-                        + " models: name a folder (ending in /) or -");
-            return new OutputTarget(Kind.FILE, path, format != null ? format : byName);
-        }
     }
 }

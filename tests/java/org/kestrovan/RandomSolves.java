@@ -111,29 +111,37 @@ public final class RandomSolves {
     static void breakModel(Case c, Random r) {
         Model m = c.model;
         int what = r.nextInt(9);
-        if (m.ncols == 0 && what <= 3 || m.nrows == 0 && (what == 4 || what == 5) || m.nnz == 0 && what >= 6) return;
-        int j = m.ncols == 0 ? 0 : r.nextInt(m.ncols), i = m.nrows == 0 ? 0 : r.nextInt(m.nrows);
-        int k = m.nnz == 0 ? 0 : r.nextInt(m.nnz);
+        int n = m.columnCount(), rows = m.rowCount(), entries = m.entryCount();
+        if (n == 0 && what <= 3 || rows == 0 && (what == 4 || what == 5) || entries == 0 && what >= 6) return;
+        int j = n == 0 ? 0 : r.nextInt(n), i = rows == 0 ? 0 : r.nextInt(rows);
+        int k = entries == 0 ? 0 : r.nextInt(entries);
         switch (what) {
-            case 0 -> { m.colLower[j] = r.nextBoolean() ? Double.NaN : INF; c.mutation = "column lower"; }
-            case 1 -> { m.colUpper[j] = r.nextBoolean() ? Double.NaN : -INF; c.mutation = "column upper"; }
-            case 2 -> { m.colLower[j] = 5; m.colUpper[j] = 4.5; c.mutation = "column bounds cross"; }
+            case 0 -> { m.columnLowerStorage()[j] = r.nextBoolean() ? Double.NaN : INF; c.mutation = "column lower"; }
+            case 1 -> { m.columnUpperStorage()[j] = r.nextBoolean() ? Double.NaN : -INF; c.mutation = "column upper"; }
+            case 2 -> {
+                m.columnLowerStorage()[j] = 5;
+                m.columnUpperStorage()[j] = 4.5;
+                c.mutation = "column bounds cross";
+            }
             case 3 -> {
                 if (c.options.relaxIntegers()) return;
-                m.integer[j] = true;
-                m.colLower[j] = 0.5;
-                m.colUpper[j] = INF;
+                m.integerStorage()[j] = true;
+                m.columnLowerStorage()[j] = 0.5;
+                m.columnUpperStorage()[j] = INF;
                 c.mutation = "integer fractional bound";
             }
-            case 4 -> { m.rowLower[i] = r.nextBoolean() ? Double.NaN : INF; c.mutation = "row lower"; }
-            case 5 -> { m.rowLower[i] = 3; m.rowUpper[i] = 2; c.mutation = "row bounds cross"; }
-            case 6 -> { m.entryRow[k] = r.nextBoolean() ? -1 - r.nextInt(3) : m.nrows + r.nextInt(3); c.mutation = "entry row"; }
-            case 7 -> { m.entryCol[k] = r.nextBoolean() ? Integer.MIN_VALUE : m.ncols; c.mutation = "entry column"; }
+            case 4 -> { m.rowLowerStorage()[i] = r.nextBoolean() ? Double.NaN : INF; c.mutation = "row lower"; }
+            case 5 -> { m.rowLowerStorage()[i] = 3; m.rowUpperStorage()[i] = 2; c.mutation = "row bounds cross"; }
+            case 6 -> {
+                m.entryRowStorage()[k] = r.nextBoolean() ? -1 - r.nextInt(3) : rows + r.nextInt(3);
+                c.mutation = "entry row";
+            }
+            case 7 -> { m.entryColumnStorage()[k] = r.nextBoolean() ? Integer.MIN_VALUE : n; c.mutation = "entry column"; }
             default -> {
-                if (m.nnz < 2) return;
-                int other = (k + 1) % m.nnz;
-                m.entryRow[other] = m.entryRow[k];
-                m.entryCol[other] = m.entryCol[k];
+                if (entries < 2) return;
+                int other = (k + 1) % entries;
+                m.entryRowStorage()[other] = m.entryRowStorage()[k];
+                m.entryColumnStorage()[other] = m.entryColumnStorage()[k];
                 c.mutation = "entry repeated";
             }
         }
@@ -142,10 +150,12 @@ public final class RandomSolves {
 
     /** A copy of everything the solve reads, to see that it changed nothing. */
     static String snapshot(Model m) {
-        return m.ncols + " " + m.nrows + " " + m.nnz + Arrays.toString(m.colLower) + Arrays.toString(m.colUpper)
-                + Arrays.toString(m.cost) + Arrays.toString(m.integer) + Arrays.toString(m.rowLower)
-                + Arrays.toString(m.rowUpper) + Arrays.toString(m.entryRow) + Arrays.toString(m.entryCol)
-                + Arrays.toString(m.entryVal) + m.maximize + m.objectiveConstant;
+        return m.columnCount() + " " + m.rowCount() + " " + m.entryCount() + Arrays.toString(m.columnLowerStorage())
+                + Arrays.toString(m.columnUpperStorage()) + Arrays.toString(m.costStorage())
+                + Arrays.toString(m.integerStorage()) + Arrays.toString(m.rowLowerStorage())
+                + Arrays.toString(m.rowUpperStorage()) + Arrays.toString(m.entryRowStorage())
+                + Arrays.toString(m.entryColumnStorage()) + Arrays.toString(m.entryValueStorage()) + m.isMaximize()
+                + m.objectiveConstant();
     }
 
     /** Solves one case; returns null if all was as it must be, else what went wrong. */

@@ -43,8 +43,8 @@ final class SolutionCheck {
         SolutionCheck check = new SolutionCheck(model, solution, tolerance);
         check.primal();
         double[] x = solution.x();
-        for (int j = 0; j < model.ncols; j++)
-            if (model.integer[j] && Math.abs(x[j] - Math.rint(x[j])) > 1e-9)
+        for (int j = 0; j < model.columnCount(); j++)
+            if (model.isInteger(j) && Math.abs(x[j] - Math.rint(x[j])) > 1e-9)
                 check.fault("column " + j + " is integer but x = " + x[j]);
         return check.faults;
     }
@@ -60,30 +60,30 @@ final class SolutionCheck {
     private void primal() {
         double[] x = solution.x();
         double[] activity = solution.rowActivity();
-        double[] computed = new double[model.nrows];
-        double[] magnitude = new double[model.nrows];
-        for (int k = 0; k < model.nnz; k++) {
-            double term = model.entryVal[k] * x[model.entryCol[k]];
-            computed[model.entryRow[k]] += term;
-            magnitude[model.entryRow[k]] += Math.abs(term);
+        double[] computed = new double[model.rowCount()];
+        double[] magnitude = new double[model.rowCount()];
+        for (int k = 0; k < model.entryCount(); k++) {
+            double term = model.entryValue(k) * x[model.entryColumn(k)];
+            computed[model.entryRow(k)] += term;
+            magnitude[model.entryRow(k)] += Math.abs(term);
         }
-        double objective = model.objectiveConstant, objectiveMagnitude = Math.abs(model.objectiveConstant);
-        for (int j = 0; j < model.ncols; j++) {
+        double objective = model.objectiveConstant(), objectiveMagnitude = Math.abs(model.objectiveConstant());
+        for (int j = 0; j < model.columnCount(); j++) {
             if (!Double.isFinite(x[j])) fault("column " + j + ": x = " + x[j]);
-            if (x[j] < model.colLower[j] && !close(x[j], model.colLower[j], model.colLower[j]))
-                fault("column " + j + ": x = " + x[j] + " below its lower bound " + model.colLower[j]);
-            if (x[j] > model.colUpper[j] && !close(x[j], model.colUpper[j], model.colUpper[j]))
-                fault("column " + j + ": x = " + x[j] + " above its upper bound " + model.colUpper[j]);
-            objective += model.cost[j] * x[j];
-            objectiveMagnitude += Math.abs(model.cost[j] * x[j]);
+            if (x[j] < model.columnLower(j) && !close(x[j], model.columnLower(j), model.columnLower(j)))
+                fault("column " + j + ": x = " + x[j] + " below its lower bound " + model.columnLower(j));
+            if (x[j] > model.columnUpper(j) && !close(x[j], model.columnUpper(j), model.columnUpper(j)))
+                fault("column " + j + ": x = " + x[j] + " above its upper bound " + model.columnUpper(j));
+            objective += model.cost(j) * x[j];
+            objectiveMagnitude += Math.abs(model.cost(j) * x[j]);
         }
-        for (int i = 0; i < model.nrows; i++) {
+        for (int i = 0; i < model.rowCount(); i++) {
             if (!close(activity[i], computed[i], magnitude[i]))
                 fault("row " + i + ": activity " + activity[i] + " but A x = " + computed[i]);
-            if (activity[i] < model.rowLower[i] && !close(activity[i], model.rowLower[i], magnitude[i]))
-                fault("row " + i + ": activity " + activity[i] + " below its lower bound " + model.rowLower[i]);
-            if (activity[i] > model.rowUpper[i] && !close(activity[i], model.rowUpper[i], magnitude[i]))
-                fault("row " + i + ": activity " + activity[i] + " above its upper bound " + model.rowUpper[i]);
+            if (activity[i] < model.rowLower(i) && !close(activity[i], model.rowLower(i), magnitude[i]))
+                fault("row " + i + ": activity " + activity[i] + " below its lower bound " + model.rowLower(i));
+            if (activity[i] > model.rowUpper(i) && !close(activity[i], model.rowUpper(i), magnitude[i]))
+                fault("row " + i + ": activity " + activity[i] + " above its upper bound " + model.rowUpper(i));
         }
         if (!close(solution.objective(), objective, objectiveMagnitude))
             fault("objective " + solution.objective() + " but c'x + constant = " + objective);
@@ -92,21 +92,21 @@ final class SolutionCheck {
     private void dual() {
         double[] x = solution.x(), d = solution.reducedCost(), y = solution.rowDual();
         double[] activity = solution.rowActivity();
-        double sense = model.maximize ? -1 : 1;
+        double sense = model.isMaximize() ? -1 : 1;
         // d_j = c_j - sum_i a_ij y_i, computed here from the duals.
-        double[] computed = model.cost.clone();
-        double[] magnitude = new double[model.ncols];
-        for (int j = 0; j < model.ncols; j++) magnitude[j] = Math.abs(model.cost[j]);
-        for (int k = 0; k < model.nnz; k++) {
-            double term = model.entryVal[k] * y[model.entryRow[k]];
-            computed[model.entryCol[k]] -= term;
-            magnitude[model.entryCol[k]] += Math.abs(term);
+        double[] computed = model.costs();
+        double[] magnitude = new double[model.columnCount()];
+        for (int j = 0; j < model.columnCount(); j++) magnitude[j] = Math.abs(model.cost(j));
+        for (int k = 0; k < model.entryCount(); k++) {
+            double term = model.entryValue(k) * y[model.entryRow(k)];
+            computed[model.entryColumn(k)] -= term;
+            magnitude[model.entryColumn(k)] += Math.abs(term);
         }
-        double dualObjective = model.objectiveConstant, dualMagnitude = Math.abs(model.objectiveConstant);
-        for (int j = 0; j < model.ncols; j++) {
+        double dualObjective = model.objectiveConstant(), dualMagnitude = Math.abs(model.objectiveConstant());
+        for (int j = 0; j < model.columnCount(); j++) {
             if (!close(d[j], computed[j], magnitude[j]))
                 fault("column " + j + ": reduced cost " + d[j] + " but c - A'y = " + computed[j]);
-            double bound = sideOf(sense * d[j], model.colLower[j], model.colUpper[j], magnitude[j],
+            double bound = sideOf(sense * d[j], model.columnLower(j), model.columnUpper(j), magnitude[j],
                     "column " + j + " with reduced cost " + d[j]);
             if (Double.isNaN(bound)) continue;
             if (Math.abs(d[j] * (x[j] - bound)) > tolerance * (1 + Math.abs(bound)))
@@ -114,8 +114,8 @@ final class SolutionCheck {
             dualObjective += d[j] * bound;
             dualMagnitude += Math.abs(d[j] * bound);
         }
-        for (int i = 0; i < model.nrows; i++) {
-            double bound = sideOf(sense * y[i], model.rowLower[i], model.rowUpper[i], Math.abs(y[i]),
+        for (int i = 0; i < model.rowCount(); i++) {
+            double bound = sideOf(sense * y[i], model.rowLower(i), model.rowUpper(i), Math.abs(y[i]),
                     "row " + i + " with dual " + y[i]);
             if (Double.isNaN(bound)) continue;
             if (Math.abs(y[i] * (activity[i] - bound)) > tolerance * (1 + Math.abs(bound)))
