@@ -40,7 +40,7 @@ solve
 # make this pass.
 mkdir "$work/empty"
 solve "-Djava.library.path=$work/empty"
-# The solve mode: the solver library beside the first, picocli and gson from the jar's manifest.
+# The solve mode: the solver library beside the first, gson from the jar's manifest.
 (cd "$work" && java -Djava.library.path="$work/empty" -jar "$jar" solve "$source/examples/feed-mix.mps") \
   >"$work/out" 2>"$work/err" || { echo "solve mode failed"; cat "$work/err"; exit 1; }
 grep -q '^Objective  262.0001672$' "$work/out" || { echo "solve mode: optimum missing"; cat "$work/out"; exit 1; }

@@ -25,7 +25,7 @@ if [[ $mode == contents ]]; then
   done
   depends=$(dpkg-deb -f "$deb" Depends)
   names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-  for wanted in libglpk40 java17-runtime-headless libc6 libstdc++6 libpicocli-java libgoogle-gson-java; do
+  for wanted in libglpk40 java17-runtime-headless libc6 libstdc++6 libgoogle-gson-java; do
     grep -qxF -- "$wanted" <<<"$names" || { echo "Depends lacks $wanted: $depends"; exit 1; }
   done
   [[ $(dpkg-deb -f "$deb" Package) == kestrovan ]] || { echo "wrong package name"; exit 1; }

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+package org.kestrovan.cli;
+
+/** The solve mode's --help text. */
+final class SolveHelp {
+
+    static final String TEXT = String.join("\n",
+            "Usage: java -jar kestrovan.jar solve [OPTIONS] FILE.mps|DIR...",
+            "Solves each model (MPS, fixed or free format, gzip-compressed too; a DIR stands for its",
+            "*.mps and *.mps.gz files in name order) with GLPK: columns marked integer are integer.",
+            "One model without --output: a report of the status, the objective and every column",
+            "(value, reduced cost, bounds) and row (activity, dual, bounds). Otherwise one line per",
+            "model on standard output, in the order given: name, status, objective, seconds.",
+            "",
+            "      FILE.mps|DIR...        the models",
+            "      --jobs N               models solved at once, each on its own thread (default: the number",
+            "                               of cores)",
+            "      --output FILE|DIR/|-   FILE.json or FILE.csv: the solution, by the extension; DIR/ (an",
+            "                               existing folder, or a path ending in /): DIR/<stem>.json per",
+            "                               model; -: standard output (JSON, one line per model when there",
+            "                               are several). Files are written under a temporary name beside",
+            "                               them and renamed when complete.",
+            "      --format json|csv      the format of --output where its name does not say it (a folder, -)",
+            "      --method simplex|dual|interior",
+            "                             the LP method: primal simplex (default), dual simplex or interior",
+            "                               point",
+            "      --time-limit SECONDS   stop each solve after this time",
+            "      --iteration-limit N    stop the simplex method after N iterations",
+            "      --gap G                relative MIP gap at which a model with integers counts as optimal",
+            "                               (default 0)",
+            "      --[no-]presolve        run GLPK's presolver first (the default, as glpsol has it);",
+            "                               --no-presolve builds an advanced initial basis of the whole",
+            "                               model instead",
+            "      --relax                solve the LP relaxation of a model with integer columns",
+            "      --log                  GLPK's log on standard error (each line after the model's stem",
+            "                               when several)",
+            "  -h, --help                 this text",
+            "",
+            "JSON (one object per model): {\"model\": stem, \"file\": path as given, \"name\": the",
+            "NAME of the file or null, \"status\": OPTIMAL|FEASIBLE|INFEASIBLE|UNBOUNDED|NO_SOLUTION|",
+            "UNDEFINED|ERROR, \"objective\": number or null, \"time\": seconds to read and solve,",
+            "\"columns\": [{\"name\", \"value\", \"reducedCost\", \"lower\", \"upper\"}], \"rows\":",
+            "[{\"name\", \"activity\", \"dual\", \"lower\", \"upper\"}]}, and \"error\" when the status is",
+            "ERROR. null stands for no bound, and for values GLPK does not give (duals of a model",
+            "solved with integers, values where the solve found no point). The stem is the file's",
+            "name without .gz and then without .mps. CSV: the same, one line per item, with the",
+            "header type,name,value,marginal,lower,upper.",
+            "",
+            "Exit status (with several models, that of the first model, in the order given, that is",
+            "not optimal):",
+            "  0  every model optimal",
+            "  1  failure: GLPK failed, the native library did not load, or output could not be",
+            "     written (a full disk, a closed pipe, a folder without write permission)",
+            "  2  bad usage, or a model that cannot be read or is refused",
+            "  3  infeasible",
+            "  4  unbounded",
+            "  5  stopped by a limit with a feasible point (FEASIBLE)",
+            "  6  stopped by a limit without one (NO_SOLUTION)",
+            "  7  GLPK could not decide (UNDEFINED)");
+
+    private SolveHelp() {
+    }
+}
