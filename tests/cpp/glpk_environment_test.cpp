@@ -140,6 +140,8 @@ TEST(GlpkEnvironment, ASessionInsideAnotherOnTheSameThreadLeavesGlpkToTheOuterOn
     }
 }
 
+// Sanitizers bring allocators of their own, which hold freed memory back.
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // Resident memory in kB, from /proc/self/statm.
 long residentKb() {
     long pages = 0, resident = 0;
@@ -153,8 +155,6 @@ long residentKb() {
 // Every thread that ends frees its environment on the way out: 10^4 threads
 // that each solve once leave resident memory where the first thousand left it
 // (without the free, each leaves GLPK's environment behind, over 40 MB in all).
-// Sanitizers bring allocators of their own, which hold freed memory back.
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(GlpkEnvironment, ShortLivedThreadsLeaveNoMemoryBehind) {
     constexpr int kWarmUp = 1000, kThreads = 10000;
     const SolverModel model = smallModel();
