@@ -16,14 +16,18 @@ endfunction()
 
 kestrovan_launcher(${CMAKE_BINARY_DIR}/kestrovan kestrovan.jar kestrovan.jsa)
 set(_training_model ${PROJECT_SOURCE_DIR}/examples/feed-mix.mps)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/kestrovan.jsa
-  COMMAND ${CMAKE_COMMAND} -E env KESTROVAN_MAKE_ARCHIVE=1 JAVA_HOME=${JAVA_HOME}
-    ${CMAKE_BINARY_DIR}/kestrovan solve --output ${CMAKE_BINARY_DIR}/kestrovan-archive-run.json ${_training_model}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${CMAKE_BINARY_DIR}/kestrovan-archive-run.json
-  DEPENDS kestrovan_jar kestrovan_solver ${CMAKE_BINARY_DIR}/kestrovan ${_training_model}
-  COMMENT "Making the class-data archive of the command line (kestrovan.jsa)"
-  VERBATIM)
-add_custom_target(kestrovan_launcher ALL DEPENDS ${CMAKE_BINARY_DIR}/kestrovan.jsa)
+# A sanitizer build's libraries need the sanitizer's runtime loaded first, which a plain JVM does
+# not do: there the launcher starts without an archive.
+if(NOT KESTROVAN_SANITIZE)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/kestrovan.jsa
+    COMMAND ${CMAKE_COMMAND} -E env KESTROVAN_MAKE_ARCHIVE=1 JAVA_HOME=${JAVA_HOME}
+      ${CMAKE_BINARY_DIR}/kestrovan solve --output ${CMAKE_BINARY_DIR}/kestrovan-archive-run.json ${_training_model}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${CMAKE_BINARY_DIR}/kestrovan-archive-run.json
+    DEPENDS kestrovan_jar kestrovan_solver ${CMAKE_BINARY_DIR}/kestrovan ${_training_model}
+    COMMENT "Making the class-data archive of the command line (kestrovan.jsa)"
+    VERBATIM)
+  add_custom_target(kestrovan_archive ALL DEPENDS ${CMAKE_BINARY_DIR}/kestrovan.jsa)
+endif()
 
 # Installed: bin/kestrovan, the jar in share/java, the archive in lib/kestrovan, the model its
 # training run solves in share/kestrovan.
