@@ -37,7 +37,8 @@ import tempfile
 import time
 
 SAMPLES = "/usr/share/coin/Data/Sample"
-# GLPK's branch and bound (no cuts, as glpsol runs it) takes minutes to hours on these.
+# GLPK's branch and bound (no cuts, as glpsol runs it) takes minutes to hours on retail3 and
+# wedding_16; p0548 takes 16-23 s of CPU time in glpsol and in solve, more than the rest together.
 TOO_HARD = {"p0548", "retail3", "wedding_16"}
 PEER_LIMIT = 60
 

@@ -30,7 +30,8 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Progress.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolutionWriter.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveCommand.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveHelp.java)
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveHelp.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/TemporaryFiles.java)
 # Debian's jar the command line's solve mode uses (package libgoogle-gson-java): on the compiler's
 # class path, and named by the jar's manifest (java/MANIFEST.MF, Class-Path) so that java -jar
 # finds it. The solve mode reads its options itself: an option library's set-up by reflection cost

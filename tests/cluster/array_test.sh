@@ -108,6 +108,10 @@ for f in "$killed"/*.json; do
   python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$f" || fail "$f is not whole after the kill"
 done
 run_task 104 0 1 0 0 1 "$models" "$killed" 2>/dev/null
+# The killed run could not remove the temporary file it was writing; the rerun on this machine
+# removes it, as the process that wrote it no longer runs.
+left=$(find "$killed" -maxdepth 1 -name '.*.tmp' -printf '%f ')
+[[ -z "$left" ]] || fail "temporary files left after the rerun: $left"
 [[ $(entries "$killed/tasks/104_0.tsv" solve | wc -l) -eq $((${#model_files[@]} - done_before)) ]] ||
   fail "the rerun did not solve exactly the models left unsolved"
 python3 "$collect" "$models" "$killed" 2>/dev/null || true

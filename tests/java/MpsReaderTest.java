@@ -126,7 +126,9 @@ class MpsReaderTest {
                                 + " R B Infinity\nENDATA\n",
                         "min | X[0,inf]0.5 | A[-inf,-inf] B[-inf,inf] D[-inf,0] | A/X=5 B/X=-150 D/X=0.001"),
                 Arguments.of("text after ENDATA is not read", HEAD + "ENDATA\nthis is \u0001 not MPS\n",
-                        "min | X[0,inf]1 | LIM[-inf,0] | LIM/X=1"));
+                        "min | X[0,inf]1 | LIM[-inf,0] | LIM/X=1"),
+                Arguments.of("the last line without its line end", HEAD + "RHS\n RHS LIM 4\nENDATA",
+                        "min | X[0,inf]1 | LIM[-inf,4] | LIM/X=1"));
     }
 
     @ParameterizedTest(name = "{0}")
@@ -145,7 +147,89 @@ class MpsReaderTest {
         assertEquals("T", model.name());
     }
 
-    /** Fixed format: fields by column, so names may hold blanks (glpsol --mps keeps them). */
+    /**
+     * A fixed-format data line: the fields at columns 2-3, 5-12, 15-22, 25-36, 40-47 and 50-61,
+     * trailing blanks trimmed.
+     */
+    static String card(String... fields) {
+        int[] from = {1, 4, 14, 24, 39, 49};
+        StringBuilder line = new StringBuilder();
+        for (int f = 0; f < fields.length; f++) {
+            while (line.length() < from[f]) line.append(' ');
+            line.append(fields[f]);
+        }
+        return line.toString().stripTrailing() + "\n";
+    }
+
+    /** Padded to column 72, then text from column 73 on (a card's sequence number). */
+    static String numbered(String card, String sequence) {
+        return String.format("%-72s%s%n", card.stripTrailing(), sequence);
+    }
+
+    static Stream<Arguments> fixedCases() {
+        String rows = "NAME          FIXED\nROWS\n" + card("N", "COST") + card("L", "LIM") + card("G", "LOW");
+        return Stream.of(
+                Arguments.of("a blank column name continues the column, as in GLPK's plan.mps",
+                        rows + "COLUMNS\n" + card("", "X", "COST", "1", "LIM", "2") + card("", "", "LOW", "3")
+                                + card("", "Y", "LIM", "1") + card("", "", "COST", "-1", "LOW", "1") + "ENDATA\n",
+                        "min | X[0,inf]1 Y[0,inf]-1 | LIM[-inf,0] LOW[0,inf] | LIM/X=2 LOW/X=3 LIM/Y=1 LOW/Y=1"),
+                Arguments.of("'$' in field 3 or 5 starts a comment; columns 73 on are not read",
+                        "NAME          FIXED\nROWS\n" + card("N", "COST", "$ Cost", "", "lbs") + card("L", "LIM")
+                                + card("G", "LOW", "$ Zinc minimum") + "COLUMNS\n"
+                                + card("", "X", "COST", "1", "$LIM", "2") + numbered(card("", "", "LIM", "1"), "SEQ00001")
+                                + "RHS\n" + numbered(card("", "RHS", "LIM", "4", "LOW", "1"), "SEQ00002") + "ENDATA\n",
+                        "min | X[0,inf]1 | LIM[-inf,4] LOW[1,inf] | LIM/X=1"),
+                Arguments.of("blank set names in RHS, RANGES and BOUNDS; a value of FR and BV is not read",
+                        rows + "COLUMNS\n" + card("", "M", "'MARKER'", "", "'INTORG'") + card("", "X", "LIM", "1")
+                                + card("", "M", "'MARKER'", "", "'INTEND'") + card("", "Y", "LOW", "1")
+                                + card("", "Z", "LOW", "1") + "RHS\n" + card("", "", "LIM", "4") + card("", "", "LOW", "1")
+                                + "RANGES\n" + card("", "", "LOW", "2") + "BOUNDS\n" + card("BV", "", "X", "1")
+                                + card("FR", "BND", "Y", "7") + card("UP", "", "Z", "3") + "ENDATA\n",
+                        "min | X[0,1]0i Y[-inf,inf]0 Z[0,3]0 | LIM[-inf,4] LOW[1,3] | LIM/X=1 LOW/Y=1 LOW/Z=1"));
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("fixedCases")
+    void fixedFormatIsReadByColumnInTheFixedAndTheAutomaticFormat(String what, String text, String expected)
+            throws Exception {
+        Path file = write("fixed.mps", text);
+        assertEquals(expected, describe(Model.readMps(file, MpsFormat.FIXED)));
+        assertEquals(expected, describe(Model.readMps(file)));
+    }
+
+    static Stream<Arguments> fixedRefusals() {
+        String head = "NAME          FIXED\nROWS\n" + card("N", "COST") + card("L", "LIM") + "COLUMNS\n";
+        String columns = head + card("", "X", "COST", "1");
+        return Stream.of(
+                Arguments.of(head + card("", "", "LIM", "1"), "t.mps:6: the first COLUMNS line names no column"),
+                Arguments.of(head + card("X", "", "LIM", "1"), "t.mps:6: a COLUMNS line holds a column name and one or"
+                        + " two pairs of row name and value"),
+                Arguments.of(columns + card("", "X", "", "", "LIM", "1"), "t.mps:7: a COLUMNS line holds a column name"
+                        + " and one or two pairs of row name and value"),
+                Arguments.of(columns + card("", "", "LIM", "1", "COST"), "t.mps:7: a COLUMNS line holds a column name"
+                        + " and one or two pairs of row name and value"),
+                Arguments.of(columns + card("", "", "COST", "2"), "t.mps:7: column 'X' has two costs"),
+                Arguments.of(columns + "RHS\n" + card("R", "", "LIM", "1"), "t.mps:8: a RHS line holds a set name and"
+                        + " one or two pairs of row name and value"),
+                Arguments.of(columns + "RANGES\n" + card("", "R", "LIM"), "t.mps:8: a RANGES line holds a set name and"
+                        + " one or two pairs of row name and value"),
+                Arguments.of(head + "    X        1COST      1\n", "t.mps:6: text outside the fixed-format fields"
+                        + " (columns 2-3, 5-12, 15-22, 25-36, 40-47, 50-61)"),
+                Arguments.of(head + "    X\t\tCOST 1\n", "t.mps:6: text outside the fixed-format fields"
+                        + " (columns 2-3, 5-12, 15-22, 25-36, 40-47, 50-61)"),
+                Arguments.of(columns + "RHS\n" + String.format("%-65s1%n", "    RHS       LIM            1"),
+                        "t.mps:8: text outside the fixed-format fields (columns 2-3, 5-12, 15-22, 25-36, 40-47, 50-61)"));
+    }
+
+    @ParameterizedTest(name = "[{index}] {1}")
+    @MethodSource("fixedRefusals")
+    void fixedFormatRefusals(String text, String message) throws IOException {
+        Path file = write("t.mps", text + "ENDATA\n");
+        MpsFormatException e = assertThrows(MpsFormatException.class, () -> Model.readMps(file, MpsFormat.FIXED));
+        assertEquals(message.replaceFirst("^t\\.mps", file.toString().replace("\\", "\\\\")), e.getMessage());
+    }
+
+    /** Fixed format: fields by column, so names may hold blanks (kept inside; glpsol --mps drops them). */
     static final String FIXED = String.join("\n",
             "NAME          SPACES",
             "ROWS",

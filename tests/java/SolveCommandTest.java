@@ -431,7 +431,10 @@ class SolveCommandTest {
         Files.createDirectory(results.resolve("feasible.json"));
         result = solve("--output", results + "/", path("feasible.mps"), example);
         assertEquals(1, result.exitCode, result::toString);
-        assertTrue(result.stderr.startsWith("kestrovan: cannot write " + results.resolve("feasible.json")), result::toString);
+        assertTrue(result.stderr.startsWith("kestrovan: feasible: result not written to " + results.resolve("feasible.json")
+                + ": "), result::toString);
+        assertTrue(result.stdout.lines().anyMatch(l -> l.startsWith("feasible ") && l.contains("  not written: ")),
+                result::toString);
         assertEquals("OPTIMAL", json(results.resolve("feed-mix.json")).get("status").getAsString());
         try (Stream<Path> left = Files.list(results)) {
             assertEquals(List.of("feasible.json", "feed-mix.json"),

@@ -104,9 +104,12 @@ class SolverRuntimeTest {
             // GLPK's report, begun and ended as GLPK writes it.
             switch (method) {
                 case SIMPLEX, DUAL_SIMPLEX -> {
-                    assertEquals("Scaling...", lines.get(0), text);
+                    // As glpsol's: the presolver scales the model it makes and builds its basis.
+                    assertEquals("GLPK Simplex Optimizer 5.0", lines.get(0), text);
+                    assertEquals("27 rows, 32 columns, 83 non-zeros", lines.get(1), text);
+                    assertTrue(text.contains("\nPreprocessing...\n"), text);
+                    assertTrue(text.contains("\nScaling...\n"), text);
                     assertTrue(text.contains("\nConstructing initial basis...\n"), text);
-                    assertTrue(text.contains("\nGLPK Simplex Optimizer 5.0\n27 rows, 32 columns, 83 non-zeros\n"), text);
                     assertEquals("OPTIMAL LP SOLUTION FOUND", lines.get(lines.size() - 1), text);
                 }
                 case INTERIOR -> {

@@ -5,7 +5,12 @@ package org.kestrovan;
 public enum Method {
     /** The primal simplex method. */
     SIMPLEX,
-    /** The dual simplex method (GLPK falls back to the primal where the start is not dual feasible). */
+    /**
+     * The dual simplex method. GLPK falls back to the primal where the dual fails; where the dual
+     * method ends without a dual feasible basis (the model is then infeasible or unbounded, it does
+     * not tell which), the primal simplex method goes on from its basis and decides, so the
+     * verdict is the one {@link #SIMPLEX} reaches.
+     */
     DUAL_SIMPLEX,
     /**
      * The interior-point method; it gives no basis, so a model with integer columns has its relaxation

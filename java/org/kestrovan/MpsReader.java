@@ -15,13 +15,14 @@ import java.util.zip.GZIPInputStream;
 import java.util.zip.ZipException;
 
 /**
- * Reads an MPS file into a {@link Model}, by the conventions glpsol and clp share.
+ * Reads an MPS file into a {@link Model} as GLPK's reader (glpsol) does, and OBJSENSE and OBJNAME too.
  *
  * <ul>
  * <li>Sections in this order, each at most once: NAME, OBJSENSE and OBJNAME (either order, before
  * ROWS), ROWS, COLUMNS, RHS, RANGES, BOUNDS, ENDATA. OBJSENSE takes MAX or MIN (also MAXIMIZE,
  * MINIMIZE and the -ISE spellings) on its own line or on the next one; OBJNAME likewise names the
- * objective row. Lines starting with '*' are comments. Text after ENDATA is not read.
+ * objective row (glpsol 5.0 refuses both sections). Lines starting with '*' are comments. Text
+ * after ENDATA is not read.
  * <li>ROWS: N, E, L, G. The objective is the N row OBJNAME names, else the first N row; other N
  * rows are dropped with their entries (a non-zero right-hand side of one is noted).
  * <li>COLUMNS: a column's entries must be contiguous; a row given twice in a column is refused.
@@ -53,6 +54,8 @@ import java.util.zip.ZipException;
 final class MpsReader {
 
     private static final double INF = Double.POSITIVE_INFINITY;
+    private static final String COLUMNS_LINE =
+            "a COLUMNS line holds a column name and one or two pairs of row name and value";
 
     // Sections, in file order.
     private static final int NONE = 0;
@@ -154,7 +157,8 @@ final class MpsReader {
             startSection();
             return true;
         }
-        scan.chooseFields(shape(section));
+        if (!scan.chooseFields(shape(section)))
+            throw scan.error(section == COLUMNS ? COLUMNS_LINE : vectorLine(SECTION_NAMES[section]));
         switch (section) {
             case NONE, NAME -> throw scan.error("data line outside a section");
             case OBJSENSE -> readSense(0);
@@ -284,12 +288,13 @@ final class MpsReader {
             else throw scan.error("unknown MARKER keyword " + scan.quoteUnquoted(2) + " (known: 'INTORG', 'INTEND')");
             return;
         }
-        if (scan.fieldCount() != 3 && scan.fieldCount() != 5)
-            throw scan.error("a COLUMNS line holds a column name and one or two pairs of row name and value");
+        if (scan.fieldCount() != 3 && scan.fieldCount() != 5) throw scan.error(COLUMNS_LINE);
         byte[] buf = scan.buffer();
         int s = scan.start(0);
         int e = scan.end(0);
-        if (currentColumn < 0 || !columnTable.equals(currentColumn, buf, s, e)) {
+        // A blank column name (fixed MPS only) continues the column of the line before.
+        if (s == e && currentColumn < 0) throw scan.error("the first COLUMNS line names no column");
+        if (s < e && (currentColumn < 0 || !columnTable.equals(currentColumn, buf, s, e))) {
             int hash = NameTable.hash(buf, s, e);
             if (columnTable.find(buf, s, e, hash) >= 0)
                 throw scan.error("column " + scan.quote(0) + " appears again after other columns (its entries must be contiguous)");
@@ -304,12 +309,12 @@ final class MpsReader {
             int target = rowTarget(f);
             double value = scan.number(f + 1, false);
             if (target == OBJECTIVE_ROW) {
-                if (currentHasCost) throw scan.error("column " + scan.quote(0) + " has two costs");
+                if (currentHasCost) throw scan.error("column " + columnTable.quoted(j) + " has two costs");
                 currentHasCost = true;
                 model.setCost(j, value);
             } else if (target >= 0) {
                 if (rowLastColumn[target] == j + 1)
-                    throw scan.error("column " + scan.quote(0) + " has two entries in row " + scan.quote(f));
+                    throw scan.error("column " + columnTable.quoted(j) + " has two entries in row " + scan.quote(f));
                 rowLastColumn[target] = j + 1;
                 model.appendEntry(target, j, value);
             }
@@ -370,8 +375,12 @@ final class MpsReader {
     private int vectorStart(String title) throws MpsFormatException {
         int first = scan.fieldCount() % 2;
         if (scan.fieldCount() - first != 2 && scan.fieldCount() - first != 4)
-            throw scan.error("a " + title + " line holds a set name and one or two pairs of row name and value");
+            throw scan.error(vectorLine(title));
         return first;
+    }
+
+    private static String vectorLine(String title) {
+        return "a " + title + " line holds a set name and one or two pairs of row name and value";
     }
 
     private String sameSet(String current, String title) throws MpsFormatException {

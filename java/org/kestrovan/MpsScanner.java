@@ -4,6 +4,7 @@ package org.kestrovan;
 import java.io.IOException;
 import java.io.InputStream;
 import java.nio.charset.StandardCharsets;
+import java.util.Arrays;
 
 /**
  * The bytes of an MPS file, line by line: one reused buffer, the fields of the current line (split
@@ -17,6 +18,7 @@ final class MpsScanner {
     static final double INFINITE_VALUE = 1e30;
     private static final double INF = Double.POSITIVE_INFINITY;
     private static final int BUFFER = 2 * MAX_LINE + (1 << 16);
+    private static final int FIRST_BUFFER = 1 << 17;
     private static final int MAX_FIELDS = 8;
     private static final int QUOTE_LIMIT = 40;
 
@@ -30,7 +32,8 @@ final class MpsScanner {
     private final InputStream in;
     private final String source;
     private final MpsFormat format;
-    private final byte[] buf = new byte[BUFFER];
+    // Starts small, so that a small file costs little, and grows to BUFFER for long lines.
+    private byte[] buf = new byte[FIRST_BUFFER];
     private int bufEnd;
     private boolean eof;
     private long lineNumber;
@@ -45,6 +48,8 @@ final class MpsScanner {
     private int fieldCount;
     private final int[] fixedStart = new int[6];
     private final int[] fixedEnd = new int[6];
+    // Whether the fixed reading of the line left text out (a '$' comment, columns 73 on).
+    private boolean fixedCut;
 
     MpsScanner(InputStream in, String source, MpsFormat format) {
         this.in = in;
@@ -84,6 +89,7 @@ final class MpsScanner {
                 scan -= pos;
                 bufEnd -= pos;
                 pos = 0;
+                if (buf.length - bufEnd < (1 << 16)) buf = Arrays.copyOf(buf, Math.min(BUFFER, 2 * buf.length));
             }
             int n = in.read(buf, bufEnd, buf.length - bufEnd);
             if (n < 0) eof = true;
@@ -99,7 +105,9 @@ final class MpsScanner {
         if (end > pos && buf[end - 1] == '\r') end--;
         this.lineStart = pos;
         this.lineEnd = end;
-        pos = lineEnd + 1;
+        // Past the line end; a last line without one leaves pos at the end of the input, so the
+        // next call ends there instead of reading the same bytes again.
+        pos = Math.min(lineEnd + 1, bufEnd);
         return true;
     }
 
@@ -117,16 +125,23 @@ final class MpsScanner {
 
     /**
      * Takes the fields of a data line by the format: the fixed columns for the fixed format, and
-     * for the automatic one where the line has the shape given and a fixed field holds a blank.
+     * for the automatic one where the line is laid out in them, has the shape given, and the
+     * blank split cannot be right (see {@link #fixedReadingFits}). In a COLUMNS line read by
+     * column the column name stays the first field even when blank (then it is empty: the line
+     * continues the column before); a blank set name is left out, as free MPS leaves it out; a
+     * bound type that takes no value does not read field 4. False for a fixed-format line whose
+     * fields do not have the shape (a pair not whole, field 1 filled in COLUMNS, RHS or RANGES),
+     * which the grammar refuses: dropping blank fields would pair the others wrongly.
      */
-    void chooseFields(int shape) throws MpsFormatException {
+    boolean chooseFields(int shape) throws MpsFormatException {
         if (format == MpsFormat.FIXED) {
             if (!splitFixed(lineStart, lineEnd))
                 throw error("text outside the fixed-format fields (columns 2-3, 5-12, 15-22, 25-36, 40-47, 50-61)");
-            useFixedFields();
-        } else if (format == MpsFormat.AUTO && fieldsHaveBlank(lineStart, lineEnd, shape)) {
-            useFixedFields();
+            return useFixedFields(shape);
         }
+        if (format == MpsFormat.AUTO && fieldCount > 1 && splitFixed(lineStart, lineEnd) && fixedReadingFits(shape))
+            return useFixedFields(shape);
+        return true;
     }
 
     private void splitBlanks(int start, int end) {
@@ -147,10 +162,22 @@ final class MpsScanner {
 
     private static final int[] FIXED_FROM = {1, 4, 14, 24, 39, 49};
     private static final int[] FIXED_TO = {3, 12, 22, 36, 47, 61};
+    // Columns 73 to 80 of a card held its sequence number: glpsol does not read them, nor do we.
+    private static final int FIXED_READ = 72;
+    private static final byte[] MARKER = "'MARKER'".getBytes(StandardCharsets.US_ASCII);
 
-    /** Splits the line by the fixed columns into fixedStart/fixedEnd; false if text lies outside them. */
+    /**
+     * Splits the line by the fixed columns into fixedStart/fixedEnd, each field trimmed; false if
+     * text lies outside them or a tab inside. A '$' in the first column of field 3 or 5 starts a
+     * comment that runs to the end of the line, and columns 73 on are not read, as in glpsol;
+     * fixedCut says whether that left text out.
+     */
     private boolean splitFixed(int start, int end) {
-        int length = end - start;
+        int length = Math.min(end - start, FIXED_READ);
+        if (length > FIXED_FROM[2] && buf[start + FIXED_FROM[2]] == '$') length = FIXED_FROM[2];
+        else if (length > FIXED_FROM[4] && buf[start + FIXED_FROM[4]] == '$') length = FIXED_FROM[4];
+        fixedCut = false;
+        for (int k = start + length; k < end && !fixedCut; k++) fixedCut = buf[k] != ' ' && buf[k] != '\t';
         for (int k = 0; k < length; k++) {
             byte b = buf[start + k];
             if (b == '\t') return false;
@@ -172,34 +199,91 @@ final class MpsScanner {
         return -1;
     }
 
-    private void useFixedFields() {
-        fieldCount = 0;
-        for (int f = 0; f < 6; f++) {
-            if (fixedStart[f] == fixedEnd[f]) continue;
-            fieldStart[fieldCount] = fixedStart[f];
-            fieldEnd[fieldCount] = fixedEnd[f];
-            fieldCount++;
-        }
+    private boolean filled(int f) {
+        return fixedStart[f] < fixedEnd[f];
     }
 
-    // For the automatic format: the line fits the fixed columns, one of its fixed fields holds a
-    // blank, and the fixed fields are filled the way the section fills them.
-    private boolean fieldsHaveBlank(int start, int end, int shape) {
-        if (fieldCount <= 1 || !splitFixed(start, end)) return false;
-        boolean blank = false;
-        for (int f = 0; f < 6; f++)
-            for (int k = fixedStart[f]; k < fixedEnd[f]; k++) if (buf[k] == ' ') blank = true;
-        if (!blank) return false;
-        boolean[] filled = new boolean[6];
-        for (int f = 0; f < 6; f++) filled[f] = fixedStart[f] < fixedEnd[f];
-        boolean pairTwo = filled[4] == filled[5];
-        return switch (shape) {
-            case ROWS_LINE -> filled[0] && filled[1] && !filled[2] && !filled[3] && !filled[4] && !filled[5];
-            case COLUMNS_LINE -> !filled[0] && filled[1] && filled[2] && filled[3] && pairTwo;
-            case VECTOR_LINE -> !filled[0] && filled[2] && filled[3] && pairTwo;
-            case BOUNDS_LINE -> filled[0] && filled[2] && !filled[4] && !filled[5];
+    private boolean pairsWhole() {
+        return filled(2) && filled(3) && filled(4) == filled(5);
+    }
+
+    private boolean isFixedMarker() {
+        int s = fixedStart[2];
+        return fixedEnd[2] - s == MARKER.length && Arrays.equals(buf, s, s + MARKER.length, MARKER, 0, MARKER.length)
+                && filled(4) && !filled(3) && !filled(5);
+    }
+
+    private boolean boundTakesNoValue() {
+        int s = fixedStart[0];
+        if (fixedEnd[0] - s != 2) return false;
+        int a = buf[s];
+        int b = buf[s + 1];
+        return a == 'F' && b == 'R' || a == 'M' && b == 'I' || a == 'P' && b == 'L' || a == 'B' && b == 'V';
+    }
+
+    /** The fields of the line from its fixed fields, by the shape; false if they lack the shape. */
+    private boolean useFixedFields(int shape) {
+        fieldCount = 0;
+        switch (shape) {
+            case COLUMNS_LINE -> {
+                if (filled(0)) return false;
+                addFixed(1, true);
+                if (isFixedMarker()) {
+                    addFixed(2, false);
+                    addFixed(4, false);
+                    return true;
+                }
+                if (!pairsWhole()) return false;
+                for (int f = 2; f < 6; f++) addFixed(f, false);
+            }
+            case VECTOR_LINE -> {
+                if (filled(0) || !pairsWhole()) return false;
+                for (int f = 1; f < 6; f++) addFixed(f, false);
+            }
+            case BOUNDS_LINE -> {
+                boolean noValue = boundTakesNoValue();
+                for (int f = 0; f < 6; f++) if (f != 3 || !noValue) addFixed(f, false);
+            }
+            default -> {
+                for (int f = 0; f < 6; f++) addFixed(f, false);
+            }
+        }
+        return true;
+    }
+
+    private void addFixed(int f, boolean evenIfBlank) {
+        if (!evenIfBlank && !filled(f)) return;
+        fieldStart[fieldCount] = fixedStart[f];
+        fieldEnd[fieldCount] = fixedEnd[f];
+        fieldCount++;
+    }
+
+    /**
+     * For the automatic format: whether a data line laid out in the fixed columns is read by
+     * them. It is when its fixed fields are filled the way the section fills them and the blank
+     * split cannot be right: it gives a count of fields the section does not take (a blank
+     * column name, a comment), or a fixed field holds a blank (a name with a blank in it), or
+     * text follows the fields that the fixed reading leaves out (a comment, a sequence number).
+     */
+    private boolean fixedReadingFits(int shape) {
+        boolean filledAsTheSectionFills = switch (shape) {
+            case ROWS_LINE -> filled(0) && filled(1) && !filled(2) && !filled(3) && !filled(4) && !filled(5);
+            case COLUMNS_LINE -> !filled(0) && (pairsWhole() || isFixedMarker());
+            case VECTOR_LINE -> !filled(0) && pairsWhole();
+            case BOUNDS_LINE -> filled(0) && filled(2) && !filled(4) && !filled(5);
             default -> false;
         };
+        if (!filledAsTheSectionFills) return false;
+        boolean countTaken = switch (shape) {
+            case ROWS_LINE -> fieldCount == 2;
+            case COLUMNS_LINE -> fieldCount == 3 || fieldCount == 5;
+            case VECTOR_LINE -> fieldCount >= 2 && fieldCount <= 5;
+            default -> fieldCount >= 2 && fieldCount <= 4;
+        };
+        if (!countTaken || fixedCut) return true;
+        for (int f = 0; f < 6; f++)
+            for (int k = fixedStart[f]; k < fixedEnd[f]; k++) if (buf[k] == ' ') return true;
+        return false;
     }
 
     // ---- fields ----

@@ -68,6 +68,11 @@ final class NameTable {
         return strings[id];
     }
 
+    /** The name as messages quote it. */
+    String quoted(int id) {
+        return MpsScanner.quote(pool, start[id], start[id] + length[id]);
+    }
+
     private void place(int id) {
         int mask = slots.length - 1;
         int p = hashes[id] & mask;

@@ -43,9 +43,18 @@ public final class Options {
 
     /**
      * Whether GLPK's presolver runs first (default on, as glpsol has it); off, the simplex method
-     * starts from an advanced initial basis of the whole model. GLPK gives back a presolved LP's
-     * point only when it is optimal: an LP stopped by a limit with the presolver on ends
-     * {@link Status#NO_SOLUTION}; turn it off to get the feasible point reached.
+     * starts from an advanced initial basis of the whole model. For a model with integer columns
+     * it is GLPK's MIP presolver, which also solves the relaxation.
+     *
+     * <p>At a limit the presolver gives back no point: GLPK can turn a solution of the presolved
+     * model back into one of the whole model only when it is optimal, so an LP stopped by a limit
+     * with the presolver on ends {@link Status#NO_SOLUTION}, with no values. Turn it off to get the
+     * feasible point the simplex method reached ({@link Status#FEASIBLE}).
+     *
+     * <p>GLPK's LP presolver is slow on a row with very many entries: one row over 50,000 columns
+     * took it from 18 s to over 3 minutes here, depending on the data, against under 2 s for the
+     * whole solve without it. For such models turn it off; with the log on, a presolve of more than
+     * 5 s adds a line to the log saying so.
      */
     public Options presolve(boolean presolve) {
         this.presolve = presolve;
@@ -55,7 +64,12 @@ public final class Options {
     /**
      * Whether GLPK scales the rows and columns before the simplex method (default on, as glpsol
      * does it: {@code glp_scale_prob} with {@code GLP_SF_AUTO}); the solution is given unscaled
-     * either way. Scaling usually saves iterations; the interior-point method does not use it.
+     * either way. Scaling usually saves iterations; the interior-point method does not use it, and
+     * the presolver (when on) scales the model it makes whatever this says. A matrix with entries
+     * beyond what GLPK's scaling can take (magnitudes below 1e-150 or above 1e150, where it would
+     * stop with a fatal error) is scaled by powers of 2 computed in logarithms instead, even with
+     * scaling off (unscaled, the simplex method would answer wrongly), and solved without the
+     * presolver; the log says so.
      */
     public Options scale(boolean scale) {
         this.scale = scale;
@@ -64,7 +78,8 @@ public final class Options {
 
     /**
      * Stops the solve after this many seconds of GLPK's own time (default: no limit); the solution
-     * then has status {@link Status#FEASIBLE} or {@link Status#NO_SOLUTION}.
+     * then has status {@link Status#FEASIBLE} or {@link Status#NO_SOLUTION}. Branch and bound checks
+     * it before each node, and GLPK stops a node's LP that runs 0.2 s past it.
      */
     public Options timeLimit(double seconds) {
         if (!(seconds > 0)) throw new IllegalArgumentException("time limit must be above 0 seconds: " + seconds);
@@ -81,7 +96,9 @@ public final class Options {
 
     /**
      * For models with integer columns: the relative gap between the best integer solution and the
-     * best bound at which the search stops and calls the solution optimal (default 0).
+     * best bound at which the search stops and calls the solution optimal (default 0). It is
+     * checked where GLPK checks its own, before each node, so the search ends where glpsol's with
+     * {@code --mipgap} does; the solution's {@link Solution#gap()} is then at most this gap.
      */
     public Options mipGap(double gap) {
         if (!(gap >= 0) || Double.isInfinite(gap)) throw new IllegalArgumentException("MIP gap must be finite and at least 0: " + gap);

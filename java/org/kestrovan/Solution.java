@@ -7,6 +7,14 @@ import java.util.Arrays;
  * What {@link Solver#solve} found: the status, the objective and the values of the columns and
  * rows. Arrays are indexed like the model's columns and rows and are copies: changing one changes
  * nothing else.
+ *
+ * <p>One rule for every method, LP and MIP alike: values come only with a solution. Where the
+ * status is {@link Status#OPTIMAL} or {@link Status#FEASIBLE} the objective, {@link #x()} and
+ * {@link #rowActivity()} hold that point; for every other status they are NaN (the arrays keep
+ * their length). An LP's duals and reduced costs are given only at an optimum ({@link
+ * Status#OPTIMAL}; NaN where a limit stopped the method at a feasible point, whose duals are no
+ * dual solution); a model solved with integer columns has none (null). {@link #bestBound()} and
+ * {@link #gap()} are GLPK's own at the end of the search.
  */
 public final class Solution {
     private final Status status;
@@ -51,15 +59,14 @@ public final class Solution {
     }
 
     /**
-     * The objective value, objective constant included, as GLPK reports it; NaN where the status
-     * gives no point ({@link Status#NO_SOLUTION}, and {@link Status#INFEASIBLE} or {@link Status#UNBOUNDED}
-     * of a model with integer columns).
+     * The objective value, objective constant included, as GLPK reports it, where the status is
+     * {@link Status#OPTIMAL} or {@link Status#FEASIBLE}; NaN for every other status.
      */
     public double objective() {
         return objective;
     }
 
-    /** The value of each column. */
+    /** The value of each column; all NaN where there is no solution (see the class comment). */
     public double[] x() {
         return x.clone();
     }
@@ -74,20 +81,27 @@ public final class Solution {
         return x[indexOf(columnNames, column, "column")];
     }
 
-    /** The activity of each row: the sum of its entries times the columns' values. */
+    /**
+     * The activity of each row: the sum of its entries times the columns' values; all NaN where
+     * there is no solution.
+     */
     public double[] rowActivity() {
         return rowActivity.clone();
     }
 
     /**
      * The dual value of each row (GLPK's sign: for a minimisation, a row at its upper bound has a
-     * dual at most 0); null for a model solved with integer columns, where GLPK gives none.
+     * dual at most 0) at an optimum; all NaN for an LP with any other status; null for a model
+     * solved with integer columns, where GLPK gives none.
      */
     public double[] rowDual() {
         return rowDual == null ? null : rowDual.clone();
     }
 
-    /** The reduced cost of each column; null for a model solved with integer columns. */
+    /**
+     * The reduced cost of each column at an optimum; all NaN for an LP with any other status; null
+     * for a model solved with integer columns.
+     */
     public double[] reducedCost() {
         return reducedCost == null ? null : reducedCost.clone();
     }
@@ -99,13 +113,22 @@ public final class Solution {
 
     /**
      * For a model solved with integer columns: the best bound on the objective that the search
-     * proved (equal to the objective when optimal); NaN for an LP or where GLPK gave none.
+     * proved, as GLPK has it when the search ends (the bound of its best open node; equal to the
+     * objective when the search ended with every node done). It stays where a limit stopped the
+     * search before an integer point was found ({@link Status#NO_SOLUTION}), since the bound holds
+     * all the same. NaN for an LP, for an infeasible or unbounded model, and where the search never
+     * started (the presolver or the relaxation decided first, or a limit stopped the relaxation).
      */
     public double bestBound() {
         return bestBound;
     }
 
-    /** For a model solved with integer columns: the relative gap GLPK reports; NaN where it gave none. */
+    /**
+     * For a model solved with integer columns and an integer point: GLPK's relative gap at the end
+     * of the search, |objective - bestBound| / |objective| (0 when every node was done). A solution
+     * {@link Status#OPTIMAL} by {@link Options#mipGap} has a gap at most that. NaN for an LP and
+     * wherever there is no integer point.
+     */
     public double gap() {
         return gap;
     }

@@ -1,18 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 package org.kestrovan;
 
-/** What a solve found. */
+/**
+ * What a solve found. {@link #OPTIMAL} and {@link #FEASIBLE} come with a point (the objective and
+ * the values in {@link Solution}); every other status comes with none, and its values are NaN.
+ * This holds for LPs and models with integer columns alike, with every method.
+ */
 public enum Status {
-    /** An optimal solution (for a model with integers: optimal within the MIP gap set in the options). */
+    /**
+     * An optimal solution (for a model with integers: optimal within the MIP gap set in the
+     * options, so {@link Solution#gap()} is at most that gap). Values and, for an LP, duals.
+     */
     OPTIMAL,
-    /** A limit stopped the solve with a feasible point, not proven optimal. */
+    /**
+     * A limit (time, iterations, an interrupt) stopped the solve at a feasible point not proven
+     * optimal: the best integer point found, or for an LP the simplex method's current point where
+     * it is primal feasible. Values, but no duals. With the presolver on, an LP stopped by a limit
+     * has no point to give (see {@link Options#presolve(boolean)}) and ends {@link #NO_SOLUTION}.
+     */
     FEASIBLE,
-    /** The model has no feasible point. */
+    /** The model has no feasible point (for integer models: no integer point). No values. */
     INFEASIBLE,
-    /** The objective can improve without bound. */
+    /** The objective can improve without bound. No values. */
     UNBOUNDED,
-    /** A limit stopped the solve before it found a feasible point. */
+    /** A limit stopped the solve before it had a feasible point to give. No values. */
     NO_SOLUTION,
-    /** GLPK could not decide (numerical trouble, or a method that ended without a verdict). */
+    /**
+     * GLPK ended without a verdict: numerical trouble, or the interior-point method, which tells an
+     * optimum from the rest only. No values.
+     */
     UNDEFINED
 }

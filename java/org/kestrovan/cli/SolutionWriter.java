@@ -16,10 +16,8 @@ import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
-import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
 import java.util.Locale;
-import java.util.concurrent.ThreadLocalRandom;
 
 import org.kestrovan.Model;
 import org.kestrovan.Solution;
@@ -42,7 +40,8 @@ final class SolutionWriter {
     static String summaryLine(SolveCommand.Run run, int nameWidth) {
         String line = String.format(Locale.ROOT, "%-" + Math.max(1, nameWidth) + "s  %-11s  %16s  %9.3f s", run.stem,
                 run.status, Double.isNaN(run.objective) ? "-" : readable(run.objective), run.seconds);
-        return run.error == null ? line : line + "  " + run.error;
+        if (run.error != null) line += "  " + run.error;
+        return run.writeError == null ? line : line + "  not written: " + run.writeError;
     }
 
     /** The report for reading; nothing for a model that failed (its message went to standard error). */
@@ -147,8 +146,8 @@ final class SolutionWriter {
 
     /**
      * Writes the run to the file under a temporary name in the same folder, then renames it, so
-     * that the file either does not exist or is whole. A file that is not a regular one (a device,
-     * a pipe) is written directly.
+     * that the file either does not exist or is whole (see {@link TemporaryFiles}). A file that is
+     * not a regular one (a device, a pipe) is written directly.
      */
     static void writeFile(SolveCommand.Run run, String format, Path file) throws IOException {
         if (Files.exists(file) && !Files.isRegularFile(file)) {
@@ -157,29 +156,7 @@ final class SolutionWriter {
             }
             return;
         }
-        Path folder = file.toAbsolutePath().getParent();
-        Path temporary;
-        OutputStream stream;
-        while (true) {
-            temporary = folder.resolve("." + file.getFileName() + "." + ProcessHandle.current().pid() + "-"
-                    + Integer.toHexString(ThreadLocalRandom.current().nextInt()) + ".tmp");
-            try {
-                stream = Files.newOutputStream(temporary, StandardOpenOption.CREATE_NEW, StandardOpenOption.WRITE);
-                break;
-            } catch (FileAlreadyExistsException e) {
-                continue;
-            }
-        }
-        boolean moved = false;
-        try {
-            try (Writer writer = new BufferedWriter(new OutputStreamWriter(stream, StandardCharsets.UTF_8), 1 << 16)) {
-                writeTo(run, format, writer);
-            }
-            Files.move(temporary, file, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
-            moved = true;
-        } finally {
-            if (!moved) Files.deleteIfExists(temporary);
-        }
+        TemporaryFiles.write(file, writer -> writeTo(run, format, writer));
     }
 
     private static void writeTo(SolveCommand.Run run, String format, Writer writer) throws IOException {
@@ -293,13 +270,33 @@ final class SolutionWriter {
         return '"' + text.replace("\"", "\"\"") + '"';
     }
 
-    /** What went wrong with a file, in a few words. */
+    /**
+     * What went wrong with a file, in a few words. The system's own words ("No space left on
+     * device", "Read-only file system") start in lower case, as the command's messages do.
+     */
     static String reason(Exception e) {
         if (e instanceof NoSuchFileException) return "no such file or folder";
         if (e instanceof AccessDeniedException) return "permission denied";
         if (e instanceof FileAlreadyExistsException) return "a file of that name is in the way";
-        if (e instanceof FileSystemException f && f.getReason() != null) return f.getReason();
-        return String.valueOf(e.getMessage());
+        String text = e instanceof FileSystemException f && f.getReason() != null ? f.getReason()
+                : String.valueOf(e.getMessage());
+        return text.length() > 1 && Character.isUpperCase(text.charAt(0)) && Character.isLowerCase(text.charAt(1))
+                ? Character.toLowerCase(text.charAt(0)) + text.substring(1) : text;
+    }
+
+    /**
+     * Why no file can be made in the folder, or null when one can: a read-only file system, or
+     * a folder this user may not write into. Said as such rather than as "permission denied",
+     * which does not tell the two apart.
+     */
+    static String unwritableFolder(Path folder) {
+        try {
+            if (Files.getFileStore(folder).isReadOnly()) return "the folder is on a read-only file system";
+        } catch (IOException | RuntimeException e) {
+            // Judged by the permission check alone.
+        }
+        if (!Files.isWritable(folder)) return "the folder is read-only for this user (no write permission)";
+        return null;
     }
 
     private static OutputStream nonClosing(PrintStream out) {

@@ -163,8 +163,9 @@ final class SolveCommand {
         double seconds;
         String error;
         int errorExit;
-        /** Why the model's output file could not be written, or null. */
+        /** Why the model's output file could not be written, or null; the file it was for. */
         String writeError;
+        Path resultFile;
 
         Run(String file, String stem) {
             this.file = file;
@@ -258,8 +259,9 @@ final class SolveCommand {
             } catch (IOException | RuntimeException e) {
                 throw new Exit(Main.fail(1, "cannot create the folder " + output + ": " + SolutionWriter.reason(e)));
             }
-            if (!Files.isWritable(target.path))
-                throw new Exit(Main.fail(1, "cannot write into the folder " + output + ": permission denied"));
+            String unwritable = SolutionWriter.unwritableFolder(target.path);
+            if (unwritable != null)
+                throw new Exit(Main.fail(1, "cannot write into the folder " + output + ": " + unwritable));
         }
         return target;
     }
@@ -299,7 +301,8 @@ final class SolveCommand {
             progress.stop();
             pool.shutdownNow();
         }
-        if (writeFailures > 1) err.println("kestrovan: " + (writeFailures - 1) + " more results could not be written");
+        if (writeFailures > 1)
+            err.println("kestrovan: " + writeFailures + " of " + runs.size() + " results were not written");
         if (writeFailures > 0) return 1;
         return status;
     }
@@ -312,7 +315,6 @@ final class SolveCommand {
             throws Exit {
         boolean several = runs.size() > 1;
         int status = 0;
-        String firstWriteFailure = null;
         int nameWidth = runs.stream().mapToInt(r -> r.stem.length()).max().orElse(0);
         for (int k = 0; k < runs.size(); k++) {
             Run run;
@@ -330,10 +332,8 @@ final class SolveCommand {
                 progress.clear();
                 if (run.error != null) err.println("kestrovan: " + run.error);
                 if (run.writeError != null) {
-                    if (firstWriteFailure == null) {
-                        firstWriteFailure = run.writeError;
-                        err.println("kestrovan: " + run.writeError);
-                    }
+                    err.println("kestrovan: " + run.stem + ": result not written to " + run.resultFile + ": "
+                            + run.writeError);
                     writeFailures++;
                 }
                 print(run, target, several, nameWidth);
@@ -410,7 +410,8 @@ final class SolveCommand {
             try {
                 SolutionWriter.writeFile(run, target.format, file);
             } catch (IOException | RuntimeException e) {
-                run.writeError = "cannot write " + file + ": " + SolutionWriter.reason(e);
+                run.writeError = SolutionWriter.reason(e);
+                run.resultFile = file;
             }
             run.model = null;
             run.solution = null;

@@ -56,7 +56,9 @@ final class SolveHelp {
             "  4  unbounded",
             "  5  stopped by a limit with a feasible point (FEASIBLE)",
             "  6  stopped by a limit without one (NO_SOLUTION)",
-            "  7  GLPK could not decide (UNDEFINED)");
+            "  7  GLPK could not decide (UNDEFINED)",
+            "  143, 130  stopped by SIGTERM or SIGINT: the results being written are removed, those",
+            "     written before are whole");
 
     private SolveHelp() {
     }

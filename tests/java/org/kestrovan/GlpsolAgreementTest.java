@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+package org.kestrovan;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNotNull;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.TimeUnit;
+import java.util.stream.Stream;
+
+import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.Arguments;
+import org.junit.jupiter.params.provider.MethodSource;
+
+/**
+ * With options equal to glpsol's defaults, GLPK takes the same path as glpsol (Debian's
+ * glpk-utils) on the same file: the same simplex iterations and branch-and-bound nodes, seen in
+ * the last progress line of both logs. The models: Debian's CoinUtils samples and models that
+ * glpsol writes in MPS from GLPK's MathProg examples.
+ */
+class GlpsolAgreementTest {
+    static final Path SAMPLES = Path.of("/usr/share/coin/Data/Sample");
+    static final Path EXAMPLES = Path.of("/usr/share/doc/glpk-utils/examples");
+
+    @TempDir
+    static Path folder;
+
+    static List<String> run(List<String> command) throws IOException, InterruptedException {
+        Process p = new ProcessBuilder(command).redirectErrorStream(true).start();
+        byte[] out = p.getInputStream().readAllBytes();
+        assertTrue(p.waitFor(300, TimeUnit.SECONDS), "glpsol did not end");
+        List<String> lines = new String(out, StandardCharsets.UTF_8).lines().toList();
+        assertEquals(0, p.exitValue(), () -> String.join("\n", lines));
+        return lines;
+    }
+
+    /** The model file: a sample as it is, or an example written by glpsol in fixed MPS. */
+    static Path model(String name) throws IOException, InterruptedException {
+        if (name.endsWith(".mps")) return SAMPLES.resolve(name);
+        Path source = EXAMPLES.resolve(name + ".mod");
+        if (!Files.exists(source)) source = EXAMPLES.resolve(name + ".mod.gz");
+        assertTrue(Files.exists(source), "GLPK's example " + source + " is missing: install Debian's glpk-utils");
+        Path written = folder.resolve(name + ".mps");
+        if (!Files.exists(written)) run(List.of("glpsol", "--check", "--math", source.toString(), "--wmps", written.toString()));
+        return written;
+    }
+
+    /** The last line of a log that starts with the progress mark ("+" for branch and bound, "*" for an optimum). */
+    static String lastProgress(List<String> log, String mark) {
+        String last = null;
+        for (String line : log)
+            if (line.startsWith(mark)) last = line;
+        return last;
+    }
+
+    static Stream<Arguments> models() {
+        return Stream.of(
+                Arguments.of("p0033.mps", true),
+                Arguments.of("exmip1.mps", true),
+                Arguments.of("gap", true),
+                Arguments.of("color", true),
+                Arguments.of("crypto", true),
+                Arguments.of("tsp", true),
+                Arguments.of("brandy.mps", true),
+                Arguments.of("brandy.mps", false),
+                Arguments.of("e226.mps", true));
+    }
+
+    @ParameterizedTest(name = "{0}, presolve {1}")
+    @MethodSource("models")
+    void glpkTakesGlpsolsPath(String name, boolean presolve) throws IOException, InterruptedException {
+        Path file = model(name);
+        List<String> command = new ArrayList<>(List.of("glpsol", "--mps", file.toString()));
+        if (!presolve) command.add("--nopresol");
+        List<String> theirs = run(command);
+
+        Model m = Model.readMps(file);
+        List<String> ours = new ArrayList<>();
+        Solution s = Solver.solve(m, new Options().presolve(presolve).log(ours::add));
+        assertTrue(s.status() == Status.OPTIMAL, s::toString);
+
+        // Branch and bound ends on "+ ITER: mip = OBJ >= tree is empty 0.0% (0; NODES)", an LP on
+        // its last "* ITER: obj = ..." line.
+        String mark = m.integerCount() > 0 ? "+" : "*";
+        String expected = lastProgress(theirs, mark);
+        assertNotNull(expected, () -> "glpsol's log has no progress line:\n" + String.join("\n", theirs));
+        assertEquals(expected, lastProgress(ours, mark));
+    }
+}
