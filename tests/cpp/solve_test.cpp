@@ -285,6 +285,7 @@ TEST(Solve, KeepsTheEnvironmentItSetUpUnlessGlpkFailed) {
             StringSink out;
             failed = solve(data, out).glpkFailed;
             afterCall = glp_init_env();
+            if (afterCall == 0) glp_free_env();  // made just now by the check itself
         }).join();
         EXPECT_EQ(afterCall, failed ? 0 : 1) << "selector " << data.selector;
     }
