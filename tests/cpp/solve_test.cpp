@@ -189,17 +189,19 @@ TEST(Solve, FatalGlpkErrorComesBackAsAnOutcomeAgainAndAgain) {
 }
 
 TEST(Solve, FatalGlpkErrorFreesAnEnvironmentMadeBeforeTheCall) {
-    // An environment someone else set up on this thread is reset by the error
-    // (GLPK cannot go on after one); GLPK must still work afterwards.
-    ASSERT_EQ(glp_init_env(), 0);
-    StringSink out;
-    EXPECT_TRUE(solve(assertionTrigger(), out).glpkFailed);
-    glp_prob* lp = glp_create_prob();
-    glp_delete_prob(lp);
-    StringSink good;
-    EXPECT_FALSE(solve(paperModel(1), good).glpkFailed);
-    EXPECT_NEAR(lastObjective(good.text()), 13.0, 1e-6);
-    glp_free_env();
+    // An environment someone else set up on a thread is reset by the error
+    // (GLPK cannot go on after one); GLPK must still work afterwards. A new
+    // thread, since an earlier call on this one keeps its environment.
+    std::thread([] {
+        ASSERT_EQ(glp_init_env(), 0);
+        StringSink out;
+        EXPECT_TRUE(solve(assertionTrigger(), out).glpkFailed);
+        glp_prob* lp = glp_create_prob();
+        glp_delete_prob(lp);
+        StringSink good;
+        EXPECT_FALSE(solve(paperModel(1), good).glpkFailed);
+        EXPECT_NEAR(lastObjective(good.text()), 13.0, 1e-6);
+    }).join();
 }
 
 struct EmptyCase {
