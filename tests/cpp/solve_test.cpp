@@ -201,6 +201,7 @@ TEST(Solve, FatalGlpkErrorFreesAnEnvironmentMadeBeforeTheCall) {
         StringSink good;
         EXPECT_FALSE(solve(paperModel(1), good).glpkFailed);
         EXPECT_NEAR(lastObjective(good.text()), 13.0, 1e-6);
+        glp_free_env();  // made by glp_create_prob above, so not the calls' to free
     }).join();
 }
 
