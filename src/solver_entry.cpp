@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "glpk_environment.h"
 #include "jni_support.h"
 #include "org_kestrovan_Solver.h"
 #include "solver.h"
@@ -150,6 +151,13 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
            jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper, jint nrows, jintArray entryRow,
            jintArray entryCol, jdoubleArray entryVal, jint nnz, jdoubleArray settings, jobject log, jdoubleArray x,
            jdoubleArray reducedCost, jdoubleArray rowActivity, jdoubleArray rowDual, jdoubleArray info) {
+    // A solve started from the log consumer of a solve on this thread (or from
+    // another callback of it) would share GLPK's environment with it.
+    if (glpkInUse())
+        return throwJava(env, "java/lang/IllegalStateException",
+                         "kestrovan: Solver.solve was called from inside another solve on the same thread (from its"
+                         " log consumer or another callback); GLPK there belongs to the outer solve: solve on"
+                         " another thread");
     if (colLower == nullptr || colUpper == nullptr || cost == nullptr || integer == nullptr || rowLower == nullptr ||
         rowUpper == nullptr || entryRow == nullptr || entryCol == nullptr || entryVal == nullptr ||
         settings == nullptr || x == nullptr || rowActivity == nullptr || info == nullptr)

@@ -76,6 +76,9 @@ public final class Solver {
      *                                  column, by name where it has one
      * @throws SolverException          if GLPK stopped on a fatal error of its own
      * @throws OutOfMemoryError         if native memory for the model ran out
+     * @throws IllegalStateException    if called from inside another solve on the same thread (from
+     *                                  its log consumer or another callback), whose GLPK
+     *                                  environment it would share
      */
     public static Solution solve(Model model, Options options) {
         Objects.requireNonNull(model, "model");

@@ -87,14 +87,14 @@ public final class Main {
         return status;
     }
 
-    // The solve mode needs picocli and gson, which the jar's manifest names; a missing one is
+    // The solve mode needs gson, which the jar's manifest names; a missing one is
     // reported in one line rather than with the class loader's stack trace.
     private static int solve(String[] args) {
         try {
             return SolveCommand.run(args);
         } catch (NoClassDefFoundError e) {
             return fail(1, "the solve mode cannot start: class " + e.getMessage() + " is missing (install Debian's"
-                    + " libpicocli-java and libgoogle-gson-java)");
+                    + " libgoogle-gson-java)");
         }
     }
 
