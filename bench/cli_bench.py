@@ -3,11 +3,19 @@
 """The command line's solve mode against glpsol, ojAlgo and Apache Commons Math, on the netlib LPs
 and CoinUtils MIPs that Debian ships (coinor-libcoinutils-dev). Prints markdown tables.
 
-    python3 bench/cli_bench.py [BUILD_DIR] [RUNS]
+    python3 bench/cli_bench.py [BUILD_DIR] [RUNS] [start]
+
+With "start", only the start and --jobs figures.
 
 BUILD_DIR (default build) holds kestrovan.jar and bench/kestrovan_peer_bench.jar (cmake --build
 BUILD_DIR --target kestrovan_jar kestrovan_peer_bench). Packages: scripts/packages-bench.txt.
 
+- The start: the launcher (BUILD_DIR/kestrovan, with its class-data archive) solving afiro, wall
+  time, against a JVM that prints one line and against java -jar kestrovan.jar (target: the
+  launcher at most 1.6x the JVM printing one line); medians of START_RUNS (default 11) runs.
+- --jobs: a batch of 40 generated transportation LPs of 50-200 ms each, solved by the launcher
+  with --jobs 1 and --jobs 2 (target: --jobs 2 at least 1.6x as fast on two cores); medians of
+  RUNS runs, and each model's own time from the --jobs 1 run.
 - Per model: the solve mode's own time to read and solve it (the "time" of its JSON, measured
   inside the process; every model in one JVM with --jobs 1, the best of RUNS runs) against
   glpsol's wall time on the same file (glpsol --mps FILE, the best of RUNS runs). Both solve
@@ -20,7 +28,9 @@ BUILD_DIR --target kestrovan_jar kestrovan_peer_bench). Packages: scripts/packag
 import glob
 import json
 import os
+import random
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -39,6 +49,118 @@ def wall(command, **kwargs):
     return time.perf_counter() - start, completed
 
 
+def load():
+    return "load %.2f %.2f %.2f" % os.getloadavg()
+
+
+def transport_lp(path, sources, sinks, seed):
+    """A balanced transportation problem with random costs, in fixed MPS."""
+    rnd = random.Random(seed)
+    supply = [rnd.randint(50, 150) for _ in range(sources)]
+    total = sum(supply)
+    demand = [total // sinks] * sinks
+    demand[-1] += total - sum(demand)
+    with open(path, "w", encoding="ascii") as out:
+        out.write("NAME          T%d\nROWS\n N  COST\n" % seed)
+        out.writelines(" L  S%d\n" % i for i in range(sources))
+        out.writelines(" G  D%d\n" % j for j in range(sinks))
+        out.write("COLUMNS\n")
+        for i in range(sources):
+            for j in range(sinks):
+                out.write("    X%d_%d  COST  %d  S%d  1\n" % (i, j, rnd.randint(1, 100), i))
+                out.write("    X%d_%d  D%d  1\n" % (i, j, j))
+        out.write("RHS\n")
+        out.writelines("    RHS  S%d  %d\n" % (i, supply[i]) for i in range(sources))
+        out.writelines("    RHS  D%d  %d\n" % (j, demand[j]) for j in range(sinks))
+        out.write("ENDATA\n")
+
+
+def mark(met):
+    return "met" if met else "NOT met"
+
+
+def start_and_jobs(build, jar, work, runs):
+    """The launcher's start against a bare JVM and java -jar; --jobs 1 against --jobs 2."""
+    launcher = os.path.join(build, "kestrovan")
+    afiro = os.path.join(SAMPLES, "afiro.mps")
+    with open(os.path.join(work, "Hello.java"), "w", encoding="ascii") as out:
+        out.write("public class Hello { public static void main(String[] a) { System.out.println(\"hello\"); } }\n")
+    subprocess.run(["javac", "-d", work, os.path.join(work, "Hello.java")], check=True)
+    start_runs = int(os.environ.get("START_RUNS", "11"))
+    commands = {
+        "hello": ["java", "-cp", work, "Hello"],
+        "launcher": [launcher, "solve", afiro],
+        "jar": ["java", "-jar", jar, "solve", afiro],
+    }
+    times = {name: [] for name in commands}
+    load_start = load()
+    for _ in range(start_runs):  # interleaved, so that a busy moment burdens each alike
+        for name, command in commands.items():
+            seconds, completed = wall(command)
+            if completed.returncode != 0:
+                sys.exit("cli_bench: %s failed: %s" % (" ".join(command), completed.stderr))
+            times[name].append(seconds)
+    hello, ours, jar_time = (statistics.median(times[n]) for n in ("hello", "launcher", "jar"))
+    load_after_start = load()
+
+    batch = os.path.join(work, "batch")
+    os.makedirs(batch)
+    for k in range(40):
+        size = 60 + (k * 7) % 41
+        transport_lp(os.path.join(batch, "t%02d.mps" % k), size, size + 5, 1000 + k)
+    jobs = {1: [], 2: []}
+    model_times = []
+    for run in range(runs):
+        for count in (1, 2):
+            out = os.path.join(work, "jobs%d-%d" % (run, count))
+            seconds, completed = wall([launcher, "solve", "--jobs", str(count), "--output", out + "/", batch])
+            if completed.returncode != 0:
+                sys.exit("cli_bench: --jobs %d failed: %s" % (count, completed.stderr))
+            jobs[count].append(seconds)
+            if count == 1 and run == 0:
+                for path in glob.glob(os.path.join(out, "*.json")):
+                    with open(path, encoding="utf-8") as stream:
+                        model_times.append(json.load(stream)["time"])
+    one, two = statistics.median(jobs[1]), statistics.median(jobs[2])
+    model_times.sort()
+
+    rows = [
+        "| figure | wall time (s) | ratio | target |",
+        "|---|---:|---:|---|",
+        "| a JVM printing one line | %.3f | | |" % hello,
+        "| `build/kestrovan solve afiro.mps` (the launcher) | %.3f | %.2f of the one-line JVM | <= 1.6: %s |"
+        % (ours, ours / hello, mark(ours / hello <= 1.6)),
+        "| `java -jar kestrovan.jar solve afiro.mps` | %.3f | %.2f of the one-line JVM; the launcher %.2f of it | |"
+        % (jar_time, jar_time / hello, ours / jar_time),
+        "| 40 LPs, `--jobs 1` | %.3f | | |" % one,
+        "| 40 LPs, `--jobs 2` | %.3f | %.2fx as fast as --jobs 1 | >= 1.6: %s |" % (two, one / two, mark(one / two >= 1.6)),
+        "",
+        "Medians: start over %d runs (%s before, %s after), --jobs over %d runs (%s after). The 40 LPs are"
+        " transportation problems of 60x65 to 100x105 (bench/cli_bench.py); each took %.3f to %.3f s (median %.3f)"
+        " in the --jobs 1 run. Machine: %d cores, %s."
+        % (start_runs, load_start, load_after_start, runs, load(), model_times[0], model_times[-1],
+           statistics.median(model_times), os.cpu_count(), time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())),
+    ]
+    print("### Start and --jobs\n")
+    print("\n".join(rows))
+    print()
+    write_readme_block("cli-start-table", "\n".join(rows))
+
+
+def write_readme_block(marker, block):
+    """Puts block between the README's lines <!-- marker --> and <!-- /marker -->, if it has them."""
+    readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")
+    with open(readme, encoding="utf-8") as stream:
+        lines = stream.read().split("\n")
+    start, end = "<!-- %s -->" % marker, "<!-- /%s -->" % marker
+    if start not in lines or end not in lines:
+        return
+    first, last = lines.index(start), lines.index(end)
+    lines[first + 1:last] = block.split("\n")
+    with open(readme, "w", encoding="utf-8") as stream:
+        stream.write("\n".join(lines))
+
+
 def main(argv):
     build = argv[0] if argv else "build"
     runs = int(argv[1]) if len(argv) > 1 else 3
@@ -52,6 +174,9 @@ def main(argv):
     work = tempfile.mkdtemp()
     try:
         print("Machine: %d cores; load before: %s" % (os.cpu_count(), os.getloadavg()))
+        start_and_jobs(build, jar, work, runs)
+        if len(argv) > 2 and argv[2] == "start":
+            return
         start_times = [wall(["java", "-jar", jar, "solve", "--help"])[0] for _ in range(runs)]
         print("JVM start (java -jar kestrovan.jar solve --help): %.3f s (best of %d)" % (min(start_times), runs))
 

@@ -144,12 +144,14 @@ EOF
 
 ### Reading the figures
 
-- The floor and GLPK for Java keep one GLPK environment for the whole process. `Solver.solve`
-  frees the environment it set up on its thread at the end of each call, so each call pays for
-  setting it up again. Until 2026-12-12 it also paid for memory the C library gave back at every
-  freed block and faulted in again on the next solve (in C++ on the 10^4 model, 0.79 ms a solve
-  against 0.54 ms with the C library told to keep its memory); since then a thread keeps GLPK's
-  freed memory at hand for its next solve (see `docs/call.md`, "Threads").
+- All three keep one GLPK environment per thread from the first solve on (`Solver.solve` since
+  2026-12-12; before, each call set one up and freed it, which cost few instructions but gave the
+  memory back). GLPK frees a problem's memory at the end of each solve; with the C library's own
+  heap thresholds the freed top of the heap goes back to the system and the next solve faults it
+  in again: 72 to 300 page faults a solve at 10^4 entries, which on this machine's virtual
+  processors cost more than the solve itself when the machine is busy. kestrovan sets the
+  thresholds once at its first solve (`docs/call.md`, "Threads") and takes no faults; the floor
+  and GLPK for Java run with the C library's defaults, as their users do.
 - On the Java side, building the `Model` with its bulk methods checks and copies every value: about
   0.2 ms at 10^4 entries and 3.5 to 4.5 ms at 10^5 once compiled. Every program gets the same
   warm-up runs, so that the JIT has compiled the Java side.
@@ -166,3 +168,15 @@ EOF
 EOF
 } >"$doc"
 echo "written to $doc" >&2
+
+# The README's table of the solver API, from the same run, between its two marker lines.
+readme=$top/README.md
+if [[ -z ${SOLVER_BENCH_DOC:-} ]] && grep -q '^<!-- solver-performance-table -->$' "$readme"; then
+  block=$(sed -n '/^### Generated LP/,/^### Netlib/p' "$table" | sed '1,2d;$d' | sed '${/^$/d}')
+  block+=$'\n\n'"Run of $(date -u '+%Y-%m-%d %H:%M UTC'); load average at the start $(sed 's/.*load average: //' <<<"$uptime_start"), at the end $(sed 's/.*load average: //' <<<"$uptime_end")."
+  BLOCK=$block awk '
+    /^<!-- solver-performance-table -->$/ { print; print ENVIRON["BLOCK"]; skip = 1; next }
+    /^<!-- \/solver-performance-table -->$/ { skip = 0 }
+    !skip' "$readme" >"$readme.new" && mv "$readme.new" "$readme"
+  echo "README table written" >&2
+fi

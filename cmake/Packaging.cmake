@@ -24,8 +24,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION java)
 set(CPACK_STRIP_FILES ON)
 # dpkg-shlibdeps (Debian's dpkg-dev, which needs the file command) adds the C
 # and C++ runtimes and Debian's GLPK runtime, libglpk40, from the library's
-# links; the jar needs a Java 17 runtime, and its solve mode Debian's picocli and gson (the jar's
-# manifest names /usr/share/java/picocli.jar and gson.jar).
+# links; the jar needs a Java 17 runtime, and its solve mode Debian's gson (the jar's manifest names
+# /usr/share/java/gson.jar).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "java17-runtime-headless, libpicocli-java, libgoogle-gson-java")
+# The launcher's class-data archive is made on the installed system, for its Java runtime.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/postinst ${CMAKE_CURRENT_LIST_DIR}/debian/prerm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "java17-runtime-headless, libgoogle-gson-java")
 include(CPack)

@@ -43,14 +43,16 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Progress.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolutionWriter.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveCommand.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveHelp.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/TemporaryFiles.java)
-# Debian's jars the command line's solve mode uses (packages libpicocli-java and
-# libgoogle-gson-java): on the compiler's class path, and named by the jar's manifest
-# (java/MANIFEST.MF, Class-Path) so that java -jar finds them.
-set(KESTROVAN_JAVA_LIBRARY_JARS /usr/share/java/picocli.jar /usr/share/java/gson.jar)
+# Debian's jar the command line's solve mode uses (package libgoogle-gson-java): on the compiler's
+# class path, and named by the jar's manifest (java/MANIFEST.MF, Class-Path) so that java -jar
+# finds it. The solve mode reads its options itself: an option library's set-up by reflection cost
+# more than the rest of the start.
+set(KESTROVAN_JAVA_LIBRARY_JARS /usr/share/java/gson.jar)
 foreach(_jar IN LISTS KESTROVAN_JAVA_LIBRARY_JARS)
   if(NOT EXISTS ${_jar})
-    message(FATAL_ERROR "${_jar} is missing: install Debian's libpicocli-java and libgoogle-gson-java")
+    message(FATAL_ERROR "${_jar} is missing: install Debian's libgoogle-gson-java")
   endif()
 endforeach()
 # The jar's Main-Class.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "glpk_session.h"
 
-#include <memory>
-#include <new>
+#include "glpk_environment.h"
+
 #include <csetjmp>
 
 namespace kestrovan {
@@ -65,69 +65,43 @@ bool trapped(GlpkSession::Trap& trap, GlpkSession::Step step, glp_prob*& problem
     return true;
 }
 
-// GLPK frees a problem's memory block by block, newest first. With the C
-// library's allocator, each freed block that borders the top of the heap goes
-// back to the system at once (the top stays above the trim threshold, so every
-// such free trims), and the next call on the thread faults the pages in again,
-// a large part of a small call's time (docs/performance.md has the counts).
-// A block held above GLPK's memory stops that: what GLPK frees stays with
-// the allocator for the next call. The block is taken once per thread, just
-// after a problem of modest size has been built (memory a smaller problem uses
-// is never trimmed, and a larger one's memory is not held back), and freed
-// when the thread ends.
-void anchorHeap(glp_prob* problem) {
-#ifdef __GLIBC__
-    constexpr int kFewestEntries = 2048, kMostEntries = 1 << 16;
-    constexpr std::size_t kAnchorBytes = 16 * 1024;
-    thread_local std::unique_ptr<char[]> anchor;
-    if (anchor != nullptr) return;
-    const int entries = glp_get_num_nz(problem);
-    if (entries < kFewestEntries || entries > kMostEntries) return;
-    anchor.reset(new (std::nothrow) char[kAnchorBytes]);
-#else
-    (void)problem;
-#endif
-}
-
 }  // namespace
 
 GlpkSession::GlpkSession(TextSink& out) {
     text_.out = &out;
-    // GLPK keeps one environment per thread. When this session creates it, it
-    // also frees it, so a Java thread that ends leaves nothing behind; an
-    // environment someone else made on this thread is left in place.
-    const int init = glp_init_env();
-    if (init != 0 && init != 1) {
-        failed_ = true;
-        text_.error = "GLPK could not set up its environment";
-        return;
+    switch (enterGlpk()) {
+        case GlpkEntry::Ready: break;
+        case GlpkEntry::InUse:
+            failed_ = true;
+            text_.error = kGlpkInUseMessage;
+            return;
+        case GlpkEntry::Unavailable:
+            failed_ = true;
+            text_.error = "GLPK could not set up its environment";
+            return;
     }
-    ownsEnvironment_ = init == 0;
     hooked_ = true;
     glp_term_hook(termHook, &text_);
     glp_error_hook(errorHook, &trap_);
 }
 
 GlpkSession::~GlpkSession() {
-    if (!hooked_) return;  // GLPK had no environment to give
-    if (ownsEnvironment_ || failed_) {
-        // The problem first, as a whole: glp_free_env would free its blocks one
-        // by one, which makes the C library give memory back to the system and
-        // the next call fault it in again. After a fatal error the problem may
-        // be half made, and glp_free_env alone must reset GLPK.
-        if (problem_ != nullptr && !failed_) glp_delete_prob(problem_);
+    if (!hooked_) return;  // GLPK was not ours to use
+    if (failed_) {
+        // After a fatal error the problem may be half made, and only
+        // glp_free_env resets GLPK; the next session sets up a new environment.
         glp_free_env();
-        return;
+    } else {
+        if (problem_ != nullptr) glp_delete_prob(problem_);
+        glp_term_hook(nullptr, nullptr);
+        glp_error_hook(nullptr, nullptr);
     }
-    if (problem_ != nullptr) glp_delete_prob(problem_);
-    glp_term_hook(nullptr, nullptr);
-    glp_error_hook(nullptr, nullptr);
+    leaveGlpk(failed_);
 }
 
 bool GlpkSession::run(Step step, const void* context) {
     if (failed_) return false;
     if (!trapped(trap_, step, problem_, context)) failed_ = true;
-    if (!failed_ && problem_ != nullptr) anchorHeap(problem_);
     return !failed_;
 }
 

@@ -44,16 +44,23 @@ struct GlpkText {
     std::string error;
 };
 
-// One call's use of GLPK on this thread. The constructor sets up GLPK's
-// environment (or finds one this thread already has) and installs the hooks
-// that catch GLPK's text and fatal errors; the destructor frees the
-// environment when this session created it or GLPK failed, and otherwise
-// deletes the session's problem and removes the hooks, on every path.
+// One call's use of GLPK on this thread. The constructor opens the thread's
+// GLPK environment (set up by the thread's first session and kept until the
+// thread ends) and installs the hooks that catch GLPK's text and fatal errors;
+// the destructor deletes the session's problem and removes the hooks, or after
+// a fatal error frees the environment, on every path. A session opened inside
+// another one on the same thread (from the outer one's log) fails at once and
+// leaves GLPK to the outer one.
 //
 // Each step runs inside a trap: GLPK's error hook jumps back to it, so a fatal
 // GLPK error becomes a failed step instead of the end of the process. A step
 // makes GLPK calls only: it must own nothing with a destructor and run nothing
 // that can throw, since the jump skips destructors.
+// The error of a session opened inside another one on the same thread.
+inline constexpr const char* kGlpkInUseMessage =
+    "GLPK is in use on this thread by the solve this one was started from (from its log or another "
+    "callback); start it on another thread";
+
 class GlpkSession {
 public:
     using Step = void (*)(glp_prob*& problem, const void* context);
@@ -85,7 +92,6 @@ private:
     Trap trap_;
     glp_prob* problem_ = nullptr;
     bool hooked_ = false;
-    bool ownsEnvironment_ = false;
     bool failed_ = false;
 };
 

@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <new>
 #include <optional>
@@ -28,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "glpk_environment.h"
 #include "jni_model.h"
 #include "jni_support.h"
 #include "org_kestrovan_Solver.h"
@@ -41,6 +41,10 @@ namespace {
 // constants, which javac -h writes into org_kestrovan_Solver.h.
 constexpr int kSettings = org_kestrovan_Solver_SETTINGS_LENGTH;
 constexpr int kInfo = org_kestrovan_Solver_INFO_LENGTH;
+// The GLPK this library is built with (linked into the release libraries, Debian's package in a
+// development build), as major * 1000 + minor: Solver.version() reads it from a solve, so that
+// the library keeps its solver entry as its one export.
+constexpr double kGlpkVersion = GLP_MAJOR_VERSION * 1000 + GLP_MINOR_VERSION;
 
 // The core numbers its fault kinds and methods in order; they must be the codes Solver.java sends.
 static_assert(ModelFault::None == org_kestrovan_Solver_FAULT_NONE);
@@ -148,6 +152,13 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
            jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper, jint nrows, jintArray entryRow,
            jintArray entryCol, jdoubleArray entryVal, jint nnz, jdoubleArray settings, jobject log, jdoubleArray x,
            jdoubleArray reducedCost, jdoubleArray rowActivity, jdoubleArray rowDual, jdoubleArray info) {
+    // A solve started from the log consumer of a solve on this thread (or from
+    // another callback of it) would share GLPK's environment with it.
+    if (glpkInUse())
+        return throwJava(env, "java/lang/IllegalStateException",
+                         "kestrovan: Solver.solve was called from inside another solve on the same thread (from its"
+                         " log consumer or another callback); GLPK there belongs to the outer solve: solve on"
+                         " another thread");
     const JavaModelArrays arrays{colLower, colUpper, cost, integer, rowLower, rowUpper, entryRow, entryCol, entryVal};
     if (arrays.anyNull() || settings == nullptr || x == nullptr || rowActivity == nullptr || info == nullptr)
         return throwJava(env, "java/lang/NullPointerException", "kestrovan: a model array is null");
@@ -211,6 +222,7 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     values[org_kestrovan_Solver_INFO_ITERATIONS] = result.iterations;
     values[org_kestrovan_Solver_INFO_SECONDS] = result.seconds;
     values[org_kestrovan_Solver_INFO_MIP] = result.mip ? 1 : 0;
+    values[org_kestrovan_Solver_INFO_GLPK_VERSION] = kGlpkVersion;
     env->SetDoubleArrayRegion(info, 0, kInfo, values);
 }
 
@@ -228,16 +240,4 @@ extern "C" JNIEXPORT void JNICALL Java_org_kestrovan_Solver_solveNative(
     } catch (...) {
         kestrovan::throwForCurrentException(env);
     }
-}
-
-// private static native String glpkVersion(): the version of the GLPK this library runs, e.g.
-// "5.0". GLPK keeps the text in its per-thread environment; one made here only for the question
-// is freed again, and none that a solve on this thread keeps is touched.
-extern "C" JNIEXPORT jstring JNICALL Java_org_kestrovan_Solver_glpkVersion(JNIEnv* env, jclass) {
-    const int initialised = glp_init_env();
-    if (initialised != 0 && initialised != 1) return env->NewStringUTF("unknown");
-    char version[32];
-    std::snprintf(version, sizeof version, "%s", glp_version());
-    if (initialised == 0) glp_free_env();
-    return env->NewStringUTF(version);
 }

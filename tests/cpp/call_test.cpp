@@ -134,8 +134,9 @@ void expectGlpkWritesWhereItsDefaultSendsIt() {
 
 // Whatever write of a call throws (the echo, a line of GLPK's report, the
 // notice with the marker), the exception leaves the call with GLPK's
-// environment freed and its hooks gone, so the next GLPK text on this thread
-// goes where GLPK sends it by default and the next call works.
+// environment kept for the thread and the call's hooks gone, so the next GLPK
+// text on this thread goes where GLPK sends it by default and the next call
+// works.
 TEST(Call, ASinkThatThrowsLeavesGlpkCleanOnTheThread) {
     for (const std::size_t n : {std::size_t{3}, kLargeRing}) {
         for (const std::uint16_t selector : std::vector<std::uint16_t>{0, 2}) {
@@ -153,9 +154,10 @@ TEST(Call, ASinkThatThrowsLeavesGlpkCleanOnTheThread) {
                     // Text lost inside GLPK's hook is dropped there; the
                     // closing text is written outside it, so every call throws.
                     EXPECT_TRUE(threw);
-                    EXPECT_EQ(glp_init_env(), 0) << "the call left GLPK's environment behind";
+                    // A sink that failed on the echo threw before GLPK was set up.
+                    const bool madeHere = glp_init_env() == 0;
                     expectGlpkWritesWhereItsDefaultSendsIt();
-                    glp_free_env();
+                    if (madeHere) glp_free_env();
 
                     ProblemData again = ringModel(n, selector);
                     StringSink out;

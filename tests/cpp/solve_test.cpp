@@ -189,17 +189,20 @@ TEST(Solve, FatalGlpkErrorComesBackAsAnOutcomeAgainAndAgain) {
 }
 
 TEST(Solve, FatalGlpkErrorFreesAnEnvironmentMadeBeforeTheCall) {
-    // An environment someone else set up on this thread is reset by the error
-    // (GLPK cannot go on after one); GLPK must still work afterwards.
-    ASSERT_EQ(glp_init_env(), 0);
-    StringSink out;
-    EXPECT_TRUE(solve(assertionTrigger(), out).glpkFailed);
-    glp_prob* lp = glp_create_prob();
-    glp_delete_prob(lp);
-    StringSink good;
-    EXPECT_FALSE(solve(paperModel(1), good).glpkFailed);
-    EXPECT_NEAR(lastObjective(good.text()), 13.0, 1e-6);
-    glp_free_env();
+    // An environment someone else set up on a thread is reset by the error
+    // (GLPK cannot go on after one); GLPK must still work afterwards. A new
+    // thread, since an earlier call on this one keeps its environment.
+    std::thread([] {
+        ASSERT_EQ(glp_init_env(), 0);
+        StringSink out;
+        EXPECT_TRUE(solve(assertionTrigger(), out).glpkFailed);
+        glp_prob* lp = glp_create_prob();
+        glp_delete_prob(lp);
+        StringSink good;
+        EXPECT_FALSE(solve(paperModel(1), good).glpkFailed);
+        EXPECT_NEAR(lastObjective(good.text()), 13.0, 1e-6);
+        glp_free_env();  // made by glp_create_prob above, so not the calls' to free
+    }).join();
 }
 
 struct EmptyCase {
@@ -275,17 +278,19 @@ TEST(Solve, ThreadsSolveAtOnceEachWithItsOwnResult) {
 }
 
 // glp_init_env() returns 0 only when the thread has no GLPK environment: a
-// call that set one up must have freed it, or every ended thread leaks it.
-TEST(Solve, LeavesNoGlpkEnvironmentOnAThreadThatHadNone) {
+// call keeps the one it set up for the thread's next call (the thread's end
+// frees it), except after a fatal error, which GLPK cannot go on from.
+TEST(Solve, KeepsTheEnvironmentItSetUpUnlessGlpkFailed) {
     for (const ProblemData& data : {paperModel(0), paperModel(1), paperModel(2), assertionTrigger()}) {
         int afterCall = -1;
-        std::thread([&data, &afterCall] {
+        bool failed = false;
+        std::thread([&data, &afterCall, &failed] {
             StringSink out;
-            solve(data, out);
+            failed = solve(data, out).glpkFailed;
             afterCall = glp_init_env();
-            glp_free_env();
+            if (afterCall == 0) glp_free_env();  // made just now by the check itself
         }).join();
-        EXPECT_EQ(afterCall, 0) << "selector " << data.selector;
+        EXPECT_EQ(afterCall, failed ? 0 : 1) << "selector " << data.selector;
     }
 }
 

@@ -40,9 +40,28 @@ solve
 # make this pass.
 mkdir "$work/empty"
 solve "-Djava.library.path=$work/empty"
-# The solve mode: the solver library beside the first, picocli and gson from the jar's manifest.
+# The solve mode: the solver library beside the first, gson from the jar's manifest.
 (cd "$work" && java -Djava.library.path="$work/empty" -jar "$jar" solve "$source/examples/feed-mix.mps") \
   >"$work/out" 2>"$work/err" || { echo "solve mode failed"; cat "$work/err"; exit 1; }
 grep -q '^Objective  262.0001672$' "$work/out" || { echo "solve mode: optimum missing"; cat "$work/out"; exit 1; }
 bash "$(dirname "$0")/solver_check.sh" "$jar" -Djava.library.path="$work/empty"
-echo "installed jar solved the example with the installed library, and a model with the installed solver library"
+
+# The launcher: it finds the installed jar from its own place, without its class-data archive
+# (a staged installation makes none), then with the archive that the package's postinst makes,
+# which it then maps.
+launcher="$root/bin/kestrovan" archive="$root/lib/kestrovan/kestrovan.jsa"
+launch() {
+  (cd "$work" && "$launcher" solve "$source/examples/feed-mix.mps") >"$work/out" 2>"$work/err" \
+    || { echo "launcher failed"; cat "$work/err"; exit 1; }
+  grep -q '^Objective  262.0001672$' "$work/out" || { echo "launcher: optimum missing"; cat "$work/out"; exit 1; }
+  [[ ! -s "$work/err" ]] || { echo "launcher wrote to standard error"; cat "$work/err"; exit 1; }
+}
+[[ ! -e $archive ]] || { echo "a staged installation made a class-data archive: $archive"; exit 1; }
+launch
+sh "$source/cmake/make-archive.sh" "$launcher" "$root/share/kestrovan/feed-mix.mps" \
+  || { echo "the class-data archive could not be made"; exit 1; }
+[[ -s $archive ]] || { echo "no class-data archive at $archive"; exit 1; }
+launch
+KESTROVAN_JAVA_OPTIONS=-Xlog:cds=info:stdout launch
+grep -q 'dynamic' "$work/out" || { echo "the launcher did not map its archive"; cat "$work/out"; exit 1; }
+echo "installed jar solved the example with the installed library, and a model with the installed solver library; the launcher solved it without and with its archive"

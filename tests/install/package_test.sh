@@ -20,12 +20,16 @@ if [[ $mode == contents ]]; then
   [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "expected one .deb in $out"; exit 1; }
   deb=${debs[0]}
   files=$(dpkg-deb -c "$deb" | awk '{print $6}')
-  for wanted in "./usr/$jnidir/libkestrovan.so" "./usr/$jnidir/libkestrovan_solver.so" ./usr/share/java/kestrovan.jar; do
+  for wanted in "./usr/$jnidir/libkestrovan.so" "./usr/$jnidir/libkestrovan_solver.so" ./usr/share/java/kestrovan.jar \
+      ./usr/bin/kestrovan ./usr/share/kestrovan/feed-mix.mps; do
     grep -qx -- "$wanted" <<<"$files" || { echo "missing from the package: $wanted"; echo "$files"; exit 1; }
   done
+  # The launcher's class-data archive is made by the postinst on the installed system.
+  dpkg-deb -I "$deb" postinst | grep -q 'KESTROVAN_MAKE_ARCHIVE=1 /usr/bin/kestrovan' \
+    || { echo "the package's postinst does not make the class-data archive"; exit 1; }
   depends=$(dpkg-deb -f "$deb" Depends)
   names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-  for wanted in libglpk40 java17-runtime-headless libc6 libstdc++6 libpicocli-java libgoogle-gson-java; do
+  for wanted in libglpk40 java17-runtime-headless libc6 libstdc++6 libgoogle-gson-java; do
     grep -qxF -- "$wanted" <<<"$names" || { echo "Depends lacks $wanted: $depends"; exit 1; }
   done
   [[ $(dpkg-deb -f "$deb" Package) == kestrovan ]] || { echo "wrong package name"; exit 1; }

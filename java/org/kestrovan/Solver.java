@@ -34,10 +34,24 @@ public final class Solver {
      * @return e.g. {@code "kestrovan 1.0.0, GLPK 5.0"}
      */
     public static String version() {
-        return "kestrovan " + Layout.VERSION + ", GLPK " + glpkVersion();
+        return "kestrovan " + Layout.VERSION + ", GLPK " + GlpkVersion.TEXT;
     }
 
-    private static native String glpkVersion();
+    // GLPK's version, from the solve of an empty model (the library's one entry answers it with
+    // every solve), asked once.
+    private static final class GlpkVersion {
+        static final String TEXT;
+
+        static {
+            double[] settings = new double[SETTINGS_LENGTH], info = new double[INFO_LENGTH];
+            settings[SETTING_ITERATION_LIMIT] = -1;
+            double[] none = new double[0];
+            solveNative(none, none, none, new boolean[0], 0, none, none, 0, new int[0], new int[0], none, 0, settings,
+                    null, none, none, none, none, info);
+            int version = (int) info[INFO_GLPK_VERSION];
+            TEXT = version / 1000 + "." + version % 1000;
+        }
+    }
 
     /**
      * Solves with the default {@link Options}: primal simplex, scaled, presolve on, no limits, no log.
@@ -62,6 +76,9 @@ public final class Solver {
      *                                  column, by name where it has one
      * @throws SolverException          if GLPK stopped on a fatal error of its own
      * @throws OutOfMemoryError         if native memory for the model ran out
+     * @throws IllegalStateException    if called from inside another solve on the same thread (from
+     *                                  its log consumer or another callback), whose GLPK
+     *                                  environment it would share
      */
     public static Solution solve(Model model, Options options) {
         Objects.requireNonNull(model, "model");
@@ -108,7 +125,7 @@ public final class Solver {
     // code, FAULT_NONE when the model was taken.
     static final int INFO_STATUS = 0, INFO_OBJECTIVE = 1, INFO_BEST_BOUND = 2, INFO_GAP = 3, INFO_ITERATIONS = 4,
             INFO_SECONDS = 5, INFO_MIP = 6, INFO_FAULT = 7, INFO_FAULT_INDEX = 8, INFO_FAULT_OTHER = 9,
-            INFO_FAULT_VALUE = 10, INFO_LENGTH = 11;
+            INFO_FAULT_VALUE = 10, INFO_GLPK_VERSION = 11, INFO_LENGTH = 12;
     // Why the native checks refused a model. Indices are 0-based; what the index, the other number
     // and the value hold for each is in FAULT_MESSAGES.
     static final int FAULT_NONE = 0, FAULT_TOO_MANY_COLUMNS = 1, FAULT_TOO_MANY_ROWS = 2, FAULT_TOO_MANY_ENTRIES = 3,

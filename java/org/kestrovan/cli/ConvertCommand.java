@@ -7,62 +7,77 @@ import java.nio.file.InvalidPathException;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.util.concurrent.Callable;
+import java.util.ArrayList;
+import java.util.HashSet;
+import java.util.List;
+import java.util.Set;
 
 import org.kestrovan.Model;
 import org.kestrovan.ModelFileException;
 
-import picocli.CommandLine;
-import picocli.CommandLine.Command;
-import picocli.CommandLine.Option;
-import picocli.CommandLine.Parameters;
-
 /** The convert mode: reads a model in one format and writes it in another. */
-@Command(name = "convert", sortOptions = false, separator = " ",
-        customSynopsis = {"java -jar kestrovan.jar convert [OPTIONS] IN OUT"},
-        description = {
-            "Reads the model IN (MPS, CPLEX LP or GNU MathProg, by --format or by its extension:",
-            ".lp, .mod, anything else MPS; gzip-compressed where the name ends in .gz) and writes it",
-            "to OUT in the format of OUT's extension: .lp (GLPK's LP writer) or .mps (fixed MPS where",
-            "every name and number fits its field, else free), .gz for gzip. OUT is written under a",
-            "temporary name beside it and renamed when complete.",
-            ""},
-        footerHeading = "%n",
-        footer = {
-            "Exit status: 0 written; 1 OUT could not be written or the native library did not load;",
-            "2 bad usage, or IN cannot be read, is refused, or cannot be written in OUT's format."})
-final class ConvertCommand implements Callable<Integer> {
+final class ConvertCommand {
 
-    @Option(names = "--format", paramLabel = "mps|lp|mathprog", description = "IN's format where its name does not say it")
+    // The command line's options and operands, as run() sets them (--help: SolveHelp.CONVERT).
     private String format;
-
-    @Option(names = "--data", paramLabel = "FILE", description = "the data file of a MathProg model")
     private String data;
-
-    @Option(names = "--log", description = "GLPK's text while it reads (MathProg's display and printf output among it) on standard error")
     private boolean log;
-
-    @Option(names = {"-h", "--help"}, usageHelp = true, description = "this text")
-    private boolean help;
-
-    @Parameters(index = "0", paramLabel = "IN", description = "the model to read")
     private String input;
-
-    @Parameters(index = "1", paramLabel = "OUT", description = "the file to write")
     private String output;
 
+    /**
+     * Runs the convert mode with its arguments and returns the exit status. Options and operands
+     * may come in any order; "--" ends the options; an option's value follows it as the next
+     * argument or after "=".
+     */
     static int run(String[] args) {
-        CommandLine commandLine = new CommandLine(new ConvertCommand());
-        commandLine.setUsageHelpWidth(96);
-        commandLine.setParameterExceptionHandler((e, arguments) -> Main.usageError(e.getMessage().replace("'", "")));
-        commandLine.setExecutionExceptionHandler((e, command, parsed) -> {
-            throw e;
-        });
-        return commandLine.execute(args);
+        ConvertCommand command = new ConvertCommand();
+        List<String> operands = new ArrayList<>();
+        Set<String> seen = new HashSet<>();
+        boolean optionsEnded = false;
+        for (int k = 0; k < args.length; k++) {
+            String arg = args[k];
+            if (optionsEnded || !arg.startsWith("-") || arg.equals("-")) {
+                operands.add(arg);
+                continue;
+            }
+            if (arg.equals("--")) {
+                optionsEnded = true;
+                continue;
+            }
+            int equals = arg.indexOf('=');
+            String name = equals > 0 ? arg.substring(0, equals) : arg;
+            String value = equals > 0 ? arg.substring(equals + 1) : null;
+            if (name.equals("-h") || name.equals("--help")) {
+                System.out.println(SolveHelp.CONVERT);
+                return 0;
+            }
+            boolean takesValue = name.equals("--format") || name.equals("--data");
+            if (!takesValue && !name.equals("--log")) return Main.usageError("Unknown option: " + arg);
+            if (!seen.add(name)) return Main.usageError("option " + name + " should be given only once");
+            if (!takesValue) {
+                if (value != null) return Main.usageError("option " + name + " takes no value");
+                command.log = true;
+                continue;
+            }
+            if (value == null) {
+                if (++k == args.length)
+                    return Main.usageError("Missing required parameter for option " + name + " ("
+                            + (name.equals("--data") ? "FILE" : "mps|lp|mathprog") + ")");
+                value = args[k];
+            }
+            if (name.equals("--data")) command.data = value;
+            else command.format = value;
+        }
+        if (operands.size() != 2)
+            return Main.usageError(operands.isEmpty() ? "no model file given"
+                    : operands.size() == 1 ? "no output file given" : "more than one input and one output file given");
+        command.input = operands.get(0);
+        command.output = operands.get(1);
+        return command.call();
     }
 
-    @Override
-    public Integer call() {
+    private int call() {
         if (format != null && !ModelFiles.isFormat(format))
             return Main.usageError("bad --format value '" + format + "': use mps, lp or mathprog");
         String inputFormat = format != null ? format : ModelFiles.formatOf(input);

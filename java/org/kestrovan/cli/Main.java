@@ -91,24 +91,23 @@ public final class Main {
         return status;
     }
 
-    // The solve mode needs picocli and gson, which the jar's manifest names; a missing one is
+    // The solve mode needs gson, which the jar's manifest names; a missing one is
     // reported in one line rather than with the class loader's stack trace.
     private static int solve(String[] args) {
         try {
             return SolveCommand.run(args);
         } catch (NoClassDefFoundError e) {
             return fail(1, "the solve mode cannot start: class " + e.getMessage() + " is missing (install Debian's"
-                    + " libpicocli-java and libgoogle-gson-java)");
+                    + " libgoogle-gson-java)");
         }
     }
 
-    // As the solve mode: the convert mode needs picocli.
+    // As the solve mode: a class missing from the jar's class path is reported in one line.
     private static int convert(String[] args) {
         try {
             return ConvertCommand.run(args);
         } catch (NoClassDefFoundError e) {
-            return fail(1, "the convert mode cannot start: class " + e.getMessage() + " is missing (install Debian's"
-                    + " libpicocli-java)");
+            return fail(1, "the convert mode cannot start: class " + e.getMessage() + " is missing");
         }
     }
 

@@ -11,10 +11,11 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.HashMap;
+import java.util.HashSet;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
-import java.util.concurrent.Callable;
+import java.util.Set;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
@@ -30,105 +31,28 @@ import org.kestrovan.Solution;
 import org.kestrovan.Solver;
 import org.kestrovan.SolverException;
 
-import picocli.CommandLine;
-import picocli.CommandLine.Command;
-import picocli.CommandLine.Option;
-import picocli.CommandLine.Parameters;
-
 /**
  * {@code kestrovan.jar solve}: reads MPS files with the model's reader, solves each with the solver
  * API (integer columns honoured) on a pool of threads, and reports the solutions: a report for
  * reading when one model is solved without --output, else one summary line per model in input
  * order, with the solutions as JSON or CSV where --output says.
  */
-@Command(name = "solve", sortOptions = false, separator = " ",
-        customSynopsis = {"java -jar kestrovan.jar solve [OPTIONS] FILE|DIR..."},
-        description = {
-            "Solves each model (MPS, fixed or free format; CPLEX LP (.lp); GNU MathProg (.mod, its data",
-            "from --data or its own data section); gzip-compressed too; a DIR stands for its *.mps and",
-            "*.mps.gz files in name order) with GLPK: columns marked integer are integer.",
-            "One model without --output: a report of the status, the objective and every column",
-            "(value, reduced cost, bounds) and row (activity, dual, bounds). Otherwise one line per",
-            "model on standard output, in the order given: name, status, objective, seconds.",
-            ""},
-        footerHeading = "%n",
-        footer = {
-            "JSON (one object per model): {\"model\": stem, \"file\": path as given, \"name\": the",
-            "NAME of the file or null, \"status\": OPTIMAL|FEASIBLE|INFEASIBLE|UNBOUNDED|NO_SOLUTION|",
-            "UNDEFINED|ERROR, \"objective\": number or null, \"time\": seconds to read and solve,",
-            "\"columns\": [{\"name\", \"value\", \"reducedCost\", \"lower\", \"upper\"}], \"rows\":",
-            "[{\"name\", \"activity\", \"dual\", \"lower\", \"upper\"}]}, and \"error\" when the status is",
-            "ERROR. null stands for no bound, and for values GLPK does not give (duals of a model",
-            "solved with integers, values where the solve found no point). The stem is the file's",
-            "name without .gz and then without .mps, .lp or .mod. CSV: the same, one line per item, with the",
-            "header type,name,value,marginal,lower,upper.",
-            "",
-            "Exit status (with several models, that of the first model, in the order given, that is",
-            "not optimal):",
-            "  0  every model optimal",
-            "  1  failure: GLPK failed, the native library did not load, or output could not be",
-            "     written (a full disk, a closed pipe, a folder without write permission)",
-            "  2  bad usage, or a model that cannot be read or is refused",
-            "  3  infeasible",
-            "  4  unbounded",
-            "  5  stopped by a limit with a feasible point (FEASIBLE)",
-            "  6  stopped by a limit without one (NO_SOLUTION)",
-            "  7  GLPK could not decide (UNDEFINED)",
-            "  143, 130  stopped by SIGTERM or SIGINT: the results being written are removed, those",
-            "     written before are whole"})
-final class SolveCommand implements Callable<Integer> {
+final class SolveCommand {
 
-    @Option(names = "--jobs", paramLabel = "N",
-            description = "models solved at once, each on its own thread (default: the number of cores)")
+    // The command line's options, as parseArguments() sets them (--help: SolveHelp.TEXT).
     private Integer jobs;
-
-    @Option(names = "--output", paramLabel = "FILE|DIR/|-",
-            description = "FILE.json or FILE.csv: the solution, by the extension; DIR/ (an existing folder, or a"
-                    + " path ending in /): DIR/<stem>.json per model; -: standard output (JSON, one line per model"
-                    + " when there are several). Files are written under a temporary name beside them and renamed"
-                    + " when complete.")
     private String output;
-
-    @Option(names = "--format", paramLabel = "json|csv|mps|lp|mathprog",
-            description = "json or csv: the format of --output where its name does not say it (a folder, -);"
-                    + " mps, lp or mathprog: the models' format where their names do not say it (.lp is LP, .mod"
-                    + " MathProg, anything else MPS). Given twice for both.")
-    private List<String> formats = new ArrayList<>();
-
-    @Option(names = "--data", paramLabel = "FILE", description = "the data file of the MathProg models")
+    /** The --format values: the models' format, the output's, or both; checkFormats() sorts them. */
+    private final List<String> formats = new ArrayList<>();
     private String data;
-
-    @Option(names = "--method", paramLabel = "simplex|dual|interior",
-            description = "the LP method: primal simplex (default), dual simplex or interior point")
     private String method = "simplex";
-
-    @Option(names = "--time-limit", paramLabel = "SECONDS", description = "stop each solve after this time")
     private Double timeLimit;
-
-    @Option(names = "--iteration-limit", paramLabel = "N", description = "stop the simplex method after N iterations")
     private Integer iterationLimit;
-
-    @Option(names = "--gap", paramLabel = "G",
-            description = "relative MIP gap at which a model with integers counts as optimal (default 0)")
     private Double gap;
-
-    @Option(names = "--presolve", negatable = true, defaultValue = "true", fallbackValue = "true",
-            description = "run GLPK's presolver first (the default, as glpsol has it); --no-presolve builds an"
-                    + " advanced initial basis of the whole model instead")
     private boolean presolve = true;
-
-    @Option(names = "--relax", description = "solve the LP relaxation of a model with integer columns")
     private boolean relax;
-
-    @Option(names = "--log", description = "GLPK's log on standard error (each line after the model's stem when several),"
-            + " from reading LP and MathProg models (display and printf output among it) to the solve's end")
     private boolean log;
-
-    @Option(names = {"-h", "--help"}, usageHelp = true, description = "this text")
-    private boolean help;
-
-    @Parameters(paramLabel = "FILE|DIR", arity = "1..*", description = "the models")
-    private List<String> inputs;
+    private final List<String> inputs = new ArrayList<>();
 
     private final PrintStream out = System.out;
     private final PrintStream err = System.err;
@@ -137,16 +61,99 @@ final class SolveCommand implements Callable<Integer> {
 
     /** Runs the solve mode with its arguments and returns the exit status. */
     static int run(String[] args) {
-        CommandLine commandLine = new CommandLine(new SolveCommand());
-        commandLine.setUsageHelpWidth(96);
-        commandLine.setParameterExceptionHandler((e, arguments) -> Main.usageError(e.getMessage().replace("'", "")
-                .replace("Missing required parameter: FILE|DIR", "no model file given")));
-        commandLine.setExecutionExceptionHandler((e, command, parsed) -> {
-            throw e;
-        });
-        int status = commandLine.execute(args);
+        SolveCommand command = new SolveCommand();
+        int status;
+        try {
+            status = command.parseArguments(args) ? command.call() : 0;
+        } catch (Exit exit) {
+            status = exit.status;
+        }
         if (System.out.checkError()) return Main.fail(1, "cannot write to standard output: the output is incomplete");
         return status;
+    }
+
+    /**
+     * Sets the options and inputs from the arguments; prints the help text and returns false for
+     * --help. Options and inputs may come in any order; "--" ends the options; an option's value
+     * follows it as the next argument or after "=".
+     */
+    private boolean parseArguments(String[] args) throws Exit {
+        Set<String> seen = new HashSet<>();
+        boolean optionsEnded = false;
+        for (int k = 0; k < args.length; k++) {
+            String arg = args[k];
+            if (optionsEnded || !arg.startsWith("-") || arg.equals("-")) {
+                inputs.add(arg);
+                continue;
+            }
+            if (arg.equals("--")) {
+                optionsEnded = true;
+                continue;
+            }
+            int equals = arg.indexOf('=');
+            String name = equals > 0 ? arg.substring(0, equals) : arg;
+            String inline = equals > 0 ? arg.substring(equals + 1) : null;
+            switch (name) {
+                case "-h": case "--help":
+                    System.out.println(SolveHelp.TEXT);
+                    return false;
+                case "--presolve": case "--no-presolve": case "--relax": case "--log":
+                    if (inline != null) throw usage("option " + name + " takes no value");
+                    once(seen, name.equals("--no-presolve") ? "--presolve" : name);
+                    if (name.equals("--relax")) relax = true;
+                    else if (name.equals("--log")) log = true;
+                    else presolve = name.equals("--presolve");
+                    continue;
+                default:
+                    break;
+            }
+            String label = VALUE_LABELS.get(name);
+            if (label == null) throw usage("Unknown option: " + arg);
+            // --format may come twice: once for the models, once for the output.
+            if (!name.equals("--format")) once(seen, name);
+            String value = inline;
+            if (value == null) {
+                if (++k == args.length) throw usage("Missing required parameter for option " + name + " (" + label + ")");
+                value = args[k];
+            }
+            switch (name) {
+                case "--jobs": jobs = whole(name, value); break;
+                case "--iteration-limit": iterationLimit = whole(name, value); break;
+                case "--time-limit": timeLimit = number(name, value); break;
+                case "--gap": gap = number(name, value); break;
+                case "--output": output = value; break;
+                case "--format": formats.add(value); break;
+                case "--data": data = value; break;
+                default: method = value; break;
+            }
+        }
+        if (inputs.isEmpty()) throw usage("no model file given");
+        return true;
+    }
+
+    /** The options that take a value, with the value's name in the help text. */
+    private static final Map<String, String> VALUE_LABELS = Map.of("--jobs", "N", "--output", "FILE|DIR/|-",
+            "--format", "json|csv|mps|lp|mathprog", "--data", "FILE", "--method", "simplex|dual|interior", "--time-limit", "SECONDS",
+            "--iteration-limit", "N", "--gap", "G");
+
+    private static void once(Set<String> seen, String name) throws Exit {
+        if (!seen.add(name)) throw usage("option " + name + " should be given only once");
+    }
+
+    private static int whole(String name, String value) throws Exit {
+        try {
+            return Integer.parseInt(value);
+        } catch (NumberFormatException e) {
+            throw usage("Invalid value for option " + name + ": " + value + " is not a whole number");
+        }
+    }
+
+    private static double number(String name, String value) throws Exit {
+        try {
+            return Double.parseDouble(value);
+        } catch (NumberFormatException e) {
+            throw usage("Invalid value for option " + name + ": " + value + " is not a number");
+        }
     }
 
     /** One model's way through: where it comes from, and what came of it. */
@@ -191,8 +198,7 @@ final class SolveCommand implements Callable<Integer> {
         }
     }
 
-    @Override
-    public Integer call() {
+    private int call() {
         try {
             Options options = checkOptions();
             checkFormats();
