@@ -78,7 +78,7 @@ final class MpsBounds {
         if (setField >= 0) {
             String set = scan.text(setField);
             if (boundSet != null && !boundSet.equals(set))
-                throw scan.error("a second BOUNDS set " + scan.quote(setField) + " (only one, " + boundSet + ", is read)");
+                throw scan.error("a second BOUNDS set " + scan.quote(setField) + " (only one, " + MpsScanner.escape(boundSet) + ", is read)");
             boundSet = set;
         }
         int j = columnId(columnTable, columnField);

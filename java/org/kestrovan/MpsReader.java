@@ -385,7 +385,7 @@ final class MpsReader {
 
     private String sameSet(String current, String title) throws MpsFormatException {
         if (current != null && !scan.equalsText(0, current))
-            throw scan.error("a second " + title + " set " + scan.quote(0) + " (only one, " + current + ", is read)");
+            throw scan.error("a second " + title + " set " + scan.quote(0) + " (only one, " + MpsScanner.escape(current) + ", is read)");
         return current != null ? current : scan.text(0);
     }
 

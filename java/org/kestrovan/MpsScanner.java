@@ -454,7 +454,16 @@ final class MpsScanner {
 
     /** At most QUOTE_LIMIT bytes of the file between quotes; control, non-ASCII and backslash bytes as \xNN. */
     static String quote(byte[] bytes, int start, int end) {
-        StringBuilder out = new StringBuilder("'");
+        return appendEscaped(new StringBuilder("'"), bytes, start, end).append('\'').toString();
+    }
+
+    /** A name read earlier, shown in a message without quotes but escaped as {@link #quote} does. */
+    static String escape(String text) {
+        byte[] bytes = text.getBytes(StandardCharsets.UTF_8);
+        return appendEscaped(new StringBuilder(), bytes, 0, bytes.length).toString();
+    }
+
+    private static StringBuilder appendEscaped(StringBuilder out, byte[] bytes, int start, int end) {
         int limit = Math.min(end, start + QUOTE_LIMIT);
         for (int k = start; k < limit; k++) {
             int b = bytes[k] & 0xff;
@@ -462,6 +471,6 @@ final class MpsScanner {
             else out.append((char) b);
         }
         if (end > limit) out.append("...");
-        return out.append('\'').toString();
+        return out;
     }
 }
