@@ -79,6 +79,28 @@ class ModelFormatCommandTest {
     }
 
     @Test
+    void formatMayBeGivenOnceForTheOutputAndOnceForTheModels() throws IOException {
+        Path plainName = dir.resolve("plan.txt");
+        Files.copy(EXAMPLES.resolve("plan.lp"), plainName);
+        ChildJvm.Result result = kestrovan("solve", "--format=csv", "--output", "-", "--format", "lp", plainName.toString());
+        assertEquals(0, result.exitCode, result.stderr);
+        assertTrue(result.stdout.startsWith("type,name,value,marginal,lower,upper"), result.stdout);
+    }
+
+    @Test
+    void helpNamesTheModelOptions() {
+        ChildJvm.Result solve = kestrovan("solve", "--help");
+        assertEquals(0, solve.exitCode, solve.stderr);
+        for (String line : List.of("      --format json|csv      the format of --output", "      --format mps|lp|mathprog",
+                "      --data FILE            the data file of the MathProg models"))
+            assertTrue(solve.stdout.contains(line), line + " in\n" + solve.stdout);
+        ChildJvm.Result convert = kestrovan("convert", "-h");
+        assertEquals(0, convert.exitCode, convert.stderr);
+        assertTrue(convert.stdout.startsWith("Usage: java -jar kestrovan.jar convert [OPTIONS] IN OUT\n"), convert.stdout);
+        assertTrue(convert.stdout.contains("2 bad usage"), convert.stdout);
+    }
+
+    @Test
     void refusalsAreOneLineWithExitStatusTwo() throws IOException {
         Path bad = dir.resolve("bad.lp");
         Files.writeString(bad, "minimize\n obj: x\nsubject to\n c: x >= 1\nbounds\n x <= y\nend\n");
@@ -92,7 +114,20 @@ class ModelFormatCommandTest {
                 new Case("unknown format", new String[] {"solve", "--format", "xml", bad.toString()}, "bad --format value"),
                 new Case("data without MathProg", new String[] {"solve", "--data", bad.toString(), bad.toString()},
                         "--data is for MathProg models"),
-                new Case("solve of a refused file", new String[] {"solve", bad.toString()}, "missing upper bound"))) {
+                new Case("solve of a refused file", new String[] {"solve", bad.toString()}, "missing upper bound"),
+                new Case("two model formats", new String[] {"solve", "--format", "lp", "--format=mathprog",
+                        bad.toString()}, "--format mathprog given after another model format"),
+                new Case("convert without OUT", new String[] {"convert", bad.toString()}, "no output file given"),
+                new Case("convert with three files", new String[] {"convert", bad.toString(), "a.mps", "b.mps"},
+                        "more than one input and one output file given"),
+                new Case("convert's option twice", new String[] {"convert", "--log", "--log", bad.toString(), "a.mps"},
+                        "option --log should be given only once"),
+                new Case("convert's unknown option", new String[] {"convert", "--jobs", "2", bad.toString(), "a.mps"},
+                        "Unknown option: --jobs"),
+                new Case("convert's --data without its value", new String[] {"convert", bad.toString(), "a.mps",
+                        "--data"}, "Missing required parameter for option --data (FILE)"),
+                new Case("convert's --data with an LP model", new String[] {"convert", "--data=" + bad, bad.toString(),
+                        "a.mps"}, "--data is for a MathProg model"))) {
             ChildJvm.Result result = kestrovan(c.args());
             assertEquals(2, result.exitCode, c.what() + ": " + result.stderr);
             assertTrue(result.stderr.contains(c.message()), c.what() + ": " + result.stderr);
