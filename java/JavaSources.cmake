@@ -34,6 +34,7 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
 set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kestrovan.java
   ${KESTROVAN_JAVA_MODULE_SOURCES}
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Arguments.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/CallArrays.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/ConvertCommand.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Versions.java

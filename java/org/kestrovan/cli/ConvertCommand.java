@@ -27,45 +27,35 @@ final class ConvertCommand {
 
     /**
      * Runs the convert mode with its arguments and returns the exit status. Options and operands
-     * may come in any order; "--" ends the options; an option's value follows it as the next
-     * argument or after "=".
+     * as {@link Arguments} reads them.
      */
     static int run(String[] args) {
         ConvertCommand command = new ConvertCommand();
         List<String> operands = new ArrayList<>();
         Set<String> seen = new HashSet<>();
-        boolean optionsEnded = false;
-        for (int k = 0; k < args.length; k++) {
-            String arg = args[k];
-            if (optionsEnded || !arg.startsWith("-") || arg.equals("-")) {
-                operands.add(arg);
+        Arguments arguments = new Arguments(args);
+        while (arguments.next()) {
+            String name = arguments.name;
+            if (name == null) {
+                operands.add(arguments.current);
                 continue;
             }
-            if (arg.equals("--")) {
-                optionsEnded = true;
-                continue;
-            }
-            int equals = arg.indexOf('=');
-            String name = equals > 0 ? arg.substring(0, equals) : arg;
-            String value = equals > 0 ? arg.substring(equals + 1) : null;
             if (name.equals("-h") || name.equals("--help")) {
                 System.out.println(SolveHelp.CONVERT);
                 return 0;
             }
             boolean takesValue = name.equals("--format") || name.equals("--data");
-            if (!takesValue && !name.equals("--log")) return Main.usageError("Unknown option: " + arg);
+            if (!takesValue && !name.equals("--log")) return Main.usageError("Unknown option: " + arguments.current);
             if (!seen.add(name)) return Main.usageError("option " + name + " should be given only once");
             if (!takesValue) {
-                if (value != null) return Main.usageError("option " + name + " takes no value");
+                if (arguments.inline != null) return Main.usageError("option " + name + " takes no value");
                 command.log = true;
                 continue;
             }
-            if (value == null) {
-                if (++k == args.length)
-                    return Main.usageError("Missing required parameter for option " + name + " ("
-                            + (name.equals("--data") ? "FILE" : "mps|lp|mathprog") + ")");
-                value = args[k];
-            }
+            String value = arguments.value();
+            if (value == null)
+                return Main.usageError("Missing required parameter for option " + name + " ("
+                        + (name.equals("--data") ? "FILE" : "mps|lp|mathprog") + ")");
             if (name.equals("--data")) command.data = value;
             else command.format = value;
         }

@@ -74,25 +74,18 @@ final class SolveCommand {
 
     /**
      * Sets the options and inputs from the arguments; prints the help text and returns false for
-     * --help. Options and inputs may come in any order; "--" ends the options; an option's value
-     * follows it as the next argument or after "=".
+     * --help. Options and inputs as {@link Arguments} reads them.
      */
     private boolean parseArguments(String[] args) throws Exit {
         Set<String> seen = new HashSet<>();
-        boolean optionsEnded = false;
-        for (int k = 0; k < args.length; k++) {
-            String arg = args[k];
-            if (optionsEnded || !arg.startsWith("-") || arg.equals("-")) {
-                inputs.add(arg);
+        Arguments arguments = new Arguments(args);
+        while (arguments.next()) {
+            String name = arguments.name;
+            if (name == null) {
+                inputs.add(arguments.current);
                 continue;
             }
-            if (arg.equals("--")) {
-                optionsEnded = true;
-                continue;
-            }
-            int equals = arg.indexOf('=');
-            String name = equals > 0 ? arg.substring(0, equals) : arg;
-            String inline = equals > 0 ? arg.substring(equals + 1) : null;
+            String inline = arguments.inline;
             switch (name) {
                 case "-h": case "--help":
                     System.out.println(SolveHelp.TEXT);
@@ -108,14 +101,11 @@ final class SolveCommand {
                     break;
             }
             String label = VALUE_LABELS.get(name);
-            if (label == null) throw usage("Unknown option: " + arg);
+            if (label == null) throw usage("Unknown option: " + arguments.current);
             // --format may come twice: once for the models, once for the output.
             if (!name.equals("--format")) once(seen, name);
-            String value = inline;
-            if (value == null) {
-                if (++k == args.length) throw usage("Missing required parameter for option " + name + " (" + label + ")");
-                value = args[k];
-            }
+            String value = arguments.value();
+            if (value == null) throw usage("Missing required parameter for option " + name + " (" + label + ")");
             switch (name) {
                 case "--jobs": jobs = whole(name, value); break;
                 case "--iteration-limit": iterationLimit = whole(name, value); break;
