@@ -12,13 +12,16 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/LpArrays.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/NativeLibrary.java
   ${CMAKE_BINARY_DIR}/generated/org/kestrovan/internal/Layout.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/GlpkFormats.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Model.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelFileException.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelBuilder.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/PositionIndex.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormat.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormatException.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsBounds.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsReader.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsWriter.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsScanner.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NameTable.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Method.java
@@ -31,9 +34,12 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
 set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kestrovan.java
   ${KESTROVAN_JAVA_MODULE_SOURCES}
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Arguments.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/CallArrays.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/ConvertCommand.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Versions.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Main.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/ModelFiles.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/OutputTarget.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Progress.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolutionWriter.java

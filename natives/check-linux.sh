@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a Linux release library (scripts/build-natives.sh):
-#   - its dynamic symbol table defines one function, EXPORT (nm -D --defined-only);
+#   - its dynamic symbol table defines the functions EXPORT and no other (nm -D
+#     --defined-only); EXPORT is one name or several joined by commas;
 #   - it needs no GLPK and no libstdc++ (readelf -d: they are linked in; only
 #     the C library's own files and libgcc_s.so.1, which every glibc system
 #     has, may be named);
@@ -31,8 +32,9 @@ found_machine=$(${tools}readelf -h "$library" | sed -n 's/^ *Machine: *//p')
 [[ $found_machine == "$machine" ]] || fail "machine is '$found_machine', expected $machine"
 
 # "<address> T <name>": the defined functions (T, W and i mark code).
-functions=$(${tools}nm -D --defined-only "$library" | awk '$2 ~ /^[TtWwi]$/ { print $3 }')
-[[ $functions == "$export_name" ]] || fail "exported functions are '${functions//$'\n'/ }', expected $export_name alone"
+functions=$(${tools}nm -D --defined-only "$library" | awk '$2 ~ /^[TtWwi]$/ { print $3 }' | sort)
+expected=$(tr ',' '\n' <<<"$export_name" | sort)
+[[ $functions == "$expected" ]] || fail "exported functions are '${functions//$'\n'/ }', expected ${expected//$'\n'/ } alone"
 
 needed=$(${tools}readelf -d "$library" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 echo "Needs: ${needed//$'\n'/ }"

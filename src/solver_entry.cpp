@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "glpk_environment.h"
+#include "jni_model.h"
 #include "jni_support.h"
 #include "org_kestrovan_Solver.h"
 #include "solver.h"
@@ -158,19 +159,15 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
                          "kestrovan: Solver.solve was called from inside another solve on the same thread (from its"
                          " log consumer or another callback); GLPK there belongs to the outer solve: solve on"
                          " another thread");
-    if (colLower == nullptr || colUpper == nullptr || cost == nullptr || integer == nullptr || rowLower == nullptr ||
-        rowUpper == nullptr || entryRow == nullptr || entryCol == nullptr || entryVal == nullptr ||
-        settings == nullptr || x == nullptr || rowActivity == nullptr || info == nullptr)
+    const JavaModelArrays arrays{colLower, colUpper, cost, integer, rowLower, rowUpper, entryRow, entryCol, entryVal};
+    if (arrays.anyNull() || settings == nullptr || x == nullptr || rowActivity == nullptr || info == nullptr)
         return throwJava(env, "java/lang/NullPointerException", "kestrovan: a model array is null");
     if (ncols < 0 || nrows < 0 || nnz < 0)
         return throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: a negative count");
     const auto n = static_cast<std::size_t>(ncols), m = static_cast<std::size_t>(nrows),
                entries = static_cast<std::size_t>(nnz);
-    if (lengthOf(env, colLower) < n || lengthOf(env, colUpper) < n || lengthOf(env, cost) < n ||
-        lengthOf(env, integer) < n || lengthOf(env, rowLower) < m || lengthOf(env, rowUpper) < m ||
-        lengthOf(env, entryRow) < entries || lengthOf(env, entryCol) < entries || lengthOf(env, entryVal) < entries ||
-        lengthOf(env, settings) < kSettings || lengthOf(env, x) < n || lengthOf(env, rowActivity) < m ||
-        lengthOf(env, info) < kInfo)
+    if (arrays.shorterThan(env, n, m, entries) || lengthOf(env, settings) < kSettings || lengthOf(env, x) < n ||
+        lengthOf(env, rowActivity) < m || lengthOf(env, info) < kInfo)
         return throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: an array is shorter than its count");
     if (auto fault = checkModelSizes(n, m, entries)) return reportFault(env, info, fault);
 
@@ -191,23 +188,7 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     model.allocate(n, m, entries);
     model.maximize = setting[org_kestrovan_Solver_SETTING_MAXIMIZE] != 0;
     model.constant = setting[org_kestrovan_Solver_SETTING_CONSTANT];
-    env->GetDoubleArrayRegion(colLower, 0, ncols, model.colLower.data() + 1);
-    env->GetDoubleArrayRegion(colUpper, 0, ncols, model.colUpper.data() + 1);
-    env->GetDoubleArrayRegion(cost, 0, ncols, model.cost.data() + 1);
-    static_assert(sizeof(jboolean) == sizeof(unsigned char));
-    env->GetBooleanArrayRegion(integer, 0, ncols, reinterpret_cast<jboolean*>(model.integer.data() + 1));
-    env->GetDoubleArrayRegion(rowLower, 0, nrows, model.rowLower.data() + 1);
-    env->GetDoubleArrayRegion(rowUpper, 0, nrows, model.rowUpper.data() + 1);
-    copyIntRegion(env, entryRow, entries, model.rowIdx.data() + 1);
-    copyIntRegion(env, entryCol, entries, model.colIdx.data() + 1);
-    env->GetDoubleArrayRegion(entryVal, 0, nnz, model.entryVal.data() + 1);
-    if (env->ExceptionCheck()) return;
-    // 1-based for GLPK; the addition wraps rather than overflows, and the
-    // range check then refuses what was out of range.
-    for (std::size_t k = 1; k <= entries; ++k) {
-        model.rowIdx[k] = static_cast<int>(static_cast<unsigned>(model.rowIdx[k]) + 1u);
-        model.colIdx[k] = static_cast<int>(static_cast<unsigned>(model.colIdx[k]) + 1u);
-    }
+    if (!copyModelArrays(env, arrays, model)) return;
     if (auto fault = checkModel(model, !options.relaxIntegers)) return reportFault(env, info, fault);
 
     InterruptCheck interrupt;

@@ -388,7 +388,7 @@ class SolveCommandTest {
     void helpNamesEveryExitStatus() {
         ChildJvm.Result result = solve("--help");
         assertEquals(0, result.exitCode, result::toString);
-        assertTrue(result.stdout.startsWith("Usage: java -jar kestrovan.jar solve [OPTIONS] FILE.mps|DIR..."));
+        assertTrue(result.stdout.startsWith("Usage: java -jar kestrovan.jar solve [OPTIONS] FILE|DIR..."));
         for (String line : List.of("  0  every model optimal", "  1  failure", "  2  bad usage", "  3  infeasible",
                 "  4  unbounded", "  5  stopped by a limit with a feasible point", "  6  stopped by a limit without",
                 "  7  GLPK could not decide", "--[no-]presolve", "--jobs N", "--relax", "--gap G", "--time-limit"))

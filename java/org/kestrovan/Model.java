@@ -8,6 +8,8 @@ import java.util.Collections;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.Objects;
+import java.util.function.Consumer;
 
 /**
  * A linear or mixed-integer program: columns (variables) with bounds, a cost and an optional
@@ -111,6 +113,131 @@ public final class Model {
      */
     public static Model readMps(Path file, MpsFormat format) throws IOException {
         return MpsReader.read(file, format);
+    }
+
+    /**
+     * Reads a model in CPLEX LP format with GLPK's own reader (a name ending in {@code .gz} is read
+     * through gzip). Names, integer and binary columns (binary ones as integer columns with bounds
+     * [0, 1]) and the sense are kept, and the objective constant GLPK's LP writer notes in a
+     * comment ({@code \* constant term = C *\}); GLPK's text goes nowhere.
+     *
+     * @param file the LP file
+     * @return the model the file holds
+     * @throws ModelFileException if GLPK refuses the file; file, line and GLPK's words are in it
+     * @throws IOException        if the file cannot be read
+     */
+    public static Model readLp(Path file) throws IOException {
+        return GlpkFormats.read(GlpkFormats.LP, file, null, null);
+    }
+
+    /**
+     * As {@link #readLp(Path)}, with GLPK's text handed to log one line at a time.
+     *
+     * @param file the LP file
+     * @param log  takes GLPK's text, one line at a time without its line end; null: nowhere
+     * @return the model the file holds
+     * @throws ModelFileException if GLPK refuses the file
+     * @throws IOException        if the file cannot be read
+     */
+    public static Model readLp(Path file, Consumer<String> log) throws IOException {
+        return GlpkFormats.read(GlpkFormats.LP, file, null, log);
+    }
+
+    /**
+     * Reads and generates a GNU MathProg model with GLPK's own translator, its data from the model
+     * file's data section. GLPK's text, the model's display and printf output among it, goes to
+     * standard output, as glpsol writes it. The first objective is the model's objective, its
+     * constant kept.
+     *
+     * @param model the MathProg model file
+     * @return the model GLPK generated
+     * @throws ModelFileException if GLPK refuses the model; file, line and GLPK's words are in it
+     * @throws IOException        if the file cannot be read
+     */
+    public static Model readMathProg(Path model) throws IOException {
+        return GlpkFormats.read(GlpkFormats.MATHPROG, model, null, System.out::println);
+    }
+
+    /**
+     * As {@link #readMathProg(Path)}, with the data from the data file given (the model file's own
+     * data section is then skipped, as glpsol does).
+     *
+     * @param model the MathProg model file
+     * @param data  the MathProg data file
+     * @return the model GLPK generated
+     * @throws ModelFileException if GLPK refuses the model or the data
+     * @throws IOException        if a file cannot be read
+     */
+    public static Model readMathProg(Path model, Path data) throws IOException {
+        return GlpkFormats.read(GlpkFormats.MATHPROG, model, Objects.requireNonNull(data, "data"),
+                System.out::println);
+    }
+
+    /**
+     * As {@link #readMathProg(Path, Path)} (data may be null for none), with GLPK's text handed to
+     * log one line at a time (null: nowhere).
+     *
+     * @param model the MathProg model file
+     * @param data  the MathProg data file, or null
+     * @param log   takes GLPK's text, one line at a time without its line end; null: nowhere
+     * @return the model GLPK generated
+     * @throws ModelFileException if GLPK refuses the model or the data
+     * @throws IOException        if a file cannot be read
+     */
+    public static Model readMathProg(Path model, Path data, Consumer<String> log) throws IOException {
+        return GlpkFormats.read(GlpkFormats.MATHPROG, model, data, log);
+    }
+
+    /**
+     * Writes the model in MPS format: fixed MPS where it carries the model exactly (every name fits
+     * 8 characters, every number 12), free MPS otherwise. Same as
+     * {@code writeMps(file, MpsFormat.AUTO)}.
+     *
+     * @param file the file to write (or replace)
+     * @throws IOException if the file cannot be written
+     */
+    public void writeMps(Path file) throws IOException {
+        writeMps(file, MpsFormat.AUTO);
+    }
+
+    /**
+     * Writes the model in MPS format, {@link MpsFormat#FREE}, {@link MpsFormat#FIXED} or
+     * {@link MpsFormat#AUTO}, by the conventions {@link #readMps} reads, so that it reads back as
+     * the same model: the sense (OBJSENSE), the objective constant, ranges, integer columns and
+     * names are kept (see {@link MpsWriter}). The file is written whole under a temporary name
+     * beside it, then renamed over it; a name ending in {@code .gz} is written through gzip.
+     *
+     * @throws IllegalArgumentException where the format cannot carry the model (a name with a
+     *                                  blank in free MPS, longer than 8 characters in fixed MPS;
+     *                                  a name used twice among rows or among columns; a row whose
+     *                                  lower bound is above its upper one)
+     * @param file   the file to write (or replace)
+     * @param format fixed, free, or fixed where it carries the model
+     * @throws IOException if the file cannot be written
+     */
+    public void writeMps(Path file, MpsFormat format) throws IOException {
+        Objects.requireNonNull(format, "format");
+        GlpkFormats.checkNames("column", ncols, this::columnName);
+        GlpkFormats.checkNames("row", nrows, this::rowName);
+        boolean fixed = format == MpsFormat.FIXED || (format == MpsFormat.AUTO && MpsWriter.fitsFixed(this));
+        GlpkFormats.replaceAtomically(file, temporary -> MpsWriter.write(this, temporary, fixed));
+    }
+
+    /**
+     * Writes the model in CPLEX LP format with GLPK's writer, whole under a temporary name, then
+     * renamed over the file (a name ending in {@code .gz} is written through gzip). The format has
+     * no objective constant: GLPK notes it in a comment, which {@link #readLp} reads back. GLPK
+     * writes a range row with an auxiliary column of its own, and a name the format cannot hold in
+     * an adapted form (a blank as '~', brackets as parentheses), as glpsol does. A name used twice
+     * among rows or among columns, and a model without columns (which GLPK's reader would not read
+     * back), are refused with an IllegalArgumentException.
+     *
+     * @param file the file to write (or replace)
+     * @throws ModelFileException if GLPK's writer fails
+     * @throws IOException        if the file cannot be written
+     */
+    public void writeLp(Path file) throws IOException {
+        GlpkFormats.writeLp(this, file);
     }
 
     // ---- columns ----

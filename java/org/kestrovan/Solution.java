@@ -100,6 +100,56 @@ public final class Solution {
     }
 
     /**
+     * The activity of one row.
+     *
+     * @param row the row's index
+     * @return its activity; NaN where there is no solution
+     */
+    public double rowActivity(int row) {
+        return rowActivity[row];
+    }
+
+    /**
+     * The activity of the row of this name.
+     *
+     * @param row the row's name
+     * @return its activity; NaN where there is no solution
+     * @throws IllegalArgumentException if no row has that name
+     */
+    public double rowActivity(String row) {
+        return rowActivity[indexOf(rowNames, row, "row")];
+    }
+
+    /**
+     * The dual value of the row of this name (see {@link #rowDual()}).
+     *
+     * @param row the row's name
+     * @return its dual value
+     * @throws IllegalArgumentException if no row has that name
+     * @throws IllegalStateException    if the model was solved with integer columns
+     */
+    public double rowDual(String row) {
+        int i = indexOf(rowNames, row, "row");
+        if (rowDual == null) throw new IllegalStateException("no duals: the model was solved with integer columns");
+        return rowDual[i];
+    }
+
+    /**
+     * The reduced cost of the column of this name (see {@link #reducedCost()}).
+     *
+     * @param column the column's name
+     * @return its reduced cost
+     * @throws IllegalArgumentException if no column has that name
+     * @throws IllegalStateException    if the model was solved with integer columns
+     */
+    public double reducedCost(String column) {
+        int j = indexOf(columnNames, column, "column");
+        if (reducedCost == null)
+            throw new IllegalStateException("no reduced costs: the model was solved with integer columns");
+        return reducedCost[j];
+    }
+
+    /**
      * {@return the dual value of each row (GLPK's sign: for a minimisation, a row at its upper bound has a
      * dual at most 0) at an optimum; all NaN for an LP with any other status; null for a model
      * solved with integer columns, where GLPK gives none}

@@ -31,6 +31,7 @@ public final class Main {
     private static final String BINDING_CLASS = "kestrovan";
     private static final String GLPK_EXCEPTION_CLASS = "kestrovan$GlpkException";
     private static final String SOLVE = "solve";
+    private static final String CONVERT = "convert";
 
     private static final String HELP = String.join("\n",
             "Usage: java -jar kestrovan.jar [--method simplex|interior|N] [FILE.mps]",
@@ -55,7 +56,9 @@ public final class Main {
             "Exit status: 0 solved (whatever GLPK found), 2 bad usage or input, 1 GLPK failed or the",
             "native library could not be loaded or standard output could not be written.",
             "To solve for the values of the columns, with integer columns, limits and an exit status",
-            "for each outcome: java -jar kestrovan.jar solve --help");
+            "for each outcome: java -jar kestrovan.jar solve --help",
+            "To convert a model between MPS, LP and MathProg (read only): java -jar kestrovan.jar",
+            "convert --help");
 
     /** Why class kestrovan could not load the library before main ran, or null. */
     private final UnsatisfiedLinkError loadFailure;
@@ -80,6 +83,7 @@ public final class Main {
 
     private int run(String[] args) {
         if (args.length > 0 && args[0].equals(SOLVE)) return solve(Arrays.copyOfRange(args, 1, args.length));
+        if (args.length > 0 && args[0].equals(CONVERT)) return convert(Arrays.copyOfRange(args, 1, args.length));
         int status = runDefault(args);
         // The last line end is written after GLPK's report: an error here means standard output
         // (a full disk, a closed pipe) lost some of what was written before.
@@ -95,6 +99,15 @@ public final class Main {
         } catch (NoClassDefFoundError e) {
             return fail(1, "the solve mode cannot start: class " + e.getMessage() + " is missing (install Debian's"
                     + " libgoogle-gson-java)");
+        }
+    }
+
+    // As the solve mode: a class missing from the jar's class path is reported in one line.
+    private static int convert(String[] args) {
+        try {
+            return ConvertCommand.run(args);
+        } catch (NoClassDefFoundError e) {
+            return fail(1, "the convert mode cannot start: class " + e.getMessage() + " is missing");
         }
     }
 

@@ -20,11 +20,12 @@ import java.util.concurrent.ExecutionException;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
+import java.util.function.Consumer;
 import java.util.stream.Stream;
 
 import org.kestrovan.Method;
 import org.kestrovan.Model;
-import org.kestrovan.MpsFormatException;
+import org.kestrovan.ModelFileException;
 import org.kestrovan.Options;
 import org.kestrovan.Solution;
 import org.kestrovan.Solver;
@@ -41,7 +42,9 @@ final class SolveCommand {
     // The command line's options, as parseArguments() sets them (--help: SolveHelp.TEXT).
     private Integer jobs;
     private String output;
-    private String format;
+    /** The --format values: the models' format, the output's, or both; checkFormats() sorts them. */
+    private final List<String> formats = new ArrayList<>();
+    private String data;
     private String method = "simplex";
     private Double timeLimit;
     private Integer iterationLimit;
@@ -71,25 +74,18 @@ final class SolveCommand {
 
     /**
      * Sets the options and inputs from the arguments; prints the help text and returns false for
-     * --help. Options and inputs may come in any order; "--" ends the options; an option's value
-     * follows it as the next argument or after "=".
+     * --help. Options and inputs as {@link Arguments} reads them.
      */
     private boolean parseArguments(String[] args) throws Exit {
         Set<String> seen = new HashSet<>();
-        boolean optionsEnded = false;
-        for (int k = 0; k < args.length; k++) {
-            String arg = args[k];
-            if (optionsEnded || !arg.startsWith("-") || arg.equals("-")) {
-                inputs.add(arg);
+        Arguments arguments = new Arguments(args);
+        while (arguments.next()) {
+            String name = arguments.name;
+            if (name == null) {
+                inputs.add(arguments.current);
                 continue;
             }
-            if (arg.equals("--")) {
-                optionsEnded = true;
-                continue;
-            }
-            int equals = arg.indexOf('=');
-            String name = equals > 0 ? arg.substring(0, equals) : arg;
-            String inline = equals > 0 ? arg.substring(equals + 1) : null;
+            String inline = arguments.inline;
             switch (name) {
                 case "-h": case "--help":
                     System.out.println(SolveHelp.TEXT);
@@ -105,20 +101,19 @@ final class SolveCommand {
                     break;
             }
             String label = VALUE_LABELS.get(name);
-            if (label == null) throw usage("Unknown option: " + arg);
-            once(seen, name);
-            String value = inline;
-            if (value == null) {
-                if (++k == args.length) throw usage("Missing required parameter for option " + name + " (" + label + ")");
-                value = args[k];
-            }
+            if (label == null) throw usage("Unknown option: " + arguments.current);
+            // --format may come twice: once for the models, once for the output.
+            if (!name.equals("--format")) once(seen, name);
+            String value = arguments.value();
+            if (value == null) throw usage("Missing required parameter for option " + name + " (" + label + ")");
             switch (name) {
                 case "--jobs": jobs = whole(name, value); break;
                 case "--iteration-limit": iterationLimit = whole(name, value); break;
                 case "--time-limit": timeLimit = number(name, value); break;
                 case "--gap": gap = number(name, value); break;
                 case "--output": output = value; break;
-                case "--format": format = value; break;
+                case "--format": formats.add(value); break;
+                case "--data": data = value; break;
                 default: method = value; break;
             }
         }
@@ -128,7 +123,7 @@ final class SolveCommand {
 
     /** The options that take a value, with the value's name in the help text. */
     private static final Map<String, String> VALUE_LABELS = Map.of("--jobs", "N", "--output", "FILE|DIR/|-",
-            "--format", "json|csv", "--method", "simplex|dual|interior", "--time-limit", "SECONDS",
+            "--format", "json|csv|mps|lp|mathprog", "--data", "FILE", "--method", "simplex|dual|interior", "--time-limit", "SECONDS",
             "--iteration-limit", "N", "--gap", "G");
 
     private static void once(Set<String> seen, String name) throws Exit {
@@ -196,7 +191,11 @@ final class SolveCommand {
     private int call() {
         try {
             Options options = checkOptions();
+            checkFormats();
             List<Run> runs = expandInputs();
+            if (data != null && runs.stream().noneMatch(run -> ModelFiles.MATHPROG.equals(
+                    inputFormat != null ? inputFormat : ModelFiles.formatOf(run.file))))
+                throw usage("--data is for MathProg models, and none is given");
             OutputTarget target = prepareOutput(runs);
             loadLibrary();
             return solveAll(runs, options, target);
@@ -232,6 +231,26 @@ final class SolveCommand {
         return options;
     }
 
+    /** The models' format (null: by their names) and the output's (null: by --output's name). */
+    private String inputFormat;
+    private String outputFormat;
+
+    /** Sorts the --format values into the models' format and the output's, at most one of each. */
+    private void checkFormats() throws Exit {
+        for (String value : formats) {
+            boolean model = ModelFiles.isFormat(value);
+            if (!model && !value.equals("json") && !value.equals("csv"))
+                throw usage("bad --format value '" + value + "': use json or csv for the output, mps, lp or mathprog"
+                        + " for the models");
+            if ((model ? inputFormat : outputFormat) != null)
+                throw usage("--format " + value + " given after another " + (model ? "model" : "output") + " format");
+            if (model) inputFormat = value;
+            else outputFormat = value;
+        }
+        if (data != null && inputFormat != null && !inputFormat.equals(ModelFiles.MATHPROG))
+            throw usage("--data is for MathProg models, not --format " + inputFormat);
+    }
+
     /** One run per model file, folders expanded to their models. */
     private List<Run> expandInputs() throws Exit {
         List<Run> runs = new ArrayList<>();
@@ -246,7 +265,7 @@ final class SolveCommand {
     private OutputTarget prepareOutput(List<Run> runs) throws Exit {
         OutputTarget target;
         try {
-            target = OutputTarget.of(output, format, runs.size());
+            target = OutputTarget.of(output, outputFormat, runs.size());
         } catch (IllegalArgumentException e) {
             throw usage(e.getMessage());
         }
@@ -290,9 +309,12 @@ final class SolveCommand {
         for (Run run : runs) {
             // With --log each solve gets its own consumer: its lines name the model when several run.
             Options own = options;
-            if (log) own = copy(options, several ? run.stem + ": " : "");
+            String prefix = several ? run.stem + ": " : "";
+            if (log) own = copy(options, prefix);
             Options solveOptions = own;
-            futures.add(pool.submit(() -> solveOne(run, solveOptions, target)));
+            Reading reading = new Reading(inputFormat, data == null ? null : Paths.get(data),
+                    log ? line -> err.println(prefix + line) : null);
+            futures.add(pool.submit(() -> solveOne(run, reading, solveOptions, target)));
         }
         int status;
         try {
@@ -376,19 +398,23 @@ final class SolveCommand {
         return copy.log(line -> err.println(prefix + line));
     }
 
+    /** How the models are read: their format (null: by name), MathProg's data file, GLPK's text. */
+    private record Reading(String format, Path data, Consumer<String> log) {
+    }
+
     /** Reads, solves and (for a folder) writes one model; fills in the run. Runs on a pool thread. */
-    private static Run solveOne(Run run, Options options, OutputTarget target) {
+    private static Run solveOne(Run run, Reading reading, Options options, OutputTarget target) {
         long start = System.nanoTime();
         try {
-            run.model = Model.readMps(Paths.get(run.file));
+            run.model = ModelFiles.read(Paths.get(run.file), reading.format(), reading.data(), reading.log());
             run.name = run.model.name();
             run.solution = Solver.solve(run.model, options);
             run.status = run.solution.status().name();
             if (run.hasPoint()) run.objective = run.solution.objective();
-        } catch (MpsFormatException e) {
+        } catch (ModelFileException e) {
             failed(run, 2, e.getMessage());
         } catch (NoSuchFileException e) {
-            failed(run, 2, run.file + ": no such file");
+            failed(run, 2, e.getFile() + ": no such file");
         } catch (AccessDeniedException e) {
             failed(run, 2, run.file + ": permission denied");
         } catch (IOException | InvalidPathException e) {
@@ -470,14 +496,9 @@ final class SolveCommand {
         return null;
     }
 
-    /** The file's base name without a trailing .gz and then without a trailing .mps (any case). */
+    /** The file's base name without a trailing .gz and then without .mps, .lp or .mod (any case). */
     static String stem(String file) {
-        String base = file;
-        int slash = base.lastIndexOf('/');
-        if (slash >= 0) base = base.substring(slash + 1);
-        if (base.toLowerCase(Locale.ROOT).endsWith(".gz")) base = base.substring(0, base.length() - 3);
-        if (base.toLowerCase(Locale.ROOT).endsWith(".mps")) base = base.substring(0, base.length() - 4);
-        return base;
+        return ModelFiles.stem(file);
     }
 
     private static String stemClash(List<Run> runs) {

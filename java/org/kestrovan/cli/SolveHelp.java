@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 package org.kestrovan.cli;
 
-/** The solve mode's --help text. */
+/** The --help texts of the solve and convert modes. */
 final class SolveHelp {
 
     static final String TEXT = String.join("\n",
-            "Usage: java -jar kestrovan.jar solve [OPTIONS] FILE.mps|DIR...",
-            "Solves each model (MPS, fixed or free format, gzip-compressed too; a DIR stands for its",
-            "*.mps and *.mps.gz files in name order) with GLPK: columns marked integer are integer.",
+            "Usage: java -jar kestrovan.jar solve [OPTIONS] FILE|DIR...",
+            "Solves each model (MPS, fixed or free format; CPLEX LP (.lp); GNU MathProg (.mod, its data",
+            "from --data or its own data section); gzip-compressed too; a DIR stands for its *.mps and",
+            "*.mps.gz files in name order) with GLPK: columns marked integer are integer.",
             "One model without --output: a report of the status, the objective and every column",
             "(value, reduced cost, bounds) and row (activity, dual, bounds). Otherwise one line per",
             "model on standard output, in the order given: name, status, objective, seconds.",
             "",
-            "      FILE.mps|DIR...        the models",
+            "      FILE|DIR...            the models",
             "      --jobs N               models solved at once, each on its own thread (default: the number",
             "                               of cores)",
             "      --output FILE|DIR/|-   FILE.json or FILE.csv: the solution, by the extension; DIR/ (an",
@@ -21,6 +22,11 @@ final class SolveHelp {
             "                               are several). Files are written under a temporary name beside",
             "                               them and renamed when complete.",
             "      --format json|csv      the format of --output where its name does not say it (a folder, -)",
+            "      --format mps|lp|mathprog",
+            "                             the models' format where their names do not say it (.lp is LP,",
+            "                               .mod MathProg, anything else MPS); --format may be given twice,",
+            "                               once for the output and once for the models",
+            "      --data FILE            the data file of the MathProg models",
             "      --method simplex|dual|interior",
             "                             the LP method: primal simplex (default), dual simplex or interior",
             "                               point",
@@ -34,6 +40,8 @@ final class SolveHelp {
             "      --relax                solve the LP relaxation of a model with integer columns",
             "      --log                  GLPK's log on standard error (each line after the model's stem",
             "                               when several)",
+            "                               (from reading LP and MathProg models, their display and printf",
+            "                               output among it, to the solve's end)",
             "  -h, --help                 this text",
             "",
             "JSON (one object per model): {\"model\": stem, \"file\": path as given, \"name\": the",
@@ -43,8 +51,8 @@ final class SolveHelp {
             "[{\"name\", \"activity\", \"dual\", \"lower\", \"upper\"}]}, and \"error\" when the status is",
             "ERROR. null stands for no bound, and for values GLPK does not give (duals of a model",
             "solved with integers, values where the solve found no point). The stem is the file's",
-            "name without .gz and then without .mps. CSV: the same, one line per item, with the",
-            "header type,name,value,marginal,lower,upper.",
+            "name without .gz and then without .mps, .lp or .mod. CSV: the same, one line per item, with",
+            "the header type,name,value,marginal,lower,upper.",
             "",
             "Exit status (with several models, that of the first model, in the order given, that is",
             "not optimal):",
@@ -59,6 +67,26 @@ final class SolveHelp {
             "  7  GLPK could not decide (UNDEFINED)",
             "  143, 130  stopped by SIGTERM or SIGINT: the results being written are removed, those",
             "     written before are whole");
+
+    static final String CONVERT = String.join("\n",
+            "Usage: java -jar kestrovan.jar convert [OPTIONS] IN OUT",
+            "Reads the model IN (MPS, CPLEX LP or GNU MathProg, by --format or by its extension:",
+            ".lp, .mod, anything else MPS; gzip-compressed where the name ends in .gz) and writes it",
+            "to OUT in the format of OUT's extension: .lp (GLPK's LP writer) or .mps (fixed MPS where",
+            "every name and number fits its field, else free), .gz for gzip. OUT is written under a",
+            "temporary name beside it and renamed when complete.",
+            "",
+            "      IN                     the model to read",
+            "      OUT                    the file to write",
+            "      --format mps|lp|mathprog",
+            "                             IN's format where its name does not say it",
+            "      --data FILE            the data file of a MathProg model",
+            "      --log                  GLPK's text while it reads (MathProg's display and printf output",
+            "                               among it) on standard error",
+            "  -h, --help                 this text",
+            "",
+            "Exit status: 0 written; 1 OUT could not be written or the native library did not load;",
+            "2 bad usage, or IN cannot be read, is refused, or cannot be written in OUT's format.");
 
     private SolveHelp() {
     }

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+package org.kestrovan.cli;
+
+import java.io.IOException;
+import java.nio.file.AccessDeniedException;
+import java.nio.file.InvalidPathException;
+import java.nio.file.NoSuchFileException;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.HashSet;
+import java.util.List;
+import java.util.Set;
+
+import org.kestrovan.Model;
+import org.kestrovan.ModelFileException;
+
+/** The convert mode: reads a model in one format and writes it in another. */
+final class ConvertCommand {
+
+    // The command line's options and operands, as run() sets them (--help: SolveHelp.CONVERT).
+    private String format;
+    private String data;
+    private boolean log;
+    private String input;
+    private String output;
+
+    /**
+     * Runs the convert mode with its arguments and returns the exit status. Options and operands
+     * as {@link Arguments} reads them.
+     */
+    static int run(String[] args) {
+        ConvertCommand command = new ConvertCommand();
+        List<String> operands = new ArrayList<>();
+        Set<String> seen = new HashSet<>();
+        Arguments arguments = new Arguments(args);
+        while (arguments.next()) {
+            String name = arguments.name;
+            if (name == null) {
+                operands.add(arguments.current);
+                continue;
+            }
+            if (name.equals("-h") || name.equals("--help")) {
+                System.out.println(SolveHelp.CONVERT);
+                return 0;
+            }
+            boolean takesValue = name.equals("--format") || name.equals("--data");
+            if (!takesValue && !name.equals("--log")) return Main.usageError("Unknown option: " + arguments.current);
+            if (!seen.add(name)) return Main.usageError("option " + name + " should be given only once");
+            if (!takesValue) {
+                if (arguments.inline != null) return Main.usageError("option " + name + " takes no value");
+                command.log = true;
+                continue;
+            }
+            String value = arguments.value();
+            if (value == null)
+                return Main.usageError("Missing required parameter for option " + name + " ("
+                        + (name.equals("--data") ? "FILE" : "mps|lp|mathprog") + ")");
+            if (name.equals("--data")) command.data = value;
+            else command.format = value;
+        }
+        if (operands.size() != 2)
+            return Main.usageError(operands.isEmpty() ? "no model file given"
+                    : operands.size() == 1 ? "no output file given" : "more than one input and one output file given");
+        command.input = operands.get(0);
+        command.output = operands.get(1);
+        return command.call();
+    }
+
+    private int call() {
+        if (format != null && !ModelFiles.isFormat(format))
+            return Main.usageError("bad --format value '" + format + "': use mps, lp or mathprog");
+        String inputFormat = format != null ? format : ModelFiles.formatOf(input);
+        if (data != null && !inputFormat.equals(ModelFiles.MATHPROG))
+            return Main.usageError("--data is for a MathProg model");
+        Path in;
+        Path out;
+        Path dataFile;
+        try {
+            in = Paths.get(input);
+            out = Paths.get(output);
+            dataFile = data == null ? null : Paths.get(data);
+        } catch (InvalidPathException e) {
+            return Main.usageError("not a path: " + e.getInput());
+        }
+        Model model;
+        try {
+            model = ModelFiles.read(in, inputFormat, dataFile, log ? System.err::println : null);
+        } catch (ModelFileException e) {
+            return Main.fail(2, e.getMessage());
+        } catch (NoSuchFileException e) {
+            return Main.fail(2, e.getFile() + ": no such file");
+        } catch (AccessDeniedException e) {
+            return Main.fail(2, e.getFile() + ": permission denied");
+        } catch (IOException e) {
+            return Main.fail(2, input + ": cannot read: " + e.getMessage());
+        } catch (LinkageError e) {
+            return Main.loadError(e);
+        }
+        try {
+            String problem = ModelFiles.write(model, out);
+            if (problem != null) return Main.usageError(problem);
+        } catch (IllegalArgumentException e) {
+            return Main.fail(2, output + ": the model cannot be written in this format: " + e.getMessage());
+        } catch (IOException e) {
+            return Main.fail(1, "cannot write " + output + ": " + SolutionWriter.reason(e));
+        } catch (LinkageError e) {
+            return Main.loadError(e);
+        }
+        return 0;
+    }
+}

@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model_files.h"
+
+#include <cfloat>
+#include <cstdlib>
+#include <limits>
+
+#include <glpk.h>
+
+#include "glpk_load.h"
+#include "glpk_session.h"
+
+namespace kestrovan {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Passes GLPK's text on to the caller's log and keeps a copy, where a
+// reader's or writer's complaint is looked for.
+class KeepingSink final : public TextSink {
+public:
+    explicit KeepingSink(TextSink& log) : log_(log) {}
+    void write(std::string_view text) override {
+        kept_.append(text);
+        log_.write(text);
+    }
+    void flush() override { log_.flush(); }
+    const std::string& kept() const { return kept_; }
+
+private:
+    TextSink& log_;
+    std::string kept_;
+};
+
+// The steps below run inside the session's trap: GLPK calls and plain
+// stores only, into memory made before the step. A step writes its results
+// into its context, which the caller made writable.
+struct ReadContext {
+    ModelFileFormat format;
+    const char* path;
+    const char* dataPath;  // null: none
+    int status = 0;        // the reader's return code: 0 when it read the model
+};
+
+void readStep(glp_prob*& problem, const void* context) {
+    auto& c = *static_cast<ReadContext*>(const_cast<void*>(context));
+    if (c.format == ModelFileFormat::Lp) {
+        problem = glp_create_prob();
+        c.status = glp_read_lp(problem, nullptr, c.path);
+        return;
+    }
+    glp_tran* tran = glp_mpl_alloc_wksp();
+    c.status = glp_mpl_read_model(tran, c.path, c.dataPath != nullptr);
+    if (c.status == 0 && c.dataPath != nullptr) c.status = glp_mpl_read_data(tran, c.dataPath);
+    if (c.status == 0) c.status = glp_mpl_generate(tran, nullptr);
+    if (c.status == 0) {
+        problem = glp_create_prob();
+        glp_mpl_build_prob(tran, problem);
+    }
+    glp_mpl_free_wksp(tran);
+}
+
+struct SizeContext {
+    int rows = 0, columns = 0, entries = 0;
+};
+
+void sizeStep(glp_prob*& problem, const void* context) {
+    auto& c = *static_cast<SizeContext*>(const_cast<void*>(context));
+    c.rows = glp_get_num_rows(problem);
+    c.columns = glp_get_num_cols(problem);
+    c.entries = glp_get_num_nz(problem);
+}
+
+// GLPK's bound pair by bound type, an absent bound infinite.
+void boundsOf(int type, double lb, double ub, double& lower, double& upper) {
+    lower = type == GLP_LO || type == GLP_DB || type == GLP_FX ? lb : -kInf;
+    upper = type == GLP_UP || type == GLP_DB ? ub : type == GLP_FX ? lb : kInf;
+}
+
+struct CopyContext {
+    SolverModel* model;
+    const char** columnNames;  // 1-based, as GLPK's, pointing into the problem
+    const char** rowNames;
+    const char* name = nullptr;
+};
+
+void copyStep(glp_prob*& problem, const void* context) {
+    auto& c = *static_cast<CopyContext*>(const_cast<void*>(context));
+    glp_prob* lp = problem;
+    SolverModel& m = *c.model;
+    m.maximize = glp_get_obj_dir(lp) == GLP_MAX;
+    m.constant = glp_get_obj_coef(lp, 0);
+    std::size_t next = 1;
+    for (std::size_t j = 1; j <= m.ncols; ++j) {
+        const int col = static_cast<int>(j);
+        boundsOf(glp_get_col_type(lp, col), glp_get_col_lb(lp, col), glp_get_col_ub(lp, col), m.colLower[j],
+                 m.colUpper[j]);
+        m.cost[j] = glp_get_obj_coef(lp, col);
+        m.integer[j] = glp_get_col_kind(lp, col) != GLP_CV ? 1 : 0;
+        c.columnNames[j] = glp_get_col_name(lp, col);
+        // GLPK writes the column's entries from slot 1 of the arrays it gets.
+        const int length = glp_get_mat_col(lp, col, m.rowIdx.data() + next - 1, m.entryVal.data() + next - 1);
+        for (int k = 0; k < length; ++k) m.colIdx[next + static_cast<std::size_t>(k)] = col;
+        next += static_cast<std::size_t>(length);
+    }
+    for (std::size_t i = 1; i <= m.nrows; ++i) {
+        const int row = static_cast<int>(i);
+        boundsOf(glp_get_row_type(lp, row), glp_get_row_lb(lp, row), glp_get_row_ub(lp, row), m.rowLower[i],
+                 m.rowUpper[i]);
+        c.rowNames[i] = glp_get_row_name(lp, row);
+    }
+    c.name = glp_get_prob_name(lp);
+}
+
+std::string orEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+// GLPK's whole text as the message where it named no place.
+ModelFileError failure(const std::string& text, const std::vector<std::string>& files) {
+    ModelFileError error = findPlaceInText(text, files);
+    if (error.failed) return error;
+    error.failed = true;
+    error.message = text;
+    while (!error.message.empty() && (error.message.back() == '\n' || error.message.back() == ' '))
+        error.message.pop_back();
+    if (error.message.empty()) error.message = "GLPK could not read the file";
+    return error;
+}
+
+struct WriteContext {
+    const NamedModel* named;
+    const MatrixLayout* matrix;
+    const char* path;
+    const char* objectiveName;
+    int status = 0;
+};
+
+void writeStep(glp_prob*& problem, const void* context) {
+    auto& c = *static_cast<WriteContext*>(const_cast<void*>(context));
+    const NamedModel& named = *c.named;
+    const SolverModel& m = named.model;
+    glp_prob* lp = problem = glp_create_prob();
+    if (!named.name.empty()) glp_set_prob_name(lp, named.name.c_str());
+    glp_set_obj_name(lp, c.objectiveName);
+    glp_set_obj_dir(lp, m.maximize ? GLP_MAX : GLP_MIN);
+    if (m.ncols > 0) glp_add_cols(lp, static_cast<int>(m.ncols));
+    if (m.nrows > 0) glp_add_rows(lp, static_cast<int>(m.nrows));
+    glp_set_obj_coef(lp, 0, m.constant);
+    for (std::size_t j = 1; j <= m.ncols; ++j) {
+        const int col = static_cast<int>(j);
+        glp_set_obj_coef(lp, col, m.cost[j]);
+        glp_set_col_bnds(lp, col, boundType(m.colLower[j], m.colUpper[j]), m.colLower[j], m.colUpper[j]);
+        if (m.integer[j]) glp_set_col_kind(lp, col, GLP_IV);
+        if (j <= named.columnNames.size() && !named.columnNames[j - 1].empty())
+            glp_set_col_name(lp, col, named.columnNames[j - 1].c_str());
+    }
+    for (std::size_t i = 1; i <= m.nrows; ++i) {
+        const int row = static_cast<int>(i);
+        glp_set_row_bnds(lp, row, boundType(m.rowLower[i], m.rowUpper[i]), m.rowLower[i], m.rowUpper[i]);
+        if (i <= named.rowNames.size() && !named.rowNames[i - 1].empty())
+            glp_set_row_name(lp, row, named.rowNames[i - 1].c_str());
+    }
+    loadMatrix(lp, *c.matrix);
+    c.status = glp_write_lp(lp, nullptr, c.path);
+}
+
+// GLPK ends the process on a name it does not take: longer than 255 bytes or
+// holding a control character.
+bool glpkTakesName(const std::string& name) {
+    if (name.size() > 255) return false;
+    for (const char ch : name)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) return false;
+    return true;
+}
+
+// "obj", unless a row has that name: a name shared with a row would make the
+// file mean something else.
+std::string objectiveNameFor(const NamedModel& named) {
+    std::string name = "obj";
+    for (int k = 1;; ++k) {
+        bool taken = false;
+        for (const std::string& row : named.rowNames)
+            if (row == name) {
+                taken = true;
+                break;
+            }
+        if (!taken) return name;
+        name = "obj" + std::to_string(k);
+    }
+}
+
+}  // namespace
+
+ModelFileError findPlaceInText(const std::string& text, const std::vector<std::string>& files) {
+    ModelFileError error;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + start, end - start);
+        for (const std::string& file : files) {
+            if (file.empty() || line.size() <= file.size() + 1 || line.substr(0, file.size()) != file ||
+                line[file.size()] != ':')
+                continue;
+            std::size_t at = file.size() + 1, digits = 0;
+            long number = 0;
+            while (at < line.size() && line[at] >= '0' && line[at] <= '9' && digits < 12) {
+                number = number * 10 + (line[at] - '0');
+                ++at;
+                ++digits;
+            }
+            if (digits == 0 || at + 1 >= line.size() || line[at] != ':' || line[at + 1] != ' ') continue;
+            error.failed = true;
+            error.file = file;
+            error.line = number;
+            error.message = std::string(line.substr(at + 2));
+            return error;
+        }
+        start = end + 1;
+    }
+    return error;
+}
+
+ModelFileError readModelFile(ModelFileFormat format, const std::string& path, const std::string& dataPath,
+                             NamedModel& out, TextSink& log) {
+    KeepingSink text(log);
+    ModelFileError error;
+    {
+        GlpkSession glpk(text);
+        ReadContext reading{format, path.c_str(), dataPath.empty() ? nullptr : dataPath.c_str()};
+        SizeContext size;
+        if (glpk.run(readStep, &reading) && reading.status == 0) glpk.run(sizeStep, &size);
+        if (!glpk.failed() && reading.status == 0) {
+            SolverModel& m = out.model;
+            m.allocate(static_cast<std::size_t>(size.columns), static_cast<std::size_t>(size.rows),
+                       static_cast<std::size_t>(size.entries));
+            std::vector<const char*> columnNames(m.ncols + 1, nullptr), rowNames(m.nrows + 1, nullptr);
+            CopyContext copying{&m, columnNames.data(), rowNames.data()};
+            if (glpk.run(copyStep, &copying)) {
+                out.name = orEmpty(copying.name);
+                out.columnNames.resize(m.ncols);
+                out.rowNames.resize(m.nrows);
+                for (std::size_t j = 0; j < m.ncols; ++j) out.columnNames[j] = orEmpty(columnNames[j + 1]);
+                for (std::size_t i = 0; i < m.nrows; ++i) out.rowNames[i] = orEmpty(rowNames[i + 1]);
+            }
+        }
+        const std::string rest = glpk.takePartialLine();
+        if (!rest.empty()) text.write(rest + "\n");
+        if (glpk.failed()) {
+            error = failure(glpk.error(), {path, dataPath});
+        } else if (reading.status != 0) {
+            error = failure(text.kept(), {path, dataPath});
+        }
+    }
+    text.flush();
+    if (error.failed && error.file.empty()) error.file = path;
+    return error;
+}
+
+ModelFileError writeLpFile(const NamedModel& named, const std::string& path, TextSink& log) {
+    for (const auto* names : {&named.columnNames, &named.rowNames})
+        for (const std::string& name : *names)
+            if (!glpkTakesName(name))
+                return {true, "a name longer than 255 bytes or holding a control character: " + name.substr(0, 40),
+                        path, 0};
+    if (!glpkTakesName(named.name)) return {true, "the model's name is longer than 255 bytes or holds a control character", path, 0};
+    const SolverModel& m = named.model;
+    const MatrixLayout matrix =
+        planMatrixLoad(m.nrows, m.ncols, m.nnz, m.rowIdx.data(), m.colIdx.data(), m.entryVal.data());
+    const std::string objectiveName = objectiveNameFor(named);
+    KeepingSink text(log);
+    ModelFileError error;
+    {
+        GlpkSession glpk(text);
+        WriteContext writing{&named, &matrix, path.c_str(), objectiveName.c_str()};
+        glpk.run(writeStep, &writing);
+        const std::string rest = glpk.takePartialLine();
+        if (!rest.empty()) text.write(rest + "\n");
+        if (glpk.failed()) error = failure(glpk.error(), {path});
+        else if (writing.status != 0) error = failure(text.kept(), {path});
+    }
+    text.flush();
+    if (error.failed && error.file.empty()) error.file = path;
+    return error;
+}
+
+}  // namespace kestrovan

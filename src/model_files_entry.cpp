@@ -1,0 +1,252 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The native methods of class org.kestrovan.GlpkFormats, in the solver API's library:
+//
+//   static native Object[] readNative(int format, String path, String dataPath);
+//       format: LP or MATHPROG; dataPath null for none. Returns an array of SLOTS
+//       elements: the model (bounds, costs, integer flags, 0-based triplets, names as
+//       UTF-8 bytes each ended by a zero byte), or ERROR_MESSAGE, ERROR_FILE and
+//       ERROR_LINE where GLPK refused the file; TEXT holds GLPK's text either way.
+//   static native Object[] writeNative(int format, String path,                // format: LP
+//       double[] colLower, double[] colUpper, double[] cost, boolean[] integer, int ncols,
+//       double[] rowLower, double[] rowUpper, int nrows,
+//       int[] entryRow, int[] entryCol, double[] entryVal, int nnz,        // 0-based triplets
+//       byte[] columnNames, byte[] rowNames, byte[] name,                 // names as above; null: none
+//       boolean maximize, double constant);
+//       Returns an array of SLOTS elements: TEXT, and the ERROR_ slots where GLPK failed.
+//
+// Text crosses as UTF-8 bytes, decoded on the Java side: GLPK's text and MathProg's
+// printf output are whatever bytes the files hold, which JNI's modified UTF-8 may not
+// take. The model crosses once each way; no GLPK object outlives a call.
+#include <jni.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jni_model.h"
+#include "jni_support.h"
+#include "model_files.h"
+#include "org_kestrovan_GlpkFormats.h"
+#include "problem_data.h"
+#include "text_output.h"
+
+namespace kestrovan {
+namespace {
+
+constexpr jsize kSlots = org_kestrovan_GlpkFormats_SLOTS;
+static_assert(static_cast<int>(ModelFileFormat::Lp) == org_kestrovan_GlpkFormats_LP);
+static_assert(static_cast<int>(ModelFileFormat::MathProg) == org_kestrovan_GlpkFormats_MATHPROG);
+
+jbyteArray bytesOf(JNIEnv* env, std::string_view text) {
+    jbyteArray array = env->NewByteArray(static_cast<jsize>(text.size()));
+    if (array != nullptr)
+        env->SetByteArrayRegion(array, 0, static_cast<jsize>(text.size()), reinterpret_cast<const jbyte*>(text.data()));
+    return array;
+}
+
+std::string stringOf(JNIEnv* env, jstring text) {
+    const char* chars = env->GetStringUTFChars(text, nullptr);
+    if (chars == nullptr) return {};
+    std::string copy(chars);
+    env->ReleaseStringUTFChars(text, chars);
+    return copy;
+}
+
+// Each name followed by a zero byte.
+std::string joinNames(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names) {
+        joined += name;
+        joined.push_back('\0');
+    }
+    return joined;
+}
+
+std::vector<std::string> splitNames(JNIEnv* env, jbyteArray joined, std::size_t count) {
+    std::vector<std::string> names;
+    if (joined == nullptr) return names;
+    std::string bytes(lengthOf(env, joined), '\0');
+    env->GetByteArrayRegion(joined, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<jbyte*>(bytes.data()));
+    std::size_t start = 0;
+    while (names.size() < count && start < bytes.size()) {
+        const std::size_t end = bytes.find('\0', start);
+        if (end == std::string::npos) break;
+        names.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    names.resize(count);
+    return names;
+}
+
+template <typename Array, typename Value, typename Setter>
+Array arrayOf(JNIEnv* env, Array array, const std::vector<Value>& values, std::size_t count, Setter set) {
+    if (array != nullptr && count > 0) (env->*set)(array, 0, static_cast<jsize>(count), values.data() + 1);
+    return array;
+}
+
+bool put(JNIEnv* env, jobjectArray slots, jsize slot, jobject value) {
+    if (value == nullptr) return false;  // an OutOfMemoryError is pending
+    env->SetObjectArrayElement(slots, slot, value);
+    env->DeleteLocalRef(value);
+    return !env->ExceptionCheck();
+}
+
+bool putError(JNIEnv* env, jobjectArray slots, const ModelFileError& error) {
+    if (!error.failed) return true;
+    const double line = static_cast<double>(error.line);
+    jdoubleArray place = env->NewDoubleArray(1);
+    if (place != nullptr) env->SetDoubleArrayRegion(place, 0, 1, &line);
+    return put(env, slots, org_kestrovan_GlpkFormats_ERROR_MESSAGE, bytesOf(env, error.message)) &&
+           put(env, slots, org_kestrovan_GlpkFormats_ERROR_FILE, bytesOf(env, error.file)) &&
+           put(env, slots, org_kestrovan_GlpkFormats_ERROR_LINE, place);
+}
+
+jobjectArray newSlots(JNIEnv* env) {
+    jclass objectClass = env->FindClass("java/lang/Object");
+    if (objectClass == nullptr) return nullptr;
+    jobjectArray slots = env->NewObjectArray(kSlots, objectClass, nullptr);
+    env->DeleteLocalRef(objectClass);
+    return slots;
+}
+
+jobjectArray read(JNIEnv* env, jint format, jstring path, jstring dataPath) {
+    if (path == nullptr) {
+        throwJava(env, "java/lang/NullPointerException", "kestrovan: the path is null");
+        return nullptr;
+    }
+    if (format != org_kestrovan_GlpkFormats_LP && format != org_kestrovan_GlpkFormats_MATHPROG) {
+        throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: GLPK reads LP and MathProg files only");
+        return nullptr;
+    }
+    const std::string file = stringOf(env, path);
+    const std::string data = dataPath != nullptr ? stringOf(env, dataPath) : std::string();
+    if (env->ExceptionCheck()) return nullptr;
+
+    StringSink text;
+    NamedModel named;
+    const ModelFileError error = readModelFile(static_cast<ModelFileFormat>(format), file, data, named, text);
+
+    jobjectArray slots = newSlots(env);
+    if (slots == nullptr) return nullptr;
+    if (!put(env, slots, org_kestrovan_GlpkFormats_TEXT, bytesOf(env, text.text())) || !putError(env, slots, error))
+        return nullptr;
+    if (error.failed) return slots;
+
+    const SolverModel& m = named.model;
+    const auto n = static_cast<jsize>(m.ncols), rows = static_cast<jsize>(m.nrows), nnz = static_cast<jsize>(m.nnz);
+    std::vector<jint> entryRow(m.nnz), entryCol(m.nnz);
+    for (std::size_t k = 0; k < m.nnz; ++k) {
+        entryRow[k] = m.rowIdx[k + 1] - 1;
+        entryCol[k] = m.colIdx[k + 1] - 1;
+    }
+    jbooleanArray integer = env->NewBooleanArray(n);
+    if (integer != nullptr)
+        env->SetBooleanArrayRegion(integer, 0, n, reinterpret_cast<const jboolean*>(m.integer.data() + 1));
+    jintArray rowsOfEntries = env->NewIntArray(nnz);
+    if (rowsOfEntries != nullptr)
+        env->SetIntArrayRegion(rowsOfEntries, 0, nnz, entryRow.data());
+    jintArray columnsOfEntries = env->NewIntArray(nnz);
+    if (columnsOfEntries != nullptr)
+        env->SetIntArrayRegion(columnsOfEntries, 0, nnz, entryCol.data());
+    const double objective[2] = {m.maximize ? 1.0 : 0.0, m.constant};
+    jdoubleArray objectiveSlot = env->NewDoubleArray(2);
+    if (objectiveSlot != nullptr) env->SetDoubleArrayRegion(objectiveSlot, 0, 2, objective);
+    const auto doubles = &JNIEnv::SetDoubleArrayRegion;
+    const bool done =
+        put(env, slots, org_kestrovan_GlpkFormats_COLUMN_LOWER, arrayOf(env, env->NewDoubleArray(n), m.colLower, m.ncols, doubles)) &&
+        put(env, slots, org_kestrovan_GlpkFormats_COLUMN_UPPER, arrayOf(env, env->NewDoubleArray(n), m.colUpper, m.ncols, doubles)) &&
+        put(env, slots, org_kestrovan_GlpkFormats_COST, arrayOf(env, env->NewDoubleArray(n), m.cost, m.ncols, doubles)) &&
+        put(env, slots, org_kestrovan_GlpkFormats_INTEGER, integer) &&
+        put(env, slots, org_kestrovan_GlpkFormats_ROW_LOWER, arrayOf(env, env->NewDoubleArray(rows), m.rowLower, m.nrows, doubles)) &&
+        put(env, slots, org_kestrovan_GlpkFormats_ROW_UPPER, arrayOf(env, env->NewDoubleArray(rows), m.rowUpper, m.nrows, doubles)) &&
+        put(env, slots, org_kestrovan_GlpkFormats_ENTRY_ROW, rowsOfEntries) &&
+        put(env, slots, org_kestrovan_GlpkFormats_ENTRY_COLUMN, columnsOfEntries) &&
+        put(env, slots, org_kestrovan_GlpkFormats_ENTRY_VALUE, arrayOf(env, env->NewDoubleArray(nnz), m.entryVal, m.nnz, doubles)) &&
+        put(env, slots, org_kestrovan_GlpkFormats_COLUMN_NAMES, bytesOf(env, joinNames(named.columnNames))) &&
+        put(env, slots, org_kestrovan_GlpkFormats_ROW_NAMES, bytesOf(env, joinNames(named.rowNames))) &&
+        put(env, slots, org_kestrovan_GlpkFormats_NAME, bytesOf(env, named.name)) &&
+        put(env, slots, org_kestrovan_GlpkFormats_OBJECTIVE, objectiveSlot);
+    return done ? slots : nullptr;
+}
+
+jobjectArray write(JNIEnv* env, jint format, jstring path, jdoubleArray colLower, jdoubleArray colUpper,
+                   jdoubleArray cost, jbooleanArray integer, jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper,
+                   jint nrows, jintArray entryRow, jintArray entryCol, jdoubleArray entryVal, jint nnz,
+                   jbyteArray columnNames, jbyteArray rowNames, jbyteArray name, jboolean maximize, jdouble constant) {
+    const JavaModelArrays arrays{colLower, colUpper, cost, integer, rowLower, rowUpper, entryRow, entryCol, entryVal};
+    if (path == nullptr || arrays.anyNull()) {
+        throwJava(env, "java/lang/NullPointerException", "kestrovan: a model array is null");
+        return nullptr;
+    }
+    if (format != org_kestrovan_GlpkFormats_LP) {
+        throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: GLPK writes LP files only");
+        return nullptr;
+    }
+    if (ncols < 0 || nrows < 0 || nnz < 0) {
+        throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: a negative count");
+        return nullptr;
+    }
+    const auto n = static_cast<std::size_t>(ncols), m = static_cast<std::size_t>(nrows),
+               entries = static_cast<std::size_t>(nnz);
+    if (arrays.shorterThan(env, n, m, entries)) {
+        throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: an array is shorter than its count");
+        return nullptr;
+    }
+    if (checkModelSizes(n, m, entries)) {
+        throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: the model is larger than GLPK takes");
+        return nullptr;
+    }
+    NamedModel named;
+    SolverModel& model = named.model;
+    model.allocate(n, m, entries);
+    model.maximize = maximize == JNI_TRUE;
+    model.constant = constant;
+    if (!copyModelArrays(env, arrays, model)) return nullptr;
+    named.columnNames = splitNames(env, columnNames, n);
+    named.rowNames = splitNames(env, rowNames, m);
+    if (name != nullptr) named.name = splitNames(env, name, 1).front();
+    const std::string file = stringOf(env, path);
+    if (env->ExceptionCheck()) return nullptr;
+    // GLPK stores and writes bounds as they are, crossed ones included, but
+    // would stop on a matrix position out of range or given twice.
+    if (findMatrixFault(m, n, entries, model.rowIdx.data(), model.colIdx.data(), model.entryVal.data()).kind !=
+        MatrixFault::None) {
+        throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: a matrix entry is out of range, repeated or not finite");
+        return nullptr;
+    }
+
+    StringSink text;
+    const ModelFileError error = writeLpFile(named, file, text);
+    jobjectArray slots = newSlots(env);
+    if (slots == nullptr) return nullptr;
+    if (!put(env, slots, org_kestrovan_GlpkFormats_TEXT, bytesOf(env, text.text())) || !putError(env, slots, error))
+        return nullptr;
+    return slots;
+}
+
+}  // namespace
+}  // namespace kestrovan
+
+extern "C" JNIEXPORT jobjectArray JNICALL Java_org_kestrovan_GlpkFormats_readNative(JNIEnv* env, jclass, jint format,
+                                                                                    jstring path, jstring dataPath) {
+    try {
+        return kestrovan::read(env, format, path, dataPath);
+    } catch (...) {
+        kestrovan::throwForCurrentException(env);
+        return nullptr;
+    }
+}
+
+extern "C" JNIEXPORT jobjectArray JNICALL Java_org_kestrovan_GlpkFormats_writeNative(
+    JNIEnv* env, jclass, jint format, jstring path, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArray cost,
+    jbooleanArray integer, jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper, jint nrows, jintArray entryRow,
+    jintArray entryCol, jdoubleArray entryVal, jint nnz, jbyteArray columnNames, jbyteArray rowNames, jbyteArray name,
+    jboolean maximize, jdouble constant) {
+    try {
+        return kestrovan::write(env, format, path, colLower, colUpper, cost, integer, ncols, rowLower, rowUpper, nrows,
+                                entryRow, entryCol, entryVal, nnz, columnNames, rowNames, name, maximize, constant);
+    } catch (...) {
+        kestrovan::throwForCurrentException(env);
+        return nullptr;
+    }
+}
