@@ -192,7 +192,11 @@ bool scalable(const SolverModel& m, double& smallest, double& largest) {
 // powers of 2 and handed to GLPK as its own would be. Unscaled, such a model
 // is no better off: an entry of 1e-300 lies far below the simplex method's
 // pivot tolerance, and the method then calls a bounded model unbounded.
-void scaleInLogarithms(glp_prob* lp, const SolverModel& m) {
+// Integer columns keep the factor 1: branch and bound rounds and bounds them
+// as GLPK holds them, and a factor this far from 1 would put its integrality
+// and bound tolerances on a column 2^150 times larger or smaller (a fuzzed
+// model came back with an integer column at -2 below its lower bound of 1).
+void scaleInLogarithms(glp_prob* lp, const SolverModel& m, bool integersKept) {
     std::vector<double> rowLog(m.nrows + 1, 0.0), colLog(m.ncols + 1, 0.0);
     std::vector<double> low, high;
     const auto pass = [&](bool rows) {
@@ -209,7 +213,7 @@ void scaleInLogarithms(glp_prob* lp, const SolverModel& m) {
             high[line] = std::max(high[line], size);
         }
         for (std::size_t t = 1; t < own.size(); ++t)
-            if (low[t] <= high[t]) own[t] = -(low[t] + high[t]) / 2;
+            if (low[t] <= high[t] && (rows || !integersKept || m.integer[t] == 0)) own[t] = -(low[t] + high[t]) / 2;
     };
     for (int round = 0; round < 8; ++round) {
         pass(true);
@@ -298,7 +302,7 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan) {
     const auto unpresolved = [&] {
         parm.presolve = GLP_OFF;
         if (plan.scaleInLogarithms)
-            scaleInLogarithms(lp, *c.model);
+            scaleInLogarithms(lp, *c.model, !o.relaxIntegers);
         else if (plan.scale)
             glp_scale_prob(lp, GLP_SF_AUTO);
         glp_adv_basis(lp, 0);
