@@ -252,10 +252,12 @@ final class TemporaryFiles {
     }
 
     // Whether the process runs here: a process of that id that started at that time (when known).
-    // Whatever cannot be read counts as running.
+    // A zombie has ended (its parent has not yet collected it: a killed task's JVM whose parent is
+    // an init that does not reap) and will never remove its files. Whatever cannot be read counts
+    // as running.
     private static boolean isRunning(long pid, Long start) {
         Optional<ProcessHandle> process = ProcessHandle.of(pid);
-        if (process.isEmpty() || !process.get().isAlive()) return false;
+        if (process.isEmpty() || !process.get().isAlive() || isZombie(pid)) return false;
         if (start == null) return true;
         Long actual = startTicks(pid);
         return actual == null || actual.equals(start);
@@ -266,6 +268,17 @@ final class TemporaryFiles {
             return ((Number) Files.getAttribute(file, "unix:uid", LinkOption.NOFOLLOW_LINKS)).longValue();
         } catch (IOException | RuntimeException e) {
             return null;
+        }
+    }
+
+    // Field 3 of /proc/PID/stat, the state: Z (zombie) or X (dead) for a process that has ended.
+    private static boolean isZombie(long pid) {
+        try {
+            String stat = Files.readString(Paths.get("/proc", Long.toString(pid), "stat"));
+            char state = stat.charAt(stat.lastIndexOf(')') + 2);
+            return state == 'Z' || state == 'X';
+        } catch (IOException | RuntimeException e) {
+            return false;
         }
     }
 
