@@ -224,6 +224,23 @@ void scaleInLogarithms(glp_prob* lp, const SolverModel& m, bool integersKept) {
     for (std::size_t j = 1; j <= m.ncols; ++j) glp_set_sjj(lp, static_cast<int>(j), factor(colLog[j]));
 }
 
+// GLPK's own scaling, as glpsol asks for it. An integer column whose factor
+// comes out far from 1 (a matrix with entries of very different sizes in its
+// column) gets 1 instead, for the reason scaleInLogarithms gives: a fuzzed
+// model with an entry of 5e-116 beside one of -17 came back with an integer
+// column below its lower bound. The columns of ordinary models keep GLPK's
+// factors, so their search stays glpsol's.
+void scaleAsGlpsol(glp_prob* lp, const SolverModel& m, bool integersKept) {
+    glp_scale_prob(lp, GLP_SF_AUTO);
+    if (!integersKept) return;
+    constexpr double kFarFromOne = 1e6;
+    for (std::size_t j = 1; j <= m.ncols; ++j) {
+        if (m.integer[j] == 0) continue;
+        const double factor = glp_get_sjj(lp, static_cast<int>(j));
+        if (factor > kFarFromOne || factor < 1 / kFarFromOne) glp_set_sjj(lp, static_cast<int>(j), 1.0);
+    }
+}
+
 // GLPK's LP presolver can take minutes on a row with very many entries; past
 // this long the log says so and names the way round it.
 constexpr double kSlowPresolveSeconds = 5.0;
@@ -304,7 +321,7 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan) {
         if (plan.scaleInLogarithms)
             scaleInLogarithms(lp, *c.model, !o.relaxIntegers);
         else if (plan.scale)
-            glp_scale_prob(lp, GLP_SF_AUTO);
+            scaleAsGlpsol(lp, *c.model, !o.relaxIntegers);
         glp_adv_basis(lp, 0);
     };
     if (!plan.presolve) unpresolved();
