@@ -67,11 +67,13 @@ def transport_lp(path, sources, sinks, seed):
         out.write("COLUMNS\n")
         for i in range(sources):
             for j in range(sinks):
-                out.write("    X%d_%d  COST  %d  S%d  1\n" % (i, j, rnd.randint(1, 100), i))
-                out.write("    X%d_%d  D%d  1\n" % (i, j, j))
+                # Fixed columns: names in 5-12, 15-22 and 40-47, numbers in 25-36 and 50-61.
+                name = "X%d_%d" % (i, j)
+                out.write("    %-8s  %-8s  %12d   %-8s  %12d\n" % (name, "COST", rnd.randint(1, 100), "S%d" % i, 1))
+                out.write("    %-8s  %-8s  %12d\n" % (name, "D%d" % j, 1))
         out.write("RHS\n")
-        out.writelines("    RHS  S%d  %d\n" % (i, supply[i]) for i in range(sources))
-        out.writelines("    RHS  D%d  %d\n" % (j, demand[j]) for j in range(sinks))
+        out.writelines("    %-8s  %-8s  %12d\n" % ("RHS", "S%d" % i, supply[i]) for i in range(sources))
+        out.writelines("    %-8s  %-8s  %12d\n" % ("RHS", "D%d" % j, demand[j]) for j in range(sinks))
         out.write("ENDATA\n")
 
 
@@ -106,7 +108,7 @@ def start_and_jobs(build, jar, work, runs):
     batch = os.path.join(work, "batch")
     os.makedirs(batch)
     for k in range(40):
-        size = 60 + (k * 7) % 41
+        size = 85 + (k * 7) % 51
         transport_lp(os.path.join(batch, "t%02d.mps" % k), size, size + 5, 1000 + k)
     jobs = {1: [], 2: []}
     model_times = []
@@ -136,7 +138,7 @@ def start_and_jobs(build, jar, work, runs):
         "| 40 LPs, `--jobs 2` | %.3f | %.2fx as fast as --jobs 1 | >= 1.6: %s |" % (two, one / two, mark(one / two >= 1.6)),
         "",
         "Medians: start over %d runs (%s before, %s after), --jobs over %d runs (%s after). The 40 LPs are"
-        " transportation problems of 60x65 to 100x105 (bench/cli_bench.py); each took %.3f to %.3f s (median %.3f)"
+        " transportation problems of 85x90 to 135x140 (bench/cli_bench.py); each took %.3f to %.3f s (median %.3f)"
         " in the --jobs 1 run. Machine: %d cores, %s."
         % (start_runs, load_start, load_after_start, runs, load(), model_times[0], model_times[-1],
            statistics.median(model_times), os.cpu_count(), time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())),

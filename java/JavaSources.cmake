@@ -43,6 +43,7 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/OutputTarget.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Progress.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolutionWriter.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveArguments.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveCommand.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveHelp.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/TemporaryFiles.java)

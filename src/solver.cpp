@@ -16,7 +16,10 @@
 
 #include "glpk_load.h"
 #include "glpk_session.h"
+#include "mip_search.h"
+#include "presolve_watch.h"
 #include "problem_data.h"
+#include "scaling.h"
 
 namespace kestrovan {
 
@@ -33,87 +36,6 @@ struct SolveContext {
     std::chrono::steady_clock::time_point start;
     const MatrixLayout* matrix = nullptr;  // while the problem is built
 };
-
-// Branch and bound's bookkeeping, kept by the callback. The bound and the gap
-// must be GLPK's final ones, but the search leaves no tree to ask once it ends,
-// and asking at every call is dear (glp_ios_best_node walks every active node,
-// and GLPK calls back several times per node: done at each call, the walks
-// made lseu's search several times slower than glpsol's, see
-// docs/cli-performance.md). So the search is ended
-// from here, at the one call of each node that comes right after GLPK's own
-// checks of the gap and the time limit (GLP_IPREPRO, where the tree is as
-// those checks saw it), and the bound and gap are read at that moment: GLPK's
-// own gap check is left off and done here instead, with the one walk GLPK
-// itself would make, and the time limit is checked here first (GLPK's own,
-// a little later, only bounds a node's LP).
-struct MipProgress {
-    const SolverOptions* options;
-    double mipGap = 0;
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
-    double bound = kNaN;
-    double gap = kNaN;
-    enum Stop { None, Gap, Time, Interrupt } stop = None;
-    std::chrono::steady_clock::time_point nextCheck{};
-    std::chrono::steady_clock::time_point lastNode{};
-};
-
-// The best bound over the active nodes and the relative gap to the incumbent,
-// as GLPK computes its own (NaN where there is no incumbent).
-void readBound(glp_tree* tree, MipProgress& progress) {
-    const int best = glp_ios_best_node(tree);
-    if (best == 0) return;
-    progress.bound = glp_ios_node_bound(tree, best);
-    glp_prob* mip = glp_ios_get_prob(tree);
-    if (glp_mip_status(mip) == GLP_FEAS) {
-        const double incumbent = glp_mip_obj_val(mip);
-        progress.gap = std::fabs(incumbent - progress.bound) / (std::fabs(incumbent) + DBL_EPSILON);
-    } else {
-        progress.gap = kNaN;
-    }
-}
-
-void stopSearch(glp_tree* tree, MipProgress& progress, MipProgress::Stop why) {
-    readBound(tree, progress);
-    progress.stop = why;
-    glp_ios_terminate(tree);
-}
-
-extern "C" void mipCallback(glp_tree* tree, void* info) {
-    auto& progress = *static_cast<MipProgress*>(info);
-    const auto now = std::chrono::steady_clock::now();
-    if (glp_ios_reason(tree) == GLP_IPREPRO) {
-        if (now >= progress.deadline) return stopSearch(tree, progress, MipProgress::Time);
-        if (progress.mipGap > 0) {
-            readBound(tree, progress);
-            if (progress.gap <= progress.mipGap) return stopSearch(tree, progress, MipProgress::Gap);
-        } else if (progress.deadline - now <= 2 * (now - progress.lastNode) + std::chrono::milliseconds(10)) {
-            // The next node may run past the deadline and GLPK stop inside its
-            // LP, with the tree as it is now.
-            readBound(tree, progress);
-        }
-        progress.lastNode = now;
-    }
-    // A few times a second: the bound so far (for a stop GLPK makes on its own,
-    // which the rest does not foresee) and the caller's interrupt, which costs
-    // an upcall.
-    if (now < progress.nextCheck) return;
-    progress.nextCheck = now + std::chrono::milliseconds(50);
-    readBound(tree, progress);
-    const SolverOptions& options = *progress.options;
-    if (options.interrupted != nullptr && options.interrupted(options.interruptContext))
-        stopSearch(tree, progress, MipProgress::Interrupt);
-}
-
-// How much later than the caller's time limit GLPK's own stops branch and bound.
-constexpr int kTimeGraceMs = 200;
-
-int timeLimitMs(double seconds, std::chrono::steady_clock::time_point start) {
-    if (seconds <= 0) return INT_MAX;
-    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double left = (seconds - spent) * 1000.0;
-    if (left <= 1) return 1;
-    return left >= INT_MAX ? INT_MAX : static_cast<int>(left);
-}
 
 void buildStep(glp_prob*& problem, const void* context) {
     const auto& c = *static_cast<const SolveContext*>(context);
@@ -166,126 +88,6 @@ void readBasicSolution(glp_prob* lp, SolverResult& r, std::size_t ncols, std::si
         if (duals) r.rowDual[i] = glp_get_row_dual(lp, static_cast<int>(i + 1));
     }
 }
-
-// GLPK's scaling (glp_scale_prob, which its presolvers call too) stops with a
-// fatal error ("invalid scale factor") on a matrix with entries near the ends
-// of the double range: measured on GLPK 5.0, every matrix with all entries
-// within 1e-160 .. 1e153 in magnitude scales, and one with an entry of 1e-170
-// or 1e155 may not.
-constexpr double kSmallestScaled = 1e-150, kLargestScaled = 1e150;
-constexpr double kSmallestForInterior = 1e-300;
-
-bool scalable(const SolverModel& m, double& smallest, double& largest) {
-    smallest = kInf;
-    largest = 0;
-    for (std::size_t k = 1; k <= m.nnz; ++k) {
-        const double a = std::fabs(m.entryVal[k]);
-        if (a == 0) continue;
-        smallest = std::min(smallest, a);
-        largest = std::max(largest, a);
-    }
-    return largest == 0 || (smallest >= kSmallestScaled && largest <= kLargestScaled);
-}
-
-// Scale factors for a matrix GLPK's scaling cannot take: GLPK's geometric
-// mean scaling, worked in logarithms so that nothing overflows, rounded to
-// powers of 2 and handed to GLPK as its own would be. Unscaled, such a model
-// is no better off: an entry of 1e-300 lies far below the simplex method's
-// pivot tolerance, and the method then calls a bounded model unbounded.
-// Integer columns keep the factor 1: branch and bound rounds and bounds them
-// as GLPK holds them, and a factor this far from 1 would put its integrality
-// and bound tolerances on a column 2^150 times larger or smaller (a fuzzed
-// model came back with an integer column at -2 below its lower bound of 1).
-void scaleInLogarithms(glp_prob* lp, const SolverModel& m, bool integersKept) {
-    std::vector<double> rowLog(m.nrows + 1, 0.0), colLog(m.ncols + 1, 0.0);
-    std::vector<double> low, high;
-    const auto pass = [&](bool rows) {
-        std::vector<double>& own = rows ? rowLog : colLog;
-        const std::vector<double>& other = rows ? colLog : rowLog;
-        low.assign(own.size(), kInf);
-        high.assign(own.size(), -kInf);
-        for (std::size_t k = 1; k <= m.nnz; ++k) {
-            if (m.entryVal[k] == 0) continue;
-            const auto i = static_cast<std::size_t>(m.rowIdx[k]), j = static_cast<std::size_t>(m.colIdx[k]);
-            const std::size_t line = rows ? i : j;
-            const double size = std::log2(std::fabs(m.entryVal[k])) + other[rows ? j : i];
-            low[line] = std::min(low[line], size);
-            high[line] = std::max(high[line], size);
-        }
-        for (std::size_t t = 1; t < own.size(); ++t)
-            if (low[t] <= high[t] && (rows || !integersKept || m.integer[t] == 0)) own[t] = -(low[t] + high[t]) / 2;
-    };
-    for (int round = 0; round < 8; ++round) {
-        pass(true);
-        pass(false);
-    }
-    const auto factor = [](double log2) { return std::exp2(std::clamp(std::round(log2), -1000.0, 1000.0)); };
-    for (std::size_t i = 1; i <= m.nrows; ++i) glp_set_rii(lp, static_cast<int>(i), factor(rowLog[i]));
-    for (std::size_t j = 1; j <= m.ncols; ++j) glp_set_sjj(lp, static_cast<int>(j), factor(colLog[j]));
-}
-
-// GLPK's own scaling, as glpsol asks for it. An integer column whose factor
-// comes out far from 1 (a matrix with entries of very different sizes in its
-// column) gets 1 instead, for the reason scaleInLogarithms gives: a fuzzed
-// model with an entry of 5e-116 beside one of -17 came back with an integer
-// column below its lower bound. The columns of ordinary models keep GLPK's
-// factors, so their search stays glpsol's.
-void scaleAsGlpsol(glp_prob* lp, const SolverModel& m, bool integersKept) {
-    glp_scale_prob(lp, GLP_SF_AUTO);
-    if (!integersKept) return;
-    constexpr double kFarFromOne = 1e6;
-    for (std::size_t j = 1; j <= m.ncols; ++j) {
-        if (m.integer[j] == 0) continue;
-        const double factor = glp_get_sjj(lp, static_cast<int>(j));
-        if (factor > kFarFromOne || factor < 1 / kFarFromOne) glp_set_sjj(lp, static_cast<int>(j), 1.0);
-    }
-}
-
-// GLPK's LP presolver can take minutes on a row with very many entries; past
-// this long the log says so and names the way round it.
-constexpr double kSlowPresolveSeconds = 5.0;
-
-// Watches GLPK's log for the presolver's start ("Preprocessing...") and its
-// end (the size of the presolved problem, or a verdict) and adds a line when
-// presolving took long. Passes every line on unchanged.
-class PresolveWatch final : public TextSink {
-public:
-    explicit PresolveWatch(TextSink& out) : out_(out) {}
-    void write(std::string_view text) override {
-        out_.write(text);
-        std::size_t from = 0;
-        for (std::size_t end; (end = text.find('\n', from)) != std::string_view::npos; from = end + 1)
-            line(text.substr(from, end - from));
-    }
-    std::unique_lock<std::recursive_mutex> hold() override { return out_.hold(); }
-    void flush() override { out_.flush(); }
-
-private:
-    void line(std::string_view text) {
-        const auto now = std::chrono::steady_clock::now();
-        if (text == "Preprocessing...") {
-            started_ = now;
-            presolving_ = true;
-            return;
-        }
-        const bool ended = text.find("non-zero") != std::string_view::npos || text.find("HAS") != std::string_view::npos ||
-                           text.find("PROBLEM") != std::string_view::npos;
-        if (!presolving_ || !ended) return;
-        presolving_ = false;
-        const double seconds = std::chrono::duration<double>(now - started_).count();
-        if (seconds <= kSlowPresolveSeconds) return;
-        char note[200];
-        std::snprintf(note, sizeof note,
-                      "Presolving took %.1f s: GLPK's presolver is slow on rows with very many entries; "
-                      "presolve off (Options.presolve(false), --no-presolve) avoids it\n",
-                      seconds);
-        out_.write(note);
-    }
-
-    TextSink& out_;
-    bool presolving_ = false;
-    std::chrono::steady_clock::time_point started_;
-};
 
 // What the simplex method needs besides the model: whether to presolve and
 // whether the model may be scaled.
@@ -349,9 +151,8 @@ void solveStep(glp_prob*& problem, const void* context) {
 
     double smallest = 0, largest = 0;
     const bool fitsScaling = scalable(m, smallest, largest);
-    // The interior-point method scales its working model by the reciprocal of
-    // each row's and column's largest entry, which overflows (a fatal error)
-    // below about 5.6e-309: such a model goes to the simplex method.
+    // A matrix too small for the interior-point method's scaling goes to the
+    // simplex method (see kSmallestForInterior).
     const bool interior = o.method == SolveMethod::Interior && smallest >= kSmallestForInterior;
     if (!r.mip && o.method == SolveMethod::Interior && !interior)
         glp_printf("The matrix has an entry of %g in magnitude, too small for the interior-point method's scaling: "
@@ -415,60 +216,7 @@ void solveStep(glp_prob*& problem, const void* context) {
             return;
         }
     }
-    MipProgress progress{&o};
-    progress.mipGap = o.mipGap;
-    const auto now = std::chrono::steady_clock::now();
-    progress.nextCheck = progress.lastNode = now;
-    glp_iocp parm;
-    glp_init_iocp(&parm);
-    parm.msg_lev = o.logOn ? GLP_MSG_ALL : GLP_MSG_OFF;
-    parm.tm_lim = timeLimitMs(o.timeLimitSeconds, c.start);
-    if (parm.tm_lim != INT_MAX) {
-        progress.deadline = now + std::chrono::milliseconds(parm.tm_lim);
-        // GLPK's own limit, checked just before the callback's, comes a little
-        // later, so that the callback's ends the search with the bound read.
-        parm.tm_lim = parm.tm_lim > INT_MAX - kTimeGraceMs ? INT_MAX - 1 : parm.tm_lim + kTimeGraceMs;
-    }
-    parm.mip_gap = 0;  // checked by the callback, see MipProgress
-    parm.presolve = plan.presolve ? GLP_ON : GLP_OFF;
-    parm.cb_func = mipCallback;
-    parm.cb_info = &progress;
-    int mipRet = glp_intopt(lp, &parm);
-    r.iterations = glp_get_it_cnt(lp);
-    if (mipRet == GLP_ESTOP && progress.stop == MipProgress::Gap) mipRet = GLP_EMIPGAP;
-    if (mipRet == GLP_ESTOP && progress.stop == MipProgress::Time) mipRet = GLP_ETMLIM;
-    // The presolver's verdict on the relaxation, where it found one.
-    if (mipRet == GLP_ENOPFS) {
-        r.status = SolveStatus::Infeasible;
-        return;
-    }
-    if (mipRet == GLP_ENODFS) {
-        r.status = SolveStatus::Unbounded;
-        return;
-    }
-    switch (glp_mip_status(lp)) {
-        case GLP_OPT: r.status = SolveStatus::Optimal; break;
-        // Stopped at the gap the caller asked for: optimal within it.
-        case GLP_FEAS: r.status = mipRet == GLP_EMIPGAP ? SolveStatus::Optimal : SolveStatus::Feasible; break;
-        case GLP_NOFEAS: r.status = SolveStatus::Infeasible; break;
-        default:
-            r.status = mipRet == GLP_ETMLIM || mipRet == GLP_ESTOP ? SolveStatus::NoSolution : SolveStatus::Undefined;
-            break;
-    }
-    if (r.status == SolveStatus::Optimal || r.status == SolveStatus::Feasible) {
-        r.objective = glp_mip_obj_val(lp);
-        for (std::size_t j = 0; j < m.ncols; ++j) r.x[j] = glp_mip_col_val(lp, static_cast<int>(j + 1));
-        for (std::size_t i = 0; i < m.nrows; ++i)
-            r.rowActivity[i] = glp_mip_row_val(lp, static_cast<int>(i + 1));
-    }
-    if (r.status == SolveStatus::Optimal && mipRet == 0) {
-        // The tree is empty: the incumbent is proven optimal.
-        r.bestBound = r.objective;
-        r.gap = 0.0;
-    } else if (r.status != SolveStatus::Infeasible) {
-        r.bestBound = progress.bound;
-        r.gap = r.status == SolveStatus::Optimal || r.status == SolveStatus::Feasible ? progress.gap : kNaN;
-    }
+    branchAndBound(lp, m, o, plan.presolve, c.start, r);
 }
 
 bool fractional(double bound) { return std::isfinite(bound) && bound != std::floor(bound); }

@@ -91,6 +91,7 @@ struct SolverResult {
     double bestBound = 0.0;  // NaN where none
     double gap = 0.0;        // NaN where none
     int iterations = 0;
+    double nodes = 0;  // branch and bound's subproblems; 0 for an LP
     bool mip = false;
     double seconds = 0.0;
     std::vector<double> x, reducedCost, rowActivity, rowDual;  // 0-based; duals empty for a MIP

@@ -6,7 +6,15 @@
 //       double[] rowLower, double[] rowUpper, int nrows,
 //       int[] entryRow, int[] entryCol, double[] entryVal, int nnz,   // 0-based triplets
 //       double[] settings, Consumer<String> log,                      // log null unless the consumer is wanted
-//       double[] x, double[] reducedCost, double[] rowActivity, double[] rowDual, double[] info);
+//       double[] x, double[] reducedCost, double[] rowActivity, double[] rowDual, double[] info,
+//       int[] basis, double[] ranging, double[] mipStart, Object incumbents);
+//
+// basis: the rows' then the columns' statuses (BASIS_ codes): read as the
+// starting basis where SETTING_WARM_START is set, and filled with the final
+// basis of an LP solved by the simplex method; null for neither. ranging:
+// filled with the sensitivity ranges of an optimal LP; null unless asked.
+// mipStart: a point handed to branch and bound as its first incumbent, or
+// null. incumbents: the object told of each new integer point, or null.
 //
 // The arrays hold at least their counts (the model's storage, so usually
 // longer). The model crosses once, by region copies; the results go back once
@@ -68,6 +76,10 @@ static_assert(ModelFault::ConstantNotFinite + 1 == org_kestrovan_Solver_FAULT_CO
 static_assert(static_cast<int>(SolveMethod::Simplex) == org_kestrovan_Solver_METHOD_SIMPLEX);
 static_assert(static_cast<int>(SolveMethod::DualSimplex) == org_kestrovan_Solver_METHOD_DUAL_SIMPLEX);
 static_assert(static_cast<int>(SolveMethod::Interior) == org_kestrovan_Solver_METHOD_INTERIOR);
+// The basis crosses in GLPK's own status codes.
+static_assert(GLP_BS == org_kestrovan_Solver_BASIS_BASIC && GLP_NL == org_kestrovan_Solver_BASIS_AT_LOWER &&
+              GLP_NU == org_kestrovan_Solver_BASIS_AT_UPPER && GLP_NF == org_kestrovan_Solver_BASIS_FREE &&
+              GLP_NS == org_kestrovan_Solver_BASIS_FIXED);
 
 // Hands GLPK's log to a java.util.function.Consumer<String>, one line at a
 // time without its line end. Once the consumer throws, the exception stays
@@ -151,7 +163,9 @@ void setRegion(JNIEnv* env, jdoubleArray array, const std::vector<double>& value
 void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArray cost, jbooleanArray integer,
            jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper, jint nrows, jintArray entryRow,
            jintArray entryCol, jdoubleArray entryVal, jint nnz, jdoubleArray settings, jobject log, jdoubleArray x,
-           jdoubleArray reducedCost, jdoubleArray rowActivity, jdoubleArray rowDual, jdoubleArray info) {
+           jdoubleArray reducedCost, jdoubleArray rowActivity, jdoubleArray rowDual, jdoubleArray info,
+           [[maybe_unused]] jintArray basis, [[maybe_unused]] jdoubleArray ranging,
+           [[maybe_unused]] jdoubleArray mipStart, [[maybe_unused]] jobject incumbents) {
     // A solve started from the log consumer of a solve on this thread (or from
     // another callback of it) would share GLPK's environment with it.
     if (glpkInUse())
@@ -223,6 +237,7 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     values[org_kestrovan_Solver_INFO_SECONDS] = result.seconds;
     values[org_kestrovan_Solver_INFO_MIP] = result.mip ? 1 : 0;
     values[org_kestrovan_Solver_INFO_GLPK_VERSION] = kGlpkVersion;
+    values[org_kestrovan_Solver_INFO_NODES] = result.nodes;
     env->SetDoubleArrayRegion(info, 0, kInfo, values);
 }
 
@@ -233,10 +248,12 @@ extern "C" JNIEXPORT void JNICALL Java_org_kestrovan_Solver_solveNative(
     JNIEnv* env, jclass, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArray cost, jbooleanArray integer,
     jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper, jint nrows, jintArray entryRow, jintArray entryCol,
     jdoubleArray entryVal, jint nnz, jdoubleArray settings, jobject log, jdoubleArray x, jdoubleArray reducedCost,
-    jdoubleArray rowActivity, jdoubleArray rowDual, jdoubleArray info) {
+    jdoubleArray rowActivity, jdoubleArray rowDual, jdoubleArray info, jintArray basis, jdoubleArray ranging,
+    jdoubleArray mipStart, jobject incumbents) {
     try {
         kestrovan::solve(env, colLower, colUpper, cost, integer, ncols, rowLower, rowUpper, nrows, entryRow, entryCol,
-                         entryVal, nnz, settings, log, x, reducedCost, rowActivity, rowDual, info);
+                         entryVal, nnz, settings, log, x, reducedCost, rowActivity, rowDual, info, basis, ranging,
+                         mipStart, incumbents);
     } catch (...) {
         kestrovan::throwForCurrentException(env);
     }

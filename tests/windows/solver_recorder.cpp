@@ -100,7 +100,8 @@ extern "C" JNIEXPORT void JNICALL Java_org_kestrovan_Solver_solveNative(
     JNIEnv* env, jclass, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArray cost, jbooleanArray integer,
     jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper, jint nrows, jintArray entryRow, jintArray entryCol,
     jdoubleArray entryVal, jint nnz, jdoubleArray settings, jobject log, jdoubleArray x, jdoubleArray reducedCost,
-    jdoubleArray rowActivity, jdoubleArray rowDual, jdoubleArray info) {
+    jdoubleArray rowActivity, jdoubleArray rowDual, jdoubleArray info, jintArray basis, jdoubleArray ranging,
+    jdoubleArray mipStart, jobject incumbents) {
     const std::string path = recordFile(env);
     if (path.empty()) return fail(env, "the recorder needs -Dkestrovan.record.file");
     // The call's name: the file's name without folder and extension.
@@ -110,7 +111,8 @@ extern "C" JNIEXPORT void JNICALL Java_org_kestrovan_Solver_solveNative(
     Recorder r{env, {}};
     r.add(colLower), r.add(colUpper), r.add(cost), r.add(integer), r.add(ncols), r.add(rowLower), r.add(rowUpper);
     r.add(nrows), r.add(entryRow), r.add(entryCol), r.add(entryVal), r.add(nnz), r.add(settings), r.add(log);
-    r.add(x), r.add(reducedCost), r.add(rowActivity), r.add(rowDual), r.add(info);
+    r.add(x), r.add(reducedCost), r.add(rowActivity), r.add(rowDual), r.add(info), r.add(basis), r.add(ranging);
+    r.add(mipStart), r.add(incumbents);
 
     Writer file;
     file.put(kSolverMagic, 4);

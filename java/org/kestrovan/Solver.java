@@ -47,7 +47,7 @@ public final class Solver {
             settings[SETTING_ITERATION_LIMIT] = -1;
             double[] none = new double[0];
             solveNative(none, none, none, new boolean[0], 0, none, none, 0, new int[0], new int[0], none, 0, settings,
-                    null, none, none, none, none, info);
+                    null, none, none, none, none, info, null, null, null, null);
             int version = (int) info[INFO_GLPK_VERSION];
             TEXT = version / 1000 + "." + version % 1000;
         }
@@ -104,7 +104,7 @@ public final class Solver {
                 model.entryRowStorage(), model.entryColumnStorage(), model.entryValueStorage(), model.entryCount(),
                 settings,
                 options.log == Options.Log.CONSUMER ? options.logConsumer : null, x, reducedCost, rowActivity,
-                rowDual, info);
+                rowDual, info, null, null, null, null);
         if (info[INFO_FAULT] != FAULT_NONE) throw new IllegalArgumentException(describeFault(model, info));
         return new Solution(Status.values()[(int) info[INFO_STATUS]], info[INFO_OBJECTIVE], x, rowActivity, rowDual,
                 reducedCost, info[INFO_MIP] != 0, info[INFO_BEST_BOUND], info[INFO_GAP], (int) info[INFO_ITERATIONS],
@@ -117,7 +117,7 @@ public final class Solver {
     // settings array:
     static final int SETTING_MAXIMIZE = 0, SETTING_CONSTANT = 1, SETTING_METHOD = 2, SETTING_PRESOLVE = 3,
             SETTING_TIME_LIMIT = 4, SETTING_ITERATION_LIMIT = 5, SETTING_MIP_GAP = 6, SETTING_RELAX = 7,
-            SETTING_LOG = 8, SETTING_SCALE = 9, SETTINGS_LENGTH = 10;
+            SETTING_LOG = 8, SETTING_SCALE = 9, SETTING_WARM_START = 10, SETTINGS_LENGTH = 11;
     // The values of SETTING_METHOD and of SETTING_LOG (where GLPK's log goes).
     static final int METHOD_SIMPLEX = 0, METHOD_DUAL_SIMPLEX = 1, METHOD_INTERIOR = 2;
     static final int LOG_NONE = 0, LOG_STDOUT = 1, LOG_CONSUMER = 2;
@@ -125,7 +125,10 @@ public final class Solver {
     // code, FAULT_NONE when the model was taken.
     static final int INFO_STATUS = 0, INFO_OBJECTIVE = 1, INFO_BEST_BOUND = 2, INFO_GAP = 3, INFO_ITERATIONS = 4,
             INFO_SECONDS = 5, INFO_MIP = 6, INFO_FAULT = 7, INFO_FAULT_INDEX = 8, INFO_FAULT_OTHER = 9,
-            INFO_FAULT_VALUE = 10, INFO_GLPK_VERSION = 11, INFO_LENGTH = 12;
+            INFO_FAULT_VALUE = 10, INFO_GLPK_VERSION = 11, INFO_NODES = 12, INFO_LENGTH = 13;
+    // A row's or column's status in a basis (the basis array: the rows' statuses, then the
+    // columns'), GLPK's own codes.
+    static final int BASIS_BASIC = 1, BASIS_AT_LOWER = 2, BASIS_AT_UPPER = 3, BASIS_FREE = 4, BASIS_FIXED = 5;
     // Why the native checks refused a model. Indices are 0-based; what the index, the other number
     // and the value hold for each is in FAULT_MESSAGES.
     static final int FAULT_NONE = 0, FAULT_TOO_MANY_COLUMNS = 1, FAULT_TOO_MANY_ROWS = 2, FAULT_TOO_MANY_ENTRIES = 3,
@@ -138,7 +141,8 @@ public final class Solver {
     private static native void solveNative(double[] colLower, double[] colUpper, double[] cost, boolean[] integer,
             int ncols, double[] rowLower, double[] rowUpper, int nrows, int[] entryRow, int[] entryCol,
             double[] entryVal, int nnz, double[] settings, Consumer<String> log, double[] x, double[] reducedCost,
-            double[] rowActivity, double[] rowDual, double[] info);
+            double[] rowActivity, double[] rowDual, double[] info, int[] basis, double[] ranging, double[] mipStart,
+            Object incumbents);
 
     private static int method(Method method) {
         return switch (method) {

@@ -11,11 +11,9 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.HashMap;
-import java.util.HashSet;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
-import java.util.Set;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
@@ -23,7 +21,6 @@ import java.util.concurrent.Future;
 import java.util.function.Consumer;
 import java.util.stream.Stream;
 
-import org.kestrovan.Method;
 import org.kestrovan.Model;
 import org.kestrovan.ModelFileException;
 import org.kestrovan.Options;
@@ -39,21 +36,8 @@ import org.kestrovan.SolverException;
  */
 final class SolveCommand {
 
-    // The command line's options, as parseArguments() sets them (--help: SolveHelp.TEXT).
-    private Integer jobs;
-    private String output;
-    /** The --format values: the models' format, the output's, or both; checkFormats() sorts them. */
-    private final List<String> formats = new ArrayList<>();
-    private String data;
-    private String method = "simplex";
-    private Double timeLimit;
-    private Integer iterationLimit;
-    private Double gap;
-    private boolean presolve = true;
-    private boolean relax;
-    private boolean log;
-    private final List<String> inputs = new ArrayList<>();
-
+    /** The command line's options and models. */
+    private final SolveArguments given = new SolveArguments();
     private final PrintStream out = System.out;
     private final PrintStream err = System.err;
     /** The results that could not be written. */
@@ -64,86 +48,12 @@ final class SolveCommand {
         SolveCommand command = new SolveCommand();
         int status;
         try {
-            status = command.parseArguments(args) ? command.call() : 0;
+            status = command.given.parse(args) ? command.call() : 0;
         } catch (Exit exit) {
             status = exit.status;
         }
         if (System.out.checkError()) return Main.fail(1, "cannot write to standard output: the output is incomplete");
         return status;
-    }
-
-    /**
-     * Sets the options and inputs from the arguments; prints the help text and returns false for
-     * --help. Options and inputs as {@link Arguments} reads them.
-     */
-    private boolean parseArguments(String[] args) throws Exit {
-        Set<String> seen = new HashSet<>();
-        Arguments arguments = new Arguments(args);
-        while (arguments.next()) {
-            String name = arguments.name;
-            if (name == null) {
-                inputs.add(arguments.current);
-                continue;
-            }
-            String inline = arguments.inline;
-            switch (name) {
-                case "-h": case "--help":
-                    System.out.println(SolveHelp.TEXT);
-                    return false;
-                case "--presolve": case "--no-presolve": case "--relax": case "--log":
-                    if (inline != null) throw usage("option " + name + " takes no value");
-                    once(seen, name.equals("--no-presolve") ? "--presolve" : name);
-                    if (name.equals("--relax")) relax = true;
-                    else if (name.equals("--log")) log = true;
-                    else presolve = name.equals("--presolve");
-                    continue;
-                default:
-                    break;
-            }
-            String label = VALUE_LABELS.get(name);
-            if (label == null) throw usage("Unknown option: " + arguments.current);
-            // --format may come twice: once for the models, once for the output.
-            if (!name.equals("--format")) once(seen, name);
-            String value = arguments.value();
-            if (value == null) throw usage("Missing required parameter for option " + name + " (" + label + ")");
-            switch (name) {
-                case "--jobs": jobs = whole(name, value); break;
-                case "--iteration-limit": iterationLimit = whole(name, value); break;
-                case "--time-limit": timeLimit = number(name, value); break;
-                case "--gap": gap = number(name, value); break;
-                case "--output": output = value; break;
-                case "--format": formats.add(value); break;
-                case "--data": data = value; break;
-                default: method = value; break;
-            }
-        }
-        if (inputs.isEmpty()) throw usage("no model file given");
-        return true;
-    }
-
-    /** The options that take a value, with the value's name in the help text. */
-    private static final Map<String, String> VALUE_LABELS = Map.of("--jobs", "N", "--output", "FILE|DIR/|-",
-            "--format", "json|csv|mps|lp|mathprog", "--data", "FILE", "--method", "simplex|dual|interior", "--time-limit", "SECONDS",
-            "--iteration-limit", "N", "--gap", "G");
-
-    private static void once(Set<String> seen, String name) throws Exit {
-        if (!seen.add(name)) throw usage("option " + name + " should be given only once");
-    }
-
-    private static int whole(String name, String value) throws Exit {
-        try {
-            return Integer.parseInt(value);
-        } catch (NumberFormatException e) {
-            throw usage("Invalid value for option " + name + ": " + value + " is not a whole number");
-        }
-    }
-
-    private static double number(String name, String value) throws Exit {
-        try {
-            return Double.parseDouble(value);
-        } catch (NumberFormatException e) {
-            throw usage("Invalid value for option " + name + ": " + value + " is not a number");
-        }
     }
 
     /** One model's way through: where it comes from, and what came of it. */
@@ -178,7 +88,7 @@ final class SolveCommand {
     }
 
     /** Leaves the command with an exit status, its message already printed. */
-    private static final class Exit extends Exception {
+    static final class Exit extends Exception {
         private static final long serialVersionUID = 1L;
         final int status;
 
@@ -190,11 +100,11 @@ final class SolveCommand {
 
     private int call() {
         try {
-            Options options = checkOptions();
-            checkFormats();
+            Options options = given.options();
+            given.checkFormats();
             List<Run> runs = expandInputs();
-            if (data != null && runs.stream().noneMatch(run -> ModelFiles.MATHPROG.equals(
-                    inputFormat != null ? inputFormat : ModelFiles.formatOf(run.file))))
+            if (given.data != null && runs.stream().noneMatch(run -> ModelFiles.MATHPROG.equals(
+                    given.inputFormat != null ? given.inputFormat : ModelFiles.formatOf(run.file))))
                 throw usage("--data is for MathProg models, and none is given");
             OutputTarget target = prepareOutput(runs);
             loadLibrary();
@@ -204,57 +114,10 @@ final class SolveCommand {
         }
     }
 
-    /** The solve options from the command line's, each checked. */
-    private Options checkOptions() throws Exit {
-        Method lpMethod;
-        switch (method) {
-            case "simplex": lpMethod = Method.SIMPLEX; break;
-            case "dual": lpMethod = Method.DUAL_SIMPLEX; break;
-            case "interior": lpMethod = Method.INTERIOR; break;
-            default: throw usage("bad --method value '" + method + "': use simplex, dual or interior");
-        }
-        Options options = new Options().method(lpMethod).presolve(presolve).relaxIntegers(relax);
-        if (jobs != null && jobs < 1) throw usage("--jobs must be at least 1, not " + jobs);
-        if (timeLimit != null) {
-            if (!(timeLimit > 0) || timeLimit.isInfinite())
-                throw usage("--time-limit must be a number of seconds above 0, not " + timeLimit);
-            options.timeLimit(timeLimit);
-        }
-        if (iterationLimit != null) {
-            if (iterationLimit < 1) throw usage("--iteration-limit must be at least 1, not " + iterationLimit);
-            options.iterationLimit(iterationLimit);
-        }
-        if (gap != null) {
-            if (!(gap >= 0) || gap.isInfinite()) throw usage("--gap must be a number of at least 0, not " + gap);
-            options.mipGap(gap);
-        }
-        return options;
-    }
-
-    /** The models' format (null: by their names) and the output's (null: by --output's name). */
-    private String inputFormat;
-    private String outputFormat;
-
-    /** Sorts the --format values into the models' format and the output's, at most one of each. */
-    private void checkFormats() throws Exit {
-        for (String value : formats) {
-            boolean model = ModelFiles.isFormat(value);
-            if (!model && !value.equals("json") && !value.equals("csv"))
-                throw usage("bad --format value '" + value + "': use json or csv for the output, mps, lp or mathprog"
-                        + " for the models");
-            if ((model ? inputFormat : outputFormat) != null)
-                throw usage("--format " + value + " given after another " + (model ? "model" : "output") + " format");
-            if (model) inputFormat = value;
-            else outputFormat = value;
-        }
-        if (data != null && inputFormat != null && !inputFormat.equals(ModelFiles.MATHPROG))
-            throw usage("--data is for MathProg models, not --format " + inputFormat);
-    }
-
     /** One run per model file, folders expanded to their models. */
     private List<Run> expandInputs() throws Exit {
         List<Run> runs = new ArrayList<>();
-        for (String input : inputs) {
+        for (String input : given.inputs) {
             String problem = expand(input, runs);
             if (problem != null) throw usage(problem);
         }
@@ -265,22 +128,22 @@ final class SolveCommand {
     private OutputTarget prepareOutput(List<Run> runs) throws Exit {
         OutputTarget target;
         try {
-            target = OutputTarget.of(output, outputFormat, runs.size());
+            target = OutputTarget.of(given.output, given.outputFormat, runs.size());
         } catch (IllegalArgumentException e) {
             throw usage(e.getMessage());
         }
         if (target.kind == OutputTarget.Kind.DIRECTORY) {
             String clash = stemClash(runs);
             if (clash != null)
-                throw usage("several models share the result name " + clash + " in " + output + " (rename them)");
+                throw usage("several models share the result name " + clash + " in " + given.output + " (rename them)");
             try {
                 Files.createDirectories(target.path);
             } catch (IOException | RuntimeException e) {
-                throw new Exit(Main.fail(1, "cannot create the folder " + output + ": " + SolutionWriter.reason(e)));
+                throw new Exit(Main.fail(1, "cannot create the folder " + given.output + ": " + SolutionWriter.reason(e)));
             }
             String unwritable = SolutionWriter.unwritableFolder(target.path);
             if (unwritable != null)
-                throw new Exit(Main.fail(1, "cannot write into the folder " + output + ": " + unwritable));
+                throw new Exit(Main.fail(1, "cannot write into the folder " + given.output + ": " + unwritable));
         }
         return target;
     }
@@ -298,7 +161,7 @@ final class SolveCommand {
     /** Solves every model on the pool and prints each result in input order; returns the exit status. */
     private int solveAll(List<Run> runs, Options options, OutputTarget target) throws Exit {
         boolean several = runs.size() > 1;
-        int threads = Math.min(runs.size(), jobs != null ? jobs : Runtime.getRuntime().availableProcessors());
+        int threads = Math.min(runs.size(), given.jobs != null ? given.jobs : Runtime.getRuntime().availableProcessors());
         ExecutorService pool = Executors.newFixedThreadPool(threads, task -> {
             Thread thread = new Thread(task, "kestrovan-solve");
             thread.setDaemon(true);
@@ -310,10 +173,10 @@ final class SolveCommand {
             // With --log each solve gets its own consumer: its lines name the model when several run.
             Options own = options;
             String prefix = several ? run.stem + ": " : "";
-            if (log) own = copy(options, prefix);
+            if (given.log) own = copy(options, prefix);
             Options solveOptions = own;
-            Reading reading = new Reading(inputFormat, data == null ? null : Paths.get(data),
-                    log ? line -> err.println(prefix + line) : null);
+            Reading reading = new Reading(given.inputFormat, given.data == null ? null : Paths.get(given.data),
+                    given.log ? line -> err.println(prefix + line) : null);
             futures.add(pool.submit(() -> solveOne(run, reading, solveOptions, target)));
         }
         int status;
@@ -385,7 +248,7 @@ final class SolveCommand {
         }
     }
 
-    private static Exit usage(String message) {
+    static Exit usage(String message) {
         return new Exit(Main.usageError(message));
     }
 

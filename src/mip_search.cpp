@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mip_search.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace kestrovan {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Branch and bound's bookkeeping, kept by the callback. The bound and the gap
+// must be GLPK's final ones, but the search leaves no tree to ask once it ends,
+// and asking at every call is dear (glp_ios_best_node walks every active node,
+// and GLPK calls back several times per node: done at each call, the walks
+// made lseu's search several times slower than glpsol's, see
+// docs/cli-performance.md). So the search is ended
+// from here, at the one call of each node that comes right after GLPK's own
+// checks of the gap and the time limit (GLP_IPREPRO, where the tree is as
+// those checks saw it), and the bound and gap are read at that moment: GLPK's
+// own gap check is left off and done here instead, with the one walk GLPK
+// itself would make, and the time limit is checked here first (GLPK's own,
+// a little later, only bounds a node's LP).
+struct MipProgress {
+    const SolverOptions* options;
+    double mipGap = 0;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    double bound = kNaN;
+    double gap = kNaN;
+    enum Stop { None, Gap, Time, Interrupt } stop = None;
+    std::chrono::steady_clock::time_point nextCheck{};
+    std::chrono::steady_clock::time_point lastNode{};
+};
+
+// The best bound over the active nodes and the relative gap to the incumbent,
+// as GLPK computes its own (NaN where there is no incumbent).
+void readBound(glp_tree* tree, MipProgress& progress) {
+    const int best = glp_ios_best_node(tree);
+    if (best == 0) return;
+    progress.bound = glp_ios_node_bound(tree, best);
+    glp_prob* mip = glp_ios_get_prob(tree);
+    if (glp_mip_status(mip) == GLP_FEAS) {
+        const double incumbent = glp_mip_obj_val(mip);
+        progress.gap = std::fabs(incumbent - progress.bound) / (std::fabs(incumbent) + DBL_EPSILON);
+    } else {
+        progress.gap = kNaN;
+    }
+}
+
+void stopSearch(glp_tree* tree, MipProgress& progress, MipProgress::Stop why) {
+    readBound(tree, progress);
+    progress.stop = why;
+    glp_ios_terminate(tree);
+}
+
+extern "C" void mipCallback(glp_tree* tree, void* info) {
+    auto& progress = *static_cast<MipProgress*>(info);
+    const auto now = std::chrono::steady_clock::now();
+    if (glp_ios_reason(tree) == GLP_IPREPRO) {
+        if (now >= progress.deadline) return stopSearch(tree, progress, MipProgress::Time);
+        if (progress.mipGap > 0) {
+            readBound(tree, progress);
+            if (progress.gap <= progress.mipGap) return stopSearch(tree, progress, MipProgress::Gap);
+        } else if (progress.deadline - now <= 2 * (now - progress.lastNode) + std::chrono::milliseconds(10)) {
+            // The next node may run past the deadline and GLPK stop inside its
+            // LP, with the tree as it is now.
+            readBound(tree, progress);
+        }
+        progress.lastNode = now;
+    }
+    // A few times a second: the bound so far (for a stop GLPK makes on its own,
+    // which the rest does not foresee) and the caller's interrupt, which costs
+    // an upcall.
+    if (now < progress.nextCheck) return;
+    progress.nextCheck = now + std::chrono::milliseconds(50);
+    readBound(tree, progress);
+    const SolverOptions& options = *progress.options;
+    if (options.interrupted != nullptr && options.interrupted(options.interruptContext))
+        stopSearch(tree, progress, MipProgress::Interrupt);
+}
+
+// How much later than the caller's time limit GLPK's own stops branch and bound.
+constexpr int kTimeGraceMs = 200;
+
+}  // namespace
+
+int timeLimitMs(double seconds, std::chrono::steady_clock::time_point start) {
+    if (seconds <= 0) return INT_MAX;
+    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double left = (seconds - spent) * 1000.0;
+    if (left <= 1) return 1;
+    return left >= INT_MAX ? INT_MAX : static_cast<int>(left);
+}
+
+void branchAndBound(glp_prob* lp, const SolverModel& m, const SolverOptions& o, bool presolve,
+                    std::chrono::steady_clock::time_point start, SolverResult& r) {
+    MipProgress progress{&o};
+    progress.mipGap = o.mipGap;
+    const auto now = std::chrono::steady_clock::now();
+    progress.nextCheck = progress.lastNode = now;
+    glp_iocp parm;
+    glp_init_iocp(&parm);
+    parm.msg_lev = o.logOn ? GLP_MSG_ALL : GLP_MSG_OFF;
+    parm.tm_lim = timeLimitMs(o.timeLimitSeconds, start);
+    if (parm.tm_lim != INT_MAX) {
+        progress.deadline = now + std::chrono::milliseconds(parm.tm_lim);
+        // GLPK's own limit, checked just before the callback's, comes a little
+        // later, so that the callback's ends the search with the bound read.
+        parm.tm_lim = parm.tm_lim > INT_MAX - kTimeGraceMs ? INT_MAX - 1 : parm.tm_lim + kTimeGraceMs;
+    }
+    parm.mip_gap = 0;  // checked by the callback, see MipProgress
+    parm.presolve = presolve ? GLP_ON : GLP_OFF;
+    parm.cb_func = mipCallback;
+    parm.cb_info = &progress;
+    int mipRet = glp_intopt(lp, &parm);
+    r.iterations = glp_get_it_cnt(lp);
+    if (mipRet == GLP_ESTOP && progress.stop == MipProgress::Gap) mipRet = GLP_EMIPGAP;
+    if (mipRet == GLP_ESTOP && progress.stop == MipProgress::Time) mipRet = GLP_ETMLIM;
+    // The presolver's verdict on the relaxation, where it found one.
+    if (mipRet == GLP_ENOPFS) {
+        r.status = SolveStatus::Infeasible;
+        return;
+    }
+    if (mipRet == GLP_ENODFS) {
+        r.status = SolveStatus::Unbounded;
+        return;
+    }
+    switch (glp_mip_status(lp)) {
+        case GLP_OPT: r.status = SolveStatus::Optimal; break;
+        // Stopped at the gap the caller asked for: optimal within it.
+        case GLP_FEAS: r.status = mipRet == GLP_EMIPGAP ? SolveStatus::Optimal : SolveStatus::Feasible; break;
+        case GLP_NOFEAS: r.status = SolveStatus::Infeasible; break;
+        default:
+            r.status = mipRet == GLP_ETMLIM || mipRet == GLP_ESTOP ? SolveStatus::NoSolution : SolveStatus::Undefined;
+            break;
+    }
+    if (r.status == SolveStatus::Optimal || r.status == SolveStatus::Feasible) {
+        r.objective = glp_mip_obj_val(lp);
+        for (std::size_t j = 0; j < m.ncols; ++j) r.x[j] = glp_mip_col_val(lp, static_cast<int>(j + 1));
+        for (std::size_t i = 0; i < m.nrows; ++i)
+            r.rowActivity[i] = glp_mip_row_val(lp, static_cast<int>(i + 1));
+    }
+    if (r.status == SolveStatus::Optimal && mipRet == 0) {
+        // The tree is empty: the incumbent is proven optimal.
+        r.bestBound = r.objective;
+        r.gap = 0.0;
+    } else if (r.status != SolveStatus::Infeasible) {
+        r.bestBound = progress.bound;
+        r.gap = r.status == SolveStatus::Optimal || r.status == SolveStatus::Feasible ? progress.gap : kNaN;
+    }
+}
+
+
+}  // namespace kestrovan
