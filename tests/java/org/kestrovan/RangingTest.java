@@ -163,21 +163,25 @@ class RangingTest {
         }
     }
 
-    // max 5a + 4b + 10, 6a + 4b <= 24, a + 2b <= 6, a, b >= 0: optimum 31 at a = 3, b = 1.5 with
-    // duals 0.75 and 0.5. The basis stays optimal while 5 / 4 lies between the rows' slopes 1 / 2
-    // and 6 / 4; a row's right-hand side may move while a and b stay >= 0.
+    // max 5a + 4b + c + 10, 6a + 4b + 6c <= 24, a + 2b + 2c <= 6, a, b, c >= 0: optimum 31 at
+    // a = 3, b = 1.5, c = 0 with duals 0.75 and 0.5, and c's reduced cost 1 - 5.5 = -4.5. The basis
+    // stays optimal while 5 / 4 lies between the rows' slopes 1 / 2 and 6 / 4; a row's right-hand
+    // side may move while a and b stay >= 0.
     static Model textbook() {
         Model m = new Model();
-        int a = m.addColumn(0, INF, 5), b = m.addColumn(0, INF, 4);
+        int a = m.addColumn(0, INF, 5), b = m.addColumn(0, INF, 4), c = m.addColumn(0, INF, 1);
         int r1 = m.addRow(-INF, 24), r2 = m.addRow(-INF, 6);
         m.set(r1, a, 6);
         m.set(r1, b, 4);
+        m.set(r1, c, 6);
         m.set(r2, a, 1);
         m.set(r2, b, 2);
+        m.set(r2, c, 2);
         m.setMaximize(true);
         m.setObjectiveConstant(10);
         m.setColumnName(a, "a");
         m.setColumnName(b, "b");
+        m.setColumnName(c, "c");
         m.setRowName(r1, "wood");
         m.setRowName(r2, "labour");
         return m;
@@ -201,12 +205,17 @@ class RangingTest {
         // wood: a = (R - 12) / 4 >= 0 and b = (6 - a) / 2 >= 0: R in [12, 36]; labour: R in [4, 12].
         assertRange(new Range(12, 36, 31 - 0.75 * 12, 31 + 0.75 * 12), r.rowActivityRange("wood"), "wood");
         assertRange(new Range(4, 12, 31 - 0.5 * 2, 31 + 0.5 * 6), r.rowActivityRange("labour"), "labour");
+        // c, at its lower bound in a maximisation: its cost may fall without end and rise by 4.5
+        // (the objective stays, c being 0); its bound may rise to 2 (a = 3 - c / 2 and
+        // b = 1.5 - 0.75 c stay >= 0), the objective falling 4.5 a unit, and fall without end.
+        assertRange(new Range(-INF, 5.5, 31, 31), r.costRange("c"), "cost of c");
+        assertRange(new Range(-INF, 2, INF, 31 - 4.5 * 2), r.columnActivityRange("c"), "activity of c");
         assertEquals(r.costRange(0), r.costRange("a"));
         assertEquals(r.rowActivityRange(1), r.rowActivityRange("labour"));
         assertEquals(r.columnActivityRange(1), r.columnActivityRange("b"));
-        assertThrows(IllegalArgumentException.class, () -> r.costRange("c"));
+        assertThrows(IllegalArgumentException.class, () -> r.costRange("d"));
         assertThrows(IllegalArgumentException.class, () -> r.rowActivityRange("a"));
-        assertThrows(IndexOutOfBoundsException.class, () -> r.costRange(2));
+        assertThrows(IndexOutOfBoundsException.class, () -> r.costRange(3));
         assertThrows(IndexOutOfBoundsException.class, () -> r.rowActivityRange(-1));
     }
 
