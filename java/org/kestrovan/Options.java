@@ -208,7 +208,7 @@ public final class Options {
      * Asks for the sensitivity ranging of an optimal LP (default off): {@link Solution#ranging()}
      * then gives how far each cost and each bound may move before the optimal basis changes, as
      * GLPK computes it ({@code glpsol --ranges} prints the same numbers). It comes with the solve,
-     * in the same native call; it costs about one simplex iteration per row and column. Given only
+     * in the same native call; on the netlib models it takes about as long as the solve itself. Given only
      * for an LP solved to {@link Status#OPTIMAL} by the simplex method.
      *
      * @param ranging true to compute the ranging
