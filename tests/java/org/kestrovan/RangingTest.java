@@ -14,6 +14,7 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.TimeUnit;
+import java.util.function.BiConsumer;
 import java.util.stream.Stream;
 
 import org.junit.jupiter.api.Test;
@@ -219,8 +220,6 @@ class RangingTest {
         assertThrows(IndexOutOfBoundsException.class, () -> r.rowActivityRange(-1));
     }
 
-    static final double[] NO_CHANGE = {};
-
     // Rows and columns to re-solve for: all of a small model, every k-th of a larger one.
     static int[] sample(int count, int wanted) {
         int step = Math.max(1, count / wanted);
@@ -276,46 +275,40 @@ class RangingTest {
         assertTrue(checked >= 10, "only " + checked + " probes");
     }
 
+    /** A row or column at a bound: its bounds, value, dual value or reduced cost, and range. */
+    record AtBound(String what, Basis.Status status, double lower, double upper, double value, double dual,
+            Range range, BiConsumer<Double, Double> setBounds) {
+    }
+
     @ParameterizedTest
     @ValueSource(strings = {"afiro", "brandy", "e226"})
     void anActiveBoundMovedInsideItsRangeKeepsTheBasis(String name) throws IOException {
         Model model = read(name);
         Solution s = Solver.solve(model, new Options().ranging(true));
+        List<AtBound> atBounds = new ArrayList<>();
+        for (int i : sample(model.rowCount(), 25))
+            atBounds.add(new AtBound("row " + model.rowName(i), s.basis().rowStatus(i), model.rowLower(i),
+                    model.rowUpper(i), s.rowActivity(i), s.rowDual()[i], s.ranging().rowActivityRange(i),
+                    (lower, upper) -> model.setRowBounds(i, lower, upper)));
+        for (int j : sample(model.columnCount(), 25))
+            atBounds.add(new AtBound("column " + model.columnName(j), s.basis().columnStatus(j), model.columnLower(j),
+                    model.columnUpper(j), s.x(j), s.reducedCost()[j], s.ranging().columnActivityRange(j),
+                    (lower, upper) -> model.setColumnBounds(j, lower, upper)));
         int checked = 0;
-        for (int i : sample(model.rowCount(), 25)) {
-            if (s.basis().rowStatus(i) == Basis.Status.BASIC) continue;
-            double lower = model.rowLower(i), upper = model.rowUpper(i), activity = s.rowActivity(i);
-            Range range = s.ranging().rowActivityRange(i);
-            for (double[] probe : probes(activity, range)) {
-                String what = "row " + model.rowName(i) + " at " + activity + " -> " + probe[0] + " in " + range;
-                double newLower = lower, newUpper = upper;
-                if (lower == upper) newLower = newUpper = probe[0];
-                else if (s.basis().rowStatus(i) == Basis.Status.AT_LOWER) newLower = probe[0];
-                else newUpper = probe[0];
-                if (newLower > newUpper) continue;  // past the row's other bound
-                model.setRowBounds(i, newLower, newUpper);
-                checkProbe(model, s, probe, s.rowDual()[i] * (probe[0] - activity), range, what);
+        for (AtBound b : atBounds) {
+            if (b.status() == Basis.Status.BASIC || b.status() == Basis.Status.FREE) continue;
+            for (double[] probe : probes(b.value(), b.range())) {
+                String what = b.what() + " at " + b.value() + " -> " + probe[0] + " in " + b.range();
+                double lower = b.lower(), upper = b.upper();
+                if (lower == upper) lower = upper = probe[0];
+                else if (b.status() == Basis.Status.AT_LOWER) lower = probe[0];
+                else upper = probe[0];
+                if (lower > upper) continue;  // past its other bound
+                b.setBounds().accept(lower, upper);
+                checkProbe(model, s, probe, b.dual() * (probe[0] - b.value()), b.range(), what);
                 checked++;
             }
-            model.setRowBounds(i, lower, upper);
-        }
-        for (int j : sample(model.columnCount(), 25)) {
-            Basis.Status status = s.basis().columnStatus(j);
-            if (status == Basis.Status.BASIC || status == Basis.Status.FREE) continue;
-            double lower = model.columnLower(j), upper = model.columnUpper(j), x = s.x(j);
-            Range range = s.ranging().columnActivityRange(j);
-            for (double[] probe : probes(x, range)) {
-                String what = "column " + model.columnName(j) + " at " + x + " -> " + probe[0] + " in " + range;
-                double newLower = lower, newUpper = upper;
-                if (lower == upper) newLower = newUpper = probe[0];
-                else if (status == Basis.Status.AT_LOWER) newLower = probe[0];
-                else newUpper = probe[0];
-                if (newLower > newUpper) continue;
-                model.setColumnBounds(j, newLower, newUpper);
-                checkProbe(model, s, probe, s.reducedCost()[j] * (probe[0] - x), range, what);
-                checked++;
-            }
-            model.setColumnBounds(j, lower, upper);
+            b.setBounds().accept(b.lower(), b.upper());
         }
         assertTrue(checked >= 10, "only " + checked + " probes");
     }
