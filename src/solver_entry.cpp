@@ -171,6 +171,23 @@ void reportFault(JNIEnv* env, jdoubleArray info, const ModelFault& fault) {
     env->SetDoubleArrayRegion(info, 0, kInfo, values);
 }
 
+// The starting basis, m + n statuses checked to be GLPK's codes (its setters
+// would stop the process on any other). False with a Java exception thrown.
+bool copyWarmStart(JNIEnv* env, jintArray basis, std::size_t count, std::vector<int>& statuses) {
+    if (basis == nullptr) {
+        throwJava(env, "java/lang/NullPointerException", "kestrovan: a warm start without a basis array");
+        return false;
+    }
+    statuses.resize(count);
+    if (count > 0) env->GetIntArrayRegion(basis, 0, static_cast<jsize>(count), statuses.data());
+    if (!validStatuses(statuses.data(), count)) {
+        throwJava(env, "java/lang/IllegalArgumentException",
+                  "kestrovan: the starting basis holds a status that is not one of the BASIS_ codes");
+        return false;
+    }
+    return true;
+}
+
 void setRegion(JNIEnv* env, jdoubleArray array, const std::vector<double>& values) {
     if (array != nullptr && !values.empty())
         env->SetDoubleArrayRegion(array, 0, static_cast<jsize>(values.size()), values.data());
@@ -220,13 +237,7 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     options.ranging = ranging != nullptr;
     std::vector<int> warmStart;
     if (setting[org_kestrovan_Solver_SETTING_WARM_START] != 0) {
-        if (basis == nullptr)
-            return throwJava(env, "java/lang/NullPointerException", "kestrovan: a warm start without a basis array");
-        warmStart.resize(m + n);
-        if (m + n > 0) env->GetIntArrayRegion(basis, 0, static_cast<jsize>(m + n), warmStart.data());
-        if (!validStatuses(warmStart.data(), warmStart.size()))
-            return throwJava(env, "java/lang/IllegalArgumentException",
-                             "kestrovan: the starting basis holds a status that is not one of the BASIS_ codes");
+        if (!copyWarmStart(env, basis, m + n, warmStart)) return;
         options.warmStart = warmStart.data();
     }
 
