@@ -40,7 +40,7 @@ final class MipStarts {
                 if (Math.abs(value - whole) > TOLERANCE)
                     throw new IllegalArgumentException("MIP start: integer " + name("column", columnNames, j)
                             + " has value " + value + ", which is not a whole number");
-                x[j] = whole;
+                x[j] = whole + 0.0;  // -0.0 (from a value just below 0) as 0
             }
             checkRange("column", columnNames, j, "value", x[j], lower[j], upper[j]);
         }
