@@ -113,13 +113,13 @@ class MipSearchTest {
         assertEquals(first.objective(), log.stream().filter(line -> line.startsWith(HEURISTIC)).findFirst()
                 .map(line -> Double.parseDouble(line.substring(HEURISTIC.length()))).orElseThrow(), 1e-9);
         // The start was better than nothing, not the optimum: the search went on from it.
-        assertTrue(seen.size() >= 2, seen::toString);
+        assertTrue(seen.size() >= 2, () -> objectives(seen).toString());
         assertEquals(s.objective(), seen.get(seen.size() - 1).objective());
 
         // Without the start, GLPK's own first incumbent is another point.
         List<Incumbent> own = new ArrayList<>();
         Solver.solve(m, new Options().presolve(presolve).onIncumbent(own::add));
-        assertTrue(own.get(0).objective() != first.objective(), own::toString);
+        assertTrue(own.get(0).objective() != first.objective(), () -> objectives(own).toString());
     }
 
     static Stream<Arguments> senses() {
@@ -204,6 +204,7 @@ class MipSearchTest {
     /** A model, maximised where asked by negating its costs (the same search, the other way round). */
     static Model searched(String name, boolean maximize) {
         if (name.equals("multi-knapsack")) return multiKnapsack();
+        if (name.equals("rounded-at-the-root")) return roundedAtTheRoot();
         Model m = sample(name);
         if (maximize) {
             m.setMaximize(true);
@@ -231,12 +232,28 @@ class MipSearchTest {
         return m;
     }
 
+    // Found among random models: GLPK's rounding heuristic finds the optimum at the root, which
+    // prunes the root, so no callback follows the find (the search ends with it).
+    static Model roundedAtTheRoot() {
+        double[] cost = {9, 4, -10, -6, -10, -4, -10, 7, -10};
+        double[] upper = {5, 4, 5, 4, 3, 3, 5, 4, 1};
+        Model m = new Model();
+        m.setMaximize(true);
+        for (int j = 0; j < cost.length; j++) m.setInteger(m.addColumn(0, upper[j], cost[j]), true);
+        m.addRows(new double[] {-INF, -3.5, -INF, -4}, new double[] {8, INF, 6.5, INF});
+        m.setMatrix(new int[] {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3},
+                new int[] {8, 7, 4, 2, 7, 6, 2, 0, 8, 6, 5, 4, 2, 0, 8, 7, 5, 4, 1, 0},
+                new double[] {11, 7, 8, 7, 1, 1, -4, 5, 5, 5, -1, -2, -4, 6, 3, 7, 2, 3, 3, 2});
+        return m;
+    }
+
     static Stream<Arguments> searches() {
         return Stream.of(
                 Arguments.of("p0033", false, true), Arguments.of("p0033", false, false),
                 Arguments.of("p0033", true, true), Arguments.of("lseu", false, true),
                 Arguments.of("lseu", false, false), Arguments.of("p0201", false, false),
-                Arguments.of("multi-knapsack", true, true));
+                Arguments.of("multi-knapsack", true, true), Arguments.of("rounded-at-the-root", true, false),
+                Arguments.of("rounded-at-the-root", true, true));
     }
 
     /**
@@ -261,7 +278,7 @@ class MipSearchTest {
             else if (line.startsWith("+") && line.contains(">>>>>"))
                 logged.add(Double.parseDouble(line.substring(line.indexOf(">>>>>") + 5).trim().split(" +")[0]));
         }
-        assertEquals(logged.size(), seen.size(), () -> logged + " " + seen);
+        assertEquals(logged.size(), seen.size(), () -> "logged " + logged + ", told " + objectives(seen));
         for (int k = 0; k < seen.size(); k++) {
             Incumbent found = seen.get(k);
             assertEquals(logged.get(k), found.objective(), 1e-8 * Math.abs(found.objective()));
@@ -272,7 +289,7 @@ class MipSearchTest {
                     found::toString);
             if (k > 0) {
                 double before = seen.get(k - 1).objective();
-                assertTrue(maximize ? found.objective() > before : found.objective() < before, seen::toString);
+                assertTrue(maximize ? found.objective() > before : found.objective() < before, () -> objectives(seen).toString());
             }
         }
         Incumbent last = seen.get(seen.size() - 1);
@@ -281,6 +298,10 @@ class MipSearchTest {
         // The copy is the caller's own.
         last.x()[0] = 1e9;
         assertArrayEquals(s.x(), last.x());
+    }
+
+    static List<Double> objectives(List<Incumbent> incumbents) {
+        return incumbents.stream().map(Incumbent::objective).toList();
     }
 
     static final class Stop extends RuntimeException {
