@@ -22,8 +22,9 @@ import org.junit.jupiter.params.provider.MethodSource;
 /**
  * With options equal to glpsol's defaults, GLPK takes the same path as glpsol (Debian's
  * glpk-utils) on the same file: the same simplex iterations and branch-and-bound nodes, seen in
- * the last progress line of both logs, whose node count is also {@link Solution#nodes()}. The models: Debian's CoinUtils samples and models that
- * glpsol writes in MPS from GLPK's MathProg examples.
+ * the last progress line of both logs, whose node count is also {@link Solution#nodes()}. The
+ * models: Debian's CoinUtils samples and models that glpsol writes in MPS from GLPK's MathProg
+ * examples.
  */
 class GlpsolAgreementTest {
     static final Path SAMPLES = Path.of("/usr/share/coin/Data/Sample");
