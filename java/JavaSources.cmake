@@ -26,6 +26,7 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsWriter.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsScanner.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NameTable.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NameIndex.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Method.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MipStarts.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Options.java
