@@ -342,17 +342,11 @@ public final class Model {
      */
     public void setColumnName(int column, String name) {
         checkColumn(column);
-        String old = colNames == null ? null : colNames[column];
-        if (Objects.equals(old, name)) return;
-        if (colNames == null) colNames = new String[colLower.length];
-        NameIndex index = columnNameIndex();
-        if (name != null) {
-            int holder = index.get(colNames, name);
-            if (holder >= 0) throw NameIndex.taken("column", name, holder, column);
+        if (colNames == null) {
+            if (name == null) return;
+            colNames = new String[colLower.length];
         }
-        if (old != null) index.remove(colNames, column);
-        colNames[column] = name;
-        if (name != null) index.add(colNames, column);
+        columnNameIndex().rename(colNames, column, name, "column");
     }
 
     /** {@return the number of columns} */
@@ -496,17 +490,11 @@ public final class Model {
      */
     public void setRowName(int row, String name) {
         checkRow(row);
-        String old = rowNames == null ? null : rowNames[row];
-        if (Objects.equals(old, name)) return;
-        if (rowNames == null) rowNames = new String[rowLower.length];
-        NameIndex index = rowNameIndex();
-        if (name != null) {
-            int holder = index.get(rowNames, name);
-            if (holder >= 0) throw NameIndex.taken("row", name, holder, row);
+        if (rowNames == null) {
+            if (name == null) return;
+            rowNames = new String[rowLower.length];
         }
-        if (old != null) index.remove(rowNames, row);
-        rowNames[row] = name;
-        if (name != null) index.add(rowNames, row);
+        rowNameIndex().rename(rowNames, row, name, "row");
     }
 
     /** {@return the number of rows} */

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 package org.kestrovan;
 
+import java.util.Objects;
+
 /**
  * Where each name is among a model's columns (or rows): an open-addressing table of indices
  * (linear probing, removal by shifting back, so no marks pile up), the names themselves left in
@@ -37,6 +39,23 @@ final class NameIndex {
     static IllegalArgumentException taken(String what, String name, int holder, int index) {
         return new IllegalArgumentException("the " + what + " name '" + name + "' is " + what + " " + holder
                 + "'s; " + what + " " + index + " cannot have it too (names are unique among " + what + "s)");
+    }
+
+    /**
+     * Sets names[k] to name (null for none), keeping the table up to date.
+     *
+     * @throws IllegalArgumentException if another index has that name; nothing changes then
+     */
+    void rename(String[] names, int k, String name, String what) {
+        String old = names[k];
+        if (Objects.equals(old, name)) return;
+        if (name != null) {
+            int holder = get(names, name);
+            if (holder >= 0) throw taken(what, name, holder, k);
+        }
+        if (old != null) remove(names, k);
+        names[k] = name;
+        if (name != null) add(names, k);
     }
 
     private int home(String name) {
