@@ -30,7 +30,12 @@ uptime_start=$(uptime)
 results=$build/bench/solver-results.txt
 rm -f "$results"
 classpath=$build/bench/kestrovan_solver_bench.jar:$build/kestrovan.jar:/usr/share/java/glpk-java.jar
-kestrovan_java=(java -Dkestrovan.solver.library="$build/libkestrovan_solver.so" -cp "$classpath")
+# Both JVMs touch their whole initial heap at start (-XX:+AlwaysPreTouch), as the heap of a program
+# that has run a while has been touched: without it a young JVM hands out heap pages for the first
+# time all through a short benchmark, and the side that makes more Java objects pays a page fault
+# for each (docs/solver-performance.md gives the figures).
+jvm=(java -XX:+AlwaysPreTouch)
+kestrovan_java=("${jvm[@]}" -Dkestrovan.solver.library="$build/libkestrovan_solver.so" -cp "$classpath")
 sizes=(10000 100000 1000000)
 models=(afiro brandy e226 finnis)
 # Enough warm-up runs for the JIT to compile the Java side at every size; all programs get the same.
@@ -50,7 +55,7 @@ for ((round = 1; round <= rounds; round++)); do
   for size in "${sizes[@]}"; do
     "$build/bench/solver_floor_bench" "$size" "${warmup[$size]}" "${reps[$size]}" "$results" >/dev/null
     "${kestrovan_java[@]}" SolverBench generated "$size" "${warmup[$size]}" "${reps[$size]}" "$results" >/dev/null
-    java -cp "$classpath" GlpkJavaSolverBench "$size" "${warmup[$size]}" "${reps[$size]}" "$results" >/dev/null
+    "${jvm[@]}" -cp "$classpath" GlpkJavaSolverBench "$size" "${warmup[$size]}" "${reps[$size]}" "$results" >/dev/null
   done
   for model in "${models[@]}"; do
     file=$samples/$model.mps
@@ -152,14 +157,16 @@ EOF
   processors cost more than the solve itself when the machine is busy. kestrovan sets the
   thresholds once at its first solve (`docs/call.md`, "Threads") and takes no faults; the floor
   and GLPK for Java run with the C library's defaults, as their users do.
-- On the Java side, building the `Model` with its bulk methods checks and copies every value: about
-  0.2 ms at 10^4 entries and 3.5 to 4.5 ms at 10^5 once compiled. Every program gets the same
-  warm-up runs, so that the JIT has compiled the Java side.
-- kestrovan's fastest runs at 10^5 are at the floor's level (about 22 to 26 ms) but its runs
-  spread far more than the other two: each solve builds a new model of a few megabytes and gets new
-  solution arrays, so the JVM's collector works beside it on a machine of two shared cores (the
-  median of a 60-solve run fell from 55 ms under G1 to 27 to 38 ms under the parallel collector);
-  GLPK for Java makes almost no Java garbage.
+- Both JVMs run with `-XX:+AlwaysPreTouch`, so that each starts with its heap already touched, as
+  a program's heap is once it has run a while. Without it, a new JVM on this machine (an initial
+  heap of 384 MB, a sixty-fourth of 24 GB) hands out young-generation pages never used before all
+  through a benchmark of a few dozen solves, and each first use costs a page fault, paid by the
+  side that makes Java objects: a kestrovan solve makes its model and solution in Java (2.7 MB at
+  10^5 entries), GLPK for Java almost nothing. Measured at 10^5 entries on a quiet machine, 60
+  solves in one JVM with its defaults: building the model took 25.7 ms a solve while the
+  model's checks still made a message string per element (28 MB of garbage a solve), 6.2 ms
+  after that was cut, 2.3 to 2.8 ms with the heap touched beforehand.
+- Every program gets the same warm-up runs, so that the JIT has compiled the Java side.
 - Netlib: the iteration counts are equal to those of GLPK's calls made in one process on GLPK's own
   reading of the file (scale, advanced basis, primal simplex). `glpsol` itself takes 210, 237 and
   386 iterations on brandy, e226 and finnis, against 200, 250 and 441 for those same calls, so the

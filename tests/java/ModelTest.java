@@ -129,6 +129,15 @@ class ModelTest {
         refusals.put("addColumns: lower, upper and cost have lengths 1, 1 and 0; they must be equal",
                 () -> m.addColumns(new double[] {0}, new double[] {1}, new double[0]));
         refusals.put("lower bound is NaN", () -> m.addRow(Double.NaN, 1));
+        // The bulk calls name the element they refuse.
+        refusals.put("upper bound of new column 1 is NaN",
+                () -> m.addColumns(new double[] {0, 0}, new double[] {1, Double.NaN}, new double[] {1, 1}));
+        refusals.put("cost of new column 0 is NaN: it must be finite",
+                () -> m.addColumns(new double[] {0}, new double[] {1}, new double[] {Double.NaN}));
+        refusals.put("lower bound of new row 2 is NaN",
+                () -> m.addRows(new double[] {0, 0, Double.NaN}, new double[] {1, 1, 1}));
+        refusals.put("matrix value of entry 1 is -Infinity: it must be finite",
+                () -> m.setMatrix(new int[] {0, 1}, new int[] {0, 0}, new double[] {1, -INF}));
         refusals.put("cost is Infinity: it must be finite", () -> m.addColumn(0, 1, INF));
         refusals.put("matrix value is NaN: it must be finite", () -> m.set(0, 0, Double.NaN));
         refusals.put("objective constant is -Infinity: it must be finite", () -> m.setObjectiveConstant(-INF));

@@ -278,9 +278,9 @@ public final class Model {
             throw new IllegalArgumentException("addColumns: lower, upper and cost have lengths " + n + ", "
                     + upper.length + " and " + cost.length + "; they must be equal");
         for (int k = 0; k < n; k++) {
-            checkBound("lower bound of new column " + k, lower[k]);
-            checkBound("upper bound of new column " + k, upper[k]);
-            checkFinite("cost of new column " + k, cost[k]);
+            checkBound("lower bound of new column ", k, lower[k]);
+            checkBound("upper bound of new column ", k, upper[k]);
+            checkFinite("cost of new column ", k, cost[k]);
         }
         growColumns(ncols + n);
         int first = ncols;
@@ -453,8 +453,8 @@ public final class Model {
             throw new IllegalArgumentException("addRows: lower and upper have lengths " + n + " and " + upper.length
                     + "; they must be equal");
         for (int k = 0; k < n; k++) {
-            checkBound("lower bound of new row " + k, lower[k]);
-            checkBound("upper bound of new row " + k, upper[k]);
+            checkBound("lower bound of new row ", k, lower[k]);
+            checkBound("upper bound of new row ", k, upper[k]);
         }
         growRows(nrows + n);
         int first = nrows;
@@ -618,7 +618,7 @@ public final class Model {
             if (columns[k] < 0 || columns[k] >= ncols)
                 throw new IndexOutOfBoundsException("setMatrix: entry " + k + " has column " + columns[k]
                         + ", outside 0.." + (ncols - 1));
-            checkFinite("matrix value of entry " + k, values[k]);
+            checkFinite("matrix value of entry ", k, values[k]);
         }
         checkNoRepeats(rows, columns, n);
         replaceEntries(rows.clone(), columns.clone(), values.clone(), n);
@@ -660,7 +660,7 @@ public final class Model {
                 if (i < 0 || i >= nrows)
                     throw new IndexOutOfBoundsException("setMatrixByColumns: entry " + k + " has row " + i
                             + ", outside 0.." + (nrows - 1));
-                checkFinite("matrix value of entry " + k, values[k]);
+                checkFinite("matrix value of entry ", k, values[k]);
                 if (seen[i] == j + 1)
                     throw new IllegalArgumentException("setMatrixByColumns: " + describe(i, j) + " is given twice");
                 seen[i] = j + 1;
@@ -971,6 +971,16 @@ public final class Model {
 
     private static void checkBound(String what, double value) {
         if (Double.isNaN(value)) throw new IllegalArgumentException(what + " is NaN");
+    }
+
+    // The checks of bulk calls name the element by its number; the message is made only when it
+    // is needed (made for every element, it cost more than the copying).
+    private static void checkBound(String what, int element, double value) {
+        if (Double.isNaN(value)) checkBound(what + element, value);
+    }
+
+    private static void checkFinite(String what, int element, double value) {
+        if (!Double.isFinite(value)) checkFinite(what + element, value);
     }
 
     private static void checkFinite(String what, double value) {
