@@ -30,10 +30,18 @@ public final class Solution {
     private final double seconds;
     private final String[] columnNames;
     private final String[] rowNames;
+    private final long nodes;
 
     Solution(Status status, double objective, double[] x, double[] rowActivity, double[] rowDual,
             double[] reducedCost, boolean mip, double bestBound, double gap, int iterations, double seconds,
             String[] columnNames, String[] rowNames) {
+        this(status, objective, x, rowActivity, rowDual, reducedCost, mip, bestBound, gap, iterations, seconds,
+                columnNames, rowNames, 0);
+    }
+
+    Solution(Status status, double objective, double[] x, double[] rowActivity, double[] rowDual,
+            double[] reducedCost, boolean mip, double bestBound, double gap, int iterations, double seconds,
+            String[] columnNames, String[] rowNames, long nodes) {
         this.status = status;
         this.objective = objective;
         this.x = x;
@@ -47,6 +55,7 @@ public final class Solution {
         this.seconds = seconds;
         this.columnNames = columnNames;
         this.rowNames = rowNames;
+        this.nodes = nodes;
     }
 
     /** {@return what the solve found} */
@@ -196,6 +205,17 @@ public final class Solution {
     /** {@return simplex iterations, relaxations included (0 for the interior-point method)} */
     public int iterations() {
         return iterations;
+    }
+
+    /**
+     * {@return for a model solved with integer columns: the nodes (subproblems) branch and bound
+     * made, the root included, as GLPK counts them (glpsol's last progress line ends with it once
+     * the search is done); where a limit or the incumbent consumer stopped the search, the nodes
+     * made until then. 0 for an LP, and where the search never started (GLPK's presolver or the
+     * relaxation decided first)}
+     */
+    public long nodes() {
+        return nodes;
     }
 
     /** {@return seconds spent in the native solve, building GLPK's problem included} */

@@ -72,13 +72,16 @@ public final class Solver {
      * @return the status, objective and values
      * @throws IllegalArgumentException if the model holds something GLPK cannot take (bounds no
      *                                  value can meet, an integer column with a fractional bound,
-     *                                  sizes beyond GLPK's limits); the message names the row or
-     *                                  column, by name where it has one
+     *                                  sizes beyond GLPK's limits), or the MIP start does not fit
+     *                                  it (see {@link Options#mipStart}); the message names the
+     *                                  row or column, by name where it has one
      * @throws SolverException          if GLPK stopped on a fatal error of its own
      * @throws OutOfMemoryError         if native memory for the model ran out
      * @throws IllegalStateException    if called from inside another solve on the same thread (from
-     *                                  its log consumer or another callback), whose GLPK
-     *                                  environment it would share
+     *                                  its log consumer, its incumbent consumer or another
+     *                                  callback), whose GLPK environment it would share
+     * @throws RuntimeException         or any other exception or error the log or incumbent
+     *                                  consumer threw, as it was thrown; the solve stopped there
      */
     public static Solution solve(Model model, Options options) {
         Objects.requireNonNull(model, "model");
@@ -96,6 +99,9 @@ public final class Solver {
         settings[SETTING_LOG] = logMode(options.log);
         settings[SETTING_SCALE] = options.scale ? 1 : 0;
         boolean mip = !options.relaxIntegers && model.integerCount() > 0;
+        double[] mipStart = mip && options.mipStart != null ? MipStarts.check(model, options.mipStart) : null;
+        IncumbentRelay incumbents = mip && options.incumbentConsumer != null
+                ? new IncumbentRelay(options.incumbentConsumer) : null;
         double[] x = new double[n], reducedCost = mip ? null : new double[n];
         double[] rowActivity = new double[m], rowDual = mip ? null : new double[m];
         double[] info = new double[INFO_LENGTH];
@@ -104,12 +110,13 @@ public final class Solver {
                 model.entryRowStorage(), model.entryColumnStorage(), model.entryValueStorage(), model.entryCount(),
                 settings,
                 options.log == Options.Log.CONSUMER ? options.logConsumer : null, x, reducedCost, rowActivity,
-                rowDual, info, null, null, null, null);
+                rowDual, info, null, null, mipStart, incumbents);
         if (info[INFO_FAULT] != FAULT_NONE) throw new IllegalArgumentException(describeFault(model, info));
         return new Solution(Status.values()[(int) info[INFO_STATUS]], info[INFO_OBJECTIVE], x, rowActivity, rowDual,
                 reducedCost, info[INFO_MIP] != 0, info[INFO_BEST_BOUND], info[INFO_GAP], (int) info[INFO_ITERATIONS],
                 info[INFO_SECONDS],
-                model.columnNames(), model.rowNames());
+                model.columnNames(), model.rowNames(),
+                (long) info[INFO_NODES]);
     }
 
     // The protocol of solveNative, defined here alone: javac -h writes these constants into the
