@@ -14,6 +14,8 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_BINARY_DIR}/generated/org/kestrovan/internal/Layout.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Basis.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/GlpkFormats.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Incumbent.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/IncumbentRelay.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Model.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelFileException.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelBuilder.java
@@ -25,7 +27,9 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsWriter.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsScanner.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NameTable.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NameIndex.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Method.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MipStarts.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Options.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Range.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Ranging.java

@@ -2,6 +2,7 @@
 #include "mip_search.h"
 
 #include <cfloat>
+#include <cstddef>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -24,13 +25,27 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // own gap check is left off and done here instead, with the one walk GLPK
 // itself would make, and the time limit is checked here first (GLPK's own,
 // a little later, only bounds a node's LP).
+//
+// It also keeps the size of the tree (the nodes made so far), hands GLPK the
+// caller's MIP start at the first GLP_IHEUR, and tells the caller of each new
+// incumbent. GLPK keeps every incumbent in the problem handed to glp_intopt,
+// in the model's columns, even when its presolver made the problem searched
+// (it turns each one back as it is found), so incumbents are read there.
 struct MipProgress {
     const SolverOptions* options;
+    glp_prob* model = nullptr;  // the problem handed to glp_intopt
+    std::size_t ncols = 0;
+    double* point = nullptr;    // MipWorkspace::point
     double mipGap = 0;
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     double bound = kNaN;
     double gap = kNaN;
-    enum Stop { None, Gap, Time, Interrupt } stop = None;
+    enum Stop { None, Gap, Time, Interrupt, Caller } stop = None;
+    double nodes = 0;
+    bool startPending = false;
+    bool startKept = false;
+    bool told = false;  // an incumbent was told, with this objective:
+    double toldObjective = 0;
     std::chrono::steady_clock::time_point nextCheck{};
     std::chrono::steady_clock::time_point lastNode{};
 };
@@ -56,10 +71,48 @@ void stopSearch(glp_tree* tree, MipProgress& progress, MipProgress::Stop why) {
     glp_ios_terminate(tree);
 }
 
+// Whether the incumbent GLPK holds is one the caller has not been told of.
+// At GLP_IBINGO it is always new. GLPK's own heuristics and the MIP start go
+// through glp_ios_heur_sol, which takes a point only if its objective is
+// strictly better and calls no GLP_IBINGO: a moved objective tells those.
+bool untoldIncumbent(const MipProgress& progress, bool bingo) {
+    if (progress.options->mip.incumbent == nullptr || progress.stop == MipProgress::Caller) return false;
+    const int status = glp_mip_status(progress.model);
+    if (status != GLP_FEAS && status != GLP_OPT) return false;
+    return bingo || !progress.told || glp_mip_obj_val(progress.model) != progress.toldObjective;
+}
+
+// Tells the caller of GLPK's incumbent; false where the caller asked to stop.
+bool tellIncumbent(MipProgress& progress, double bound) {
+    const double objective = glp_mip_obj_val(progress.model);
+    for (std::size_t j = 1; j <= progress.ncols; ++j)
+        progress.point[j] = glp_mip_col_val(progress.model, static_cast<int>(j));
+    progress.told = true;
+    progress.toldObjective = objective;
+    const MipExtras& mip = progress.options->mip;
+    if (mip.incumbent(mip.incumbentContext, objective, progress.point + 1, bound)) return true;
+    progress.stop = MipProgress::Caller;
+    return false;
+}
+
 extern "C" void mipCallback(glp_tree* tree, void* info) {
     auto& progress = *static_cast<MipProgress*>(info);
+    const int reason = glp_ios_reason(tree);
+    int made = 0;
+    glp_ios_tree_size(tree, nullptr, nullptr, &made);
+    progress.nodes = made;
+    if (reason == GLP_IHEUR && progress.startPending) {
+        progress.startPending = false;
+        const double* start = progress.options->mip.start;
+        for (std::size_t j = 1; j <= progress.ncols; ++j) progress.point[j] = start[j - 1];
+        progress.startKept = glp_ios_heur_sol(tree, progress.point) == 0;
+    }
+    if (untoldIncumbent(progress, reason == GLP_IBINGO)) {
+        readBound(tree, progress);
+        if (!tellIncumbent(progress, progress.bound)) return glp_ios_terminate(tree);
+    }
     const auto now = std::chrono::steady_clock::now();
-    if (glp_ios_reason(tree) == GLP_IPREPRO) {
+    if (reason == GLP_IPREPRO) {
         if (now >= progress.deadline) return stopSearch(tree, progress, MipProgress::Time);
         if (progress.mipGap > 0) {
             readBound(tree, progress);
@@ -95,9 +148,17 @@ int timeLimitMs(double seconds, std::chrono::steady_clock::time_point start) {
     return left >= INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
+MipWorkspace::MipWorkspace(const SolverModel& m, const SolverOptions& o) {
+    if (o.mip.start != nullptr || o.mip.incumbent != nullptr) point.assign(m.ncols + 1, 0.0);
+}
+
 void branchAndBound(glp_prob* lp, const SolverModel& m, const SolverOptions& o, bool presolve,
-                    std::chrono::steady_clock::time_point start, SolverResult& r) {
+                    std::chrono::steady_clock::time_point start, MipWorkspace& work, SolverResult& r) {
     MipProgress progress{&o};
+    progress.model = lp;
+    progress.ncols = m.ncols;
+    progress.point = work.point.data();
+    progress.startPending = o.mip.start != nullptr && !presolve && !work.point.empty();
     progress.mipGap = o.mipGap;
     const auto now = std::chrono::steady_clock::now();
     progress.nextCheck = progress.lastNode = now;
@@ -117,6 +178,8 @@ void branchAndBound(glp_prob* lp, const SolverModel& m, const SolverOptions& o, 
     parm.cb_info = &progress;
     int mipRet = glp_intopt(lp, &parm);
     r.iterations = glp_get_it_cnt(lp);
+    r.nodes = progress.nodes;
+    r.mipStartKept = progress.startKept;
     if (mipRet == GLP_ESTOP && progress.stop == MipProgress::Gap) mipRet = GLP_EMIPGAP;
     if (mipRet == GLP_ESTOP && progress.stop == MipProgress::Time) mipRet = GLP_ETMLIM;
     // The presolver's verdict on the relaxation, where it found one.
@@ -151,6 +214,10 @@ void branchAndBound(glp_prob* lp, const SolverModel& m, const SolverOptions& o, 
         r.bestBound = progress.bound;
         r.gap = r.status == SolveStatus::Optimal || r.status == SolveStatus::Feasible ? progress.gap : kNaN;
     }
+    // An incumbent found after the last callback (by GLPK's rounding at the
+    // last node, say) is told now, with the bound the search ended on.
+    if ((r.status == SolveStatus::Optimal || r.status == SolveStatus::Feasible) && untoldIncumbent(progress, false))
+        tellIncumbent(progress, r.bestBound);
 }
 
 

@@ -37,6 +37,7 @@ struct SolveContext {
     SolverResult* result;
     std::chrono::steady_clock::time_point start;
     const MatrixLayout* matrix = nullptr;  // while the problem is built
+    MipWorkspace* mipWork = nullptr;
 };
 
 void buildStep(glp_prob*& problem, const void* context) {
@@ -202,6 +203,9 @@ void solveStep(glp_prob*& problem, const void* context) {
                    smallest, largest);
         plan = {false, false, true};
     }
+    // GLPK takes a MIP start in the columns of the problem it searches: the
+    // model's own, so without the presolver, which makes a problem of its own.
+    if (r.mip && o.mip.start != nullptr) plan.presolve = false;
 
     // With the presolver on, GLPK's branch and bound presolves and solves the
     // relaxation itself (as glpsol does by default); otherwise the simplex
@@ -230,7 +234,7 @@ void solveStep(glp_prob*& problem, const void* context) {
             return;
         }
     }
-    branchAndBound(lp, m, o, plan.presolve, c.start, r);
+    branchAndBound(lp, m, o, plan.presolve, c.start, *c.mipWork, r);
 }
 
 bool fractional(double bound) { return std::isfinite(bound) && bound != std::floor(bound); }
@@ -314,7 +318,9 @@ SolverResult solveModel(const SolverModel& model, const SolverOptions& options, 
     result.bestBound = kNaN;
     result.gap = kNaN;
 
-    const SolveContext context{&model, &options, &result, start};
+    MipWorkspace mipWork(model, options);
+    SolveContext context{&model, &options, &result, start};
+    context.mipWork = &mipWork;
     // glp_adv_basis reports whatever the method's settings say: with the log
     // off, its lines go nowhere rather than to the caller's sink.
     NullSink quiet;

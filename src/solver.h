@@ -67,6 +67,22 @@ ModelFault checkModel(const SolverModel& model, bool integersKept);
 
 enum class SolveMethod { Simplex = 0, DualSimplex = 1, Interior = 2 };
 
+// What a caller may add to branch and bound (used only where the model is
+// solved with integer columns).
+struct MipExtras {
+    // A point handed to branch and bound as its first incumbent (0-based, one
+    // value per column, integer columns integral), or null. The caller has
+    // checked it against the model; GLPK does not. The search then runs without
+    // GLPK's presolver, whose problem has other columns.
+    const double* start = nullptr;
+    // Told of each new integer point as branch and bound finds it: the
+    // objective (constant included), the point (0-based, the model's columns)
+    // and the best bound at that moment (NaN where GLPK has none). Returning
+    // false stops the search. Must not throw.
+    bool (*incumbent)(void* context, double objective, const double* x, double bestBound) noexcept = nullptr;
+    void* incumbentContext = nullptr;
+};
+
 struct SolverOptions {
     SolveMethod method = SolveMethod::Simplex;
     bool presolve = true;
@@ -85,6 +101,7 @@ struct SolverOptions {
     // is left out with it: its problem has rows and columns of its own.
     const int* warmStart = nullptr;
     bool ranging = false;  // the sensitivity ranging of an optimal LP
+    MipExtras mip;
 };
 
 // The statuses, in the order of the Java enum Status.
@@ -96,7 +113,8 @@ struct SolverResult {
     double bestBound = 0.0;  // NaN where none
     double gap = 0.0;        // NaN where none
     int iterations = 0;
-    double nodes = 0;  // branch and bound's subproblems; 0 for an LP
+    double nodes = 0;  // branch and bound's subproblems (GLPK's tree size, all made); 0 for an LP
+    bool mipStartKept = false;  // GLPK took the MIP start as an incumbent
     bool mip = false;
     double seconds = 0.0;
     std::vector<double> x, reducedCost, rowActivity, rowDual;  // 0-based; duals empty for a MIP

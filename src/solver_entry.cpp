@@ -13,8 +13,10 @@
 // starting basis where SETTING_WARM_START is set, and filled with the final
 // basis of an LP solved by the simplex method; null for neither. ranging:
 // filled with the sensitivity ranges of an optimal LP; null unless asked.
-// mipStart: a point handed to branch and bound as its first incumbent, or
-// null. incumbents: the object told of each new integer point, or null.
+// mipStart: a point handed to branch and bound as its first incumbent, one
+// value per column, checked against the model by the Java side; or null.
+// incumbents: the object told of each new integer point through its method
+// void deliver(double objective, double[] x, double bestBound), or null.
 //
 // The ranging array holds RANGING_STRIDE values per row, then per column
 // (Solver.java's RANGING_ constants). info says whether the basis and the
@@ -30,6 +32,7 @@
 #include <jni.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -162,6 +165,60 @@ bool prepareInterruptCheck(JNIEnv* env, InterruptCheck& check) {
     return check.thread != nullptr && !env->ExceptionCheck();
 }
 
+// Hands each new integer point of branch and bound to the Java relay
+// (org.kestrovan.IncumbentRelay.deliver(double objective, double[] x, double
+// bestBound)), on the calling thread. Once the relay throws, the exception
+// stays pending and the search is stopped.
+struct IncumbentUpcall {
+    JNIEnv* env = nullptr;
+    jobject relay = nullptr;
+    jmethodID deliver = nullptr;
+    jsize ncols = 0;
+
+    static bool tell(void* self, double objective, const double* x, double bestBound) noexcept {
+        auto* upcall = static_cast<IncumbentUpcall*>(self);
+        JNIEnv* env = upcall->env;
+        if (env->ExceptionCheck()) return false;
+        jdoubleArray values = env->NewDoubleArray(upcall->ncols);
+        if (values == nullptr) return false;  // OutOfMemoryError pending
+        env->SetDoubleArrayRegion(values, 0, upcall->ncols, x);
+        env->CallVoidMethod(upcall->relay, upcall->deliver, objective, values, bestBound);
+        env->DeleteLocalRef(values);
+        return !env->ExceptionCheck();
+    }
+};
+
+// Looks up the relay's method; false with an exception pending where it has none.
+bool prepareIncumbentUpcall(JNIEnv* env, jobject relay, jsize ncols, IncumbentUpcall& upcall) {
+    jclass cls = env->GetObjectClass(relay);
+    upcall.deliver = env->GetMethodID(cls, "deliver", "(D[DD)V");
+    env->DeleteLocalRef(cls);
+    if (upcall.deliver == nullptr) return false;
+    upcall.env = env;
+    upcall.relay = relay;
+    upcall.ncols = ncols;
+    return true;
+}
+
+// Copies the MIP start, one value per column; false with an exception pending
+// where it is shorter than the column count or holds a value that is not finite
+// (the Java side checks the point against the model before it comes here).
+bool copyMipStart(JNIEnv* env, jdoubleArray mipStart, std::size_t ncols, std::vector<double>& start) {
+    if (lengthOf(env, mipStart) < ncols) {
+        throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: the MIP start is shorter than the column count");
+        return false;
+    }
+    start.resize(ncols);
+    env->GetDoubleArrayRegion(mipStart, 0, static_cast<jsize>(ncols), start.data());
+    if (env->ExceptionCheck()) return false;
+    for (const double value : start)
+        if (!std::isfinite(value)) {
+            throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: the MIP start holds a value that is not finite");
+            return false;
+        }
+    return true;
+}
+
 void reportFault(JNIEnv* env, jdoubleArray info, const ModelFault& fault) {
     double values[kInfo] = {};
     values[org_kestrovan_Solver_INFO_FAULT] = fault.kind;
@@ -197,8 +254,7 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
            jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper, jint nrows, jintArray entryRow,
            jintArray entryCol, jdoubleArray entryVal, jint nnz, jdoubleArray settings, jobject log, jdoubleArray x,
            jdoubleArray reducedCost, jdoubleArray rowActivity, jdoubleArray rowDual, jdoubleArray info,
-           jintArray basis, jdoubleArray ranging,
-           [[maybe_unused]] jdoubleArray mipStart, [[maybe_unused]] jobject incumbents) {
+           jintArray basis, jdoubleArray ranging, jdoubleArray mipStart, jobject incumbents) {
     // A solve started from the log consumer of a solve on this thread (or from
     // another callback of it) would share GLPK's environment with it.
     if (glpkInUse())
@@ -255,6 +311,18 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     }
     if (env->ExceptionCheck()) return;
 
+    std::vector<double> start;
+    if (mipStart != nullptr) {
+        if (!copyMipStart(env, mipStart, n, start)) return;
+        options.mip.start = start.data();
+    }
+    IncumbentUpcall upcall;
+    if (incumbents != nullptr) {
+        if (!prepareIncumbentUpcall(env, incumbents, ncols, upcall)) return;
+        options.mip.incumbent = &IncumbentUpcall::tell;
+        options.mip.incumbentContext = &upcall;
+    }
+
     NullSink quiet;
     StdoutSink standardOutput;
     std::optional<ConsumerSink> consumer;
@@ -264,7 +332,7 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     if (env->ExceptionCheck()) return;
 
     const SolverResult result = solveModel(model, options, *sink);
-    if (env->ExceptionCheck()) return;  // the log consumer threw: the JVM throws it now
+    if (env->ExceptionCheck()) return;  // the log or incumbent consumer threw: the JVM throws it now
     if (result.glpkFailed) return throwJava(env, "org/kestrovan/SolverException", result.glpkError.c_str());
 
     setRegion(env, x, result.x);

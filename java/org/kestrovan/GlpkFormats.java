@@ -103,7 +103,12 @@ final class GlpkFormats {
         built.setMaximize(objective[0] != 0);
         built.setObjectiveConstant(objective[1]);
         if (format == LP && objective[1] == 0) built.setObjectiveConstant(writtenConstant(file));
-        return built.build(List.of());
+        try {
+            return built.build(List.of());
+        } catch (IllegalArgumentException e) {
+            // GLPK keeps names as given: a MathProg name cut to GLPK's 255 bytes may meet another.
+            throw new ModelFileException(file.toString(), 0, e.getMessage());
+        }
     }
 
     /** Writes a file: the content goes to the path given. */

@@ -4,10 +4,7 @@ package org.kestrovan;
 import java.io.IOException;
 import java.nio.file.Path;
 import java.util.Arrays;
-import java.util.Collections;
-import java.util.HashMap;
 import java.util.List;
-import java.util.Map;
 import java.util.Objects;
 import java.util.function.Consumer;
 
@@ -57,8 +54,9 @@ public final class Model {
 
     /** Where each (row, column) is in the entry arrays; null until set or get first needs it. */
     private PositionIndex positions;
-    private Map<String, Integer> columnsByName;
-    private Map<String, Integer> rowsByName;
+    /** Where each name is among the columns (rows); null until a name is set or looked up. */
+    private NameIndex columnsByName;
+    private NameIndex rowsByName;
     /** What a reader did that the file did not say outright (see {@link #notes}). */
     private List<String> notes = List.of();
 
@@ -86,6 +84,9 @@ public final class Model {
         objectiveConstant = built.objectiveConstant;
         name = built.name;
         notes = built.notes;
+        // A reader's names are checked here, where they come in.
+        if (colNames != null) columnsByName = NameIndex.of(colNames, ncols, "column");
+        if (rowNames != null) rowsByName = NameIndex.of(rowNames, nrows, "row");
     }
 
     /**
@@ -329,10 +330,15 @@ public final class Model {
     }
 
     /**
-     * Names a column; null removes the name. Names are used in messages and output only.
+     * Names a column; null removes the name, which another column may then take. Names are unique
+     * among the columns (a row may have the same name as a column), so that {@link #columnIndex}
+     * and the solution's named getters find one column and a written file tells them apart; any
+     * string but null is a name, the empty one included.
      *
      * @param column the column's 0-based index
      * @param name the name, or null for none
+     * @throws IllegalArgumentException if another column has that name (the message names it and
+     *                                  both columns)
      */
     public void setColumnName(int column, String name) {
         checkColumn(column);
@@ -340,8 +346,7 @@ public final class Model {
             if (name == null) return;
             colNames = new String[colLower.length];
         }
-        colNames[column] = name;
-        columnsByName = null;
+        columnNameIndex().rename(colNames, column, name, "column");
     }
 
     /** {@return the number of columns} */
@@ -407,13 +412,13 @@ public final class Model {
     }
 
     /**
-     * {@return the index of the first column with this name, or -1}
+     * {@return the index of the column with this name, or -1 (also for null)}
      *
      * @param name the name to look for
      */
     public int columnIndex(String name) {
-        if (columnsByName == null) columnsByName = nameIndex(colNames, ncols);
-        return columnsByName.getOrDefault(name, -1);
+        if (name == null || colNames == null) return -1;
+        return columnNameIndex().get(colNames, name);
     }
 
     // ---- rows ----
@@ -475,10 +480,13 @@ public final class Model {
     }
 
     /**
-     * Names a row; null removes the name.
+     * Names a row; null removes the name, which another row may then take. Names are unique among
+     * the rows (a column may have the same name as a row); any string but null is a name.
      *
      * @param row the row's 0-based index
      * @param name the name, or null for none
+     * @throws IllegalArgumentException if another row has that name (the message names it and both
+     *                                  rows)
      */
     public void setRowName(int row, String name) {
         checkRow(row);
@@ -486,8 +494,7 @@ public final class Model {
             if (name == null) return;
             rowNames = new String[rowLower.length];
         }
-        rowNames[row] = name;
-        rowsByName = null;
+        rowNameIndex().rename(rowNames, row, name, "row");
     }
 
     /** {@return the number of rows} */
@@ -526,13 +533,13 @@ public final class Model {
     }
 
     /**
-     * {@return the index of the first row with this name, or -1}
+     * {@return the index of the row with this name, or -1 (also for null)}
      *
      * @param name the name to look for
      */
     public int rowIndex(String name) {
-        if (rowsByName == null) rowsByName = nameIndex(rowNames, nrows);
-        return rowsByName.getOrDefault(name, -1);
+        if (name == null || rowNames == null) return -1;
+        return rowNameIndex().get(rowNames, name);
     }
 
     // ---- matrix ----
@@ -933,11 +940,16 @@ public final class Model {
                 + (colName == null ? "" : " (" + colName + ")");
     }
 
-    private static Map<String, Integer> nameIndex(String[] names, int count) {
-        if (names == null) return Collections.emptyMap();
-        Map<String, Integer> index = new HashMap<>();
-        for (int k = 0; k < count; k++) if (names[k] != null) index.putIfAbsent(names[k], k);
-        return index;
+    // The name indices, built the first time a name is set or looked up (every way a name comes in
+    // keeps them unique) and kept up to date from then on.
+    private NameIndex columnNameIndex() {
+        if (columnsByName == null) columnsByName = NameIndex.of(colNames, ncols, "column");
+        return columnsByName;
+    }
+
+    private NameIndex rowNameIndex() {
+        if (rowsByName == null) rowsByName = NameIndex.of(rowNames, nrows, "row");
+        return rowsByName;
     }
 
     private void checkColumn(int column) {

@@ -410,7 +410,12 @@ final class MpsReader {
         }
         for (int j = 0; j < model.columnCount(); j++)
             if (model.isInteger(j) && !bounds.anyGiven(j)) model.setColumnUpper(j, 1);
-        return model.build(notes.isEmpty() ? List.of() : Collections.unmodifiableList(new ArrayList<>(notes)));
+        try {
+            return model.build(notes.isEmpty() ? List.of() : Collections.unmodifiableList(new ArrayList<>(notes)));
+        } catch (IllegalArgumentException e) {
+            // Two names apart in bytes but not as text (bytes that are not UTF-8 read as U+FFFD).
+            throw new MpsFormatException(scan.source(), 0, e.getMessage());
+        }
     }
 
     // ---- names ----

@@ -31,6 +31,8 @@ public final class Options {
     boolean relaxIntegers = false;
     Log log = Log.NONE;
     Consumer<String> logConsumer;
+    double[] mipStart;
+    Consumer<Incumbent> incumbentConsumer;
     Basis warmStart;
     boolean ranging = false;
 
@@ -168,6 +170,61 @@ public final class Options {
         this.logConsumer = Objects.requireNonNull(consumer, "consumer");
         this.log = Log.CONSUMER;
         return this;
+    }
+
+    /**
+     * For models with integer columns: a point handed to branch and bound as its first incumbent
+     * (default none), one value per column in the model's column order; the array is copied. A
+     * good start lets the search prune from its first node on.
+     *
+     * <p>The point is checked against the model when the solve starts and refused with an
+     * {@link IllegalArgumentException} naming the column or row, its value and the bound: it must
+     * have one finite value per column, each integer column within 1e-6 of a whole number (the
+     * whole number is what GLPK gets), and every column's value and row's activity within its
+     * bounds, where a bound b may be missed by at most {@code 1e-6 * (1 + |b|)}.
+     *
+     * <p>GLPK takes a start in the columns of the problem it searches, so with a start the search
+     * runs on the model itself: GLPK's presolver is left out (as {@code presolve(false)} does),
+     * and the simplex method solves the relaxation first. GLPK takes the start at the first node
+     * whose relaxation is not integral, before its own heuristics; where the relaxation at the
+     * root is already integral, the search ends there and the start is not needed. GLPK keeps a
+     * start only if it is better than the incumbent it has (it has none at that point, as the
+     * search runs here); {@link #onIncumbent} shows whether it was kept: the start is then the
+     * first incumbent. Ignored where the model is solved without integer columns.
+     *
+     * @param x the value of each column, or null for no start
+     * @return these options
+     */
+    public Options mipStart(double[] x) {
+        this.mipStart = x == null ? null : x.clone();
+        return this;
+    }
+
+    /**
+     * For models with integer columns: the consumer told of each new integer point of branch and
+     * bound as the search finds it (default none), on the thread that called
+     * {@link Solver#solve}, while the solve runs. Each {@link Incumbent} is strictly better than
+     * the one before; the last is the solution's point and objective. Points found by GLPK's own
+     * heuristics are told too, at GLPK's next callback (or at the end of the search).
+     *
+     * <p>If the consumer throws, it is called no more, the search stops, GLPK's problem is freed
+     * and {@link Solver#solve} throws that exception as it was thrown. A solve started from inside
+     * the consumer on the same thread is refused with an {@link IllegalStateException}. The
+     * consumer changes nothing of the search: the presolver stays as {@link #presolve} says (GLPK
+     * turns each incumbent of its presolved problem back into the model's columns). Ignored where
+     * the model is solved without integer columns.
+     *
+     * @param consumer what takes each new integer point, or null for none
+     * @return these options
+     */
+    public Options onIncumbent(Consumer<Incumbent> consumer) {
+        this.incumbentConsumer = consumer;
+        return this;
+    }
+
+    /** @return a copy of the MIP start, or null for none */
+    public double[] mipStart() {
+        return mipStart == null ? null : mipStart.clone();
     }
 
     /**

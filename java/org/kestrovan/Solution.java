@@ -30,6 +30,7 @@ public final class Solution {
     private final double seconds;
     private final String[] columnNames;
     private final String[] rowNames;
+    private final long nodes;
     private final Basis basis;
     private final Ranging ranging;
 
@@ -37,12 +38,12 @@ public final class Solution {
             double[] reducedCost, boolean mip, double bestBound, double gap, int iterations, double seconds,
             String[] columnNames, String[] rowNames) {
         this(status, objective, x, rowActivity, rowDual, reducedCost, mip, bestBound, gap, iterations, seconds,
-                columnNames, rowNames, null, null);
+                columnNames, rowNames, 0, null, null);
     }
 
     Solution(Status status, double objective, double[] x, double[] rowActivity, double[] rowDual,
             double[] reducedCost, boolean mip, double bestBound, double gap, int iterations, double seconds,
-            String[] columnNames, String[] rowNames, Basis basis, Ranging ranging) {
+            String[] columnNames, String[] rowNames, long nodes, Basis basis, Ranging ranging) {
         this.basis = basis;
         this.ranging = ranging;
         this.status = status;
@@ -58,6 +59,7 @@ public final class Solution {
         this.seconds = seconds;
         this.columnNames = columnNames;
         this.rowNames = rowNames;
+        this.nodes = nodes;
     }
 
     /** {@return what the solve found} */
@@ -207,6 +209,17 @@ public final class Solution {
     /** {@return simplex iterations, relaxations included (0 for the interior-point method)} */
     public int iterations() {
         return iterations;
+    }
+
+    /**
+     * {@return for a model solved with integer columns: the nodes (subproblems) branch and bound
+     * made, the root included, as GLPK counts them (glpsol's last progress line ends with it once
+     * the search is done); where a limit or the incumbent consumer stopped the search, the nodes
+     * made until then. 0 for an LP, and where the search never started (GLPK's presolver or the
+     * relaxation decided first)}
+     */
+    public long nodes() {
+        return nodes;
     }
 
     /** {@return seconds spent in the native solve, building GLPK's problem included} */

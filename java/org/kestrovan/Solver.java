@@ -72,14 +72,18 @@ public final class Solver {
      * @return the status, objective and values
      * @throws IllegalArgumentException if the model holds something GLPK cannot take (bounds no
      *                                  value can meet, an integer column with a fractional bound,
-     *                                  sizes beyond GLPK's limits); the message names the row or
-     *                                  column, by name where it has one. Also if the warm-start
-     *                                  basis has another number of rows or columns than the model
+     *                                  sizes beyond GLPK's limits), or the MIP start does not fit
+     *                                  it (see {@link Options#mipStart}); the message names the
+     *                                  row or column, by name where it has one. Also if the
+     *                                  warm-start basis has another number of rows or columns
+     *                                  than the model
      * @throws SolverException          if GLPK stopped on a fatal error of its own
      * @throws OutOfMemoryError         if native memory for the model ran out
      * @throws IllegalStateException    if called from inside another solve on the same thread (from
-     *                                  its log consumer or another callback), whose GLPK
-     *                                  environment it would share
+     *                                  its log consumer, its incumbent consumer or another
+     *                                  callback), whose GLPK environment it would share
+     * @throws RuntimeException         or any other exception or error the log or incumbent
+     *                                  consumer threw, as it was thrown; the solve stopped there
      */
     public static Solution solve(Model model, Options options) {
         Objects.requireNonNull(model, "model");
@@ -97,6 +101,9 @@ public final class Solver {
         settings[SETTING_LOG] = logMode(options.log);
         settings[SETTING_SCALE] = options.scale ? 1 : 0;
         boolean mip = !options.relaxIntegers && model.integerCount() > 0;
+        double[] mipStart = mip && options.mipStart != null ? MipStarts.check(model, options.mipStart) : null;
+        IncumbentRelay incumbents = mip && options.incumbentConsumer != null
+                ? new IncumbentRelay(options.incumbentConsumer) : null;
         double[] x = new double[n], reducedCost = mip ? null : new double[n];
         double[] rowActivity = new double[m], rowDual = mip ? null : new double[m];
         double[] info = new double[INFO_LENGTH];
@@ -113,13 +120,14 @@ public final class Solver {
                 model.entryRowStorage(), model.entryColumnStorage(), model.entryValueStorage(), model.entryCount(),
                 settings,
                 options.log == Options.Log.CONSUMER ? options.logConsumer : null, x, reducedCost, rowActivity,
-                rowDual, info, basis, ranging, null, null);
+                rowDual, info, basis, ranging, mipStart, incumbents);
         if (info[INFO_FAULT] != FAULT_NONE) throw new IllegalArgumentException(describeFault(model, info));
         String[] columnNames = model.columnNames(), rowNames = model.rowNames();
         return new Solution(Status.values()[(int) info[INFO_STATUS]], info[INFO_OBJECTIVE], x, rowActivity, rowDual,
                 reducedCost, info[INFO_MIP] != 0, info[INFO_BEST_BOUND], info[INFO_GAP], (int) info[INFO_ITERATIONS],
                 info[INFO_SECONDS],
                 columnNames, rowNames,
+                (long) info[INFO_NODES],
                 info[INFO_BASIS] != 0 ? new Basis(basis, m) : null,
                 info[INFO_RANGING] != 0 ? new Ranging(ranging, m, n, columnNames, rowNames) : null);
     }

@@ -22,8 +22,9 @@ import org.junit.jupiter.params.provider.MethodSource;
 /**
  * With options equal to glpsol's defaults, GLPK takes the same path as glpsol (Debian's
  * glpk-utils) on the same file: the same simplex iterations and branch-and-bound nodes, seen in
- * the last progress line of both logs. The models: Debian's CoinUtils samples and models that
- * glpsol writes in MPS from GLPK's MathProg examples.
+ * the last progress line of both logs, whose node count is also {@link Solution#nodes()}. The
+ * models: Debian's CoinUtils samples and models that glpsol writes in MPS from GLPK's MathProg
+ * examples.
  */
 class GlpsolAgreementTest {
     static final Path SAMPLES = Path.of("/usr/share/coin/Data/Sample");
@@ -92,5 +93,8 @@ class GlpsolAgreementTest {
         String expected = lastProgress(theirs, mark);
         assertNotNull(expected, () -> "glpsol's log has no progress line:\n" + String.join("\n", theirs));
         assertEquals(expected, lastProgress(ours, mark));
+        // The last number of that line is GLPK's count of the nodes made, which nodes() gives.
+        long nodes = mark.equals("+") ? Long.parseLong(expected.replaceAll(".*; *(\\d+)\\)$", "$1")) : 0;
+        assertEquals(nodes, s.nodes(), expected);
     }
 }
