@@ -173,7 +173,13 @@ EOF
   comparison with the `glpsol` process is one of different paths there. afiro solves in about
   0.03 ms, below what the difference of two process runs can resolve.
 EOF
-} >"$doc"
+} >"$doc.new"
+# The warm start's section (bench/warm-start-bench.sh) stays as it was.
+if [[ -f $doc ]] && grep -q '^<!-- warm-start-bench -->$' "$doc"; then
+  echo >>"$doc.new"
+  sed -n '/^<!-- warm-start-bench -->$/,/^<!-- \/warm-start-bench -->$/p' "$doc" >>"$doc.new"
+fi
+mv "$doc.new" "$doc"
 echo "written to $doc" >&2
 
 # The README's table of the solver API, from the same run, between its two marker lines.

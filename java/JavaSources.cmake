@@ -12,6 +12,7 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/LpArrays.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/NativeLibrary.java
   ${CMAKE_BINARY_DIR}/generated/org/kestrovan/internal/Layout.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Basis.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/GlpkFormats.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Incumbent.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/IncumbentRelay.java
@@ -30,6 +31,8 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Method.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MipStarts.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Options.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Range.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Ranging.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solution.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solver.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/SolverException.java

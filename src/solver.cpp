@@ -14,11 +14,13 @@
 
 #include <glpk.h>
 
+#include "basis.h"
 #include "glpk_load.h"
 #include "glpk_session.h"
 #include "mip_search.h"
 #include "presolve_watch.h"
 #include "problem_data.h"
+#include "ranging.h"
 #include "scaling.h"
 
 namespace kestrovan {
@@ -104,7 +106,9 @@ struct SimplexPlan {
 // simplex method ends on a basis that is not dual feasible without telling an
 // infeasible model from an unbounded one, the primal simplex method goes on
 // from that basis and decides, as the primal method alone would have.
-int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan) {
+// `modelBasis` tells whether the model ends with the basis the method ended on
+// (the presolver gives one back only with an optimum).
+int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan, bool& modelBasis) {
     const SolverOptions& o = *c.options;
     const int iterationsBefore = glp_get_it_cnt(lp);
     glp_smcp parm;
@@ -125,7 +129,10 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan) {
             scaleInLogarithms(lp, *c.model, !o.relaxIntegers);
         else if (plan.scale)
             scaleAsGlpsol(lp, *c.model, !o.relaxIntegers);
-        glp_adv_basis(lp, 0);
+        if (o.warmStart != nullptr)
+            startFromBasis(lp, o.warmStart);
+        else
+            glp_adv_basis(lp, 0);
     };
     if (!plan.presolve) unpresolved();
     limitsLeft();
@@ -135,6 +142,7 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan) {
         limitsLeft();
         ret = glp_simplex(lp, &parm);
     }
+    modelBasis = parm.presolve == GLP_OFF || ret == 0;
     if (ret == 0 && parm.meth == GLP_DUALP && lpStatus(lp, false) == SolveStatus::Undefined) {
         parm.meth = GLP_PRIMAL;
         limitsLeft();
@@ -185,7 +193,7 @@ void solveStep(glp_prob*& problem, const void* context) {
         return;
     }
 
-    SimplexPlan plan{o.presolve, o.scale};
+    SimplexPlan plan{o.presolve && o.warmStart == nullptr, o.scale};
     // Scaled even with scaling off: unscaled, the simplex method's answer on
     // such a matrix would be wrong.
     if (!fitsScaling) {
@@ -203,7 +211,8 @@ void solveStep(glp_prob*& problem, const void* context) {
     // relaxation itself (as glpsol does by default); otherwise the simplex
     // method solves the relaxation first, which branch and bound then needs.
     if (!r.mip || !plan.presolve) {
-        const int ret = runSimplex(lp, c, plan);
+        bool modelBasis = false;
+        const int ret = runSimplex(lp, c, plan, modelBasis);
         const bool limited = ret == GLP_ETMLIM || ret == GLP_EITLIM;
         const SolveStatus relaxation = lpStatus(lp, limited);
         r.iterations = glp_get_it_cnt(lp);
@@ -211,6 +220,11 @@ void solveStep(glp_prob*& problem, const void* context) {
             r.status = relaxation;
             if (relaxation == SolveStatus::Optimal || relaxation == SolveStatus::Feasible)
                 readBasicSolution(lp, r, m.ncols, m.nrows, relaxation == SolveStatus::Optimal);
+            if (modelBasis) {
+                readBasis(lp, r.basis);
+                r.basisFilled = true;
+            }
+            if (o.ranging && relaxation == SolveStatus::Optimal) r.rangingFilled = computeRanging(lp, r.ranging);
             return;
         }
         if (relaxation != SolveStatus::Optimal) {
@@ -297,6 +311,8 @@ SolverResult solveModel(const SolverModel& model, const SolverOptions& options, 
     if (!result.mip) {
         result.reducedCost.assign(model.ncols, kNaN);
         result.rowDual.assign(model.nrows, kNaN);
+        result.basis.assign(model.nrows + model.ncols, 0);
+        if (options.ranging) result.ranging.assign((model.nrows + model.ncols) * kRangingStride, kNaN);
     }
     result.objective = kNaN;
     result.bestBound = kNaN;

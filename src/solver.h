@@ -96,6 +96,11 @@ struct SolverOptions {
     // what it has. Must not throw.
     bool (*interrupted)(void* context) noexcept = nullptr;
     void* interruptContext = nullptr;
+    // The simplex method's starting basis: the rows' statuses, then the
+    // columns' (GLPK's codes), or null for GLPK's advanced basis. The presolver
+    // is left out with it: its problem has rows and columns of its own.
+    const int* warmStart = nullptr;
+    bool ranging = false;  // the sensitivity ranging of an optimal LP
     MipExtras mip;
 };
 
@@ -113,6 +118,11 @@ struct SolverResult {
     bool mip = false;
     double seconds = 0.0;
     std::vector<double> x, reducedCost, rowActivity, rowDual;  // 0-based; duals empty for a MIP
+    // An LP's final simplex basis (rows' statuses, then columns'), where
+    // basisFilled; and its ranging (ranging.h's layout) where rangingFilled.
+    std::vector<int> basis;
+    std::vector<double> ranging;
+    bool basisFilled = false, rangingFilled = false;
     bool glpkFailed = false;
     std::string glpkError;
 };

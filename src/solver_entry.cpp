@@ -18,6 +18,10 @@
 // incumbents: the object told of each new integer point through its method
 // void deliver(double objective, double[] x, double bestBound), or null.
 //
+// The ranging array holds RANGING_STRIDE values per row, then per column
+// (Solver.java's RANGING_ constants). info says whether the basis and the
+// ranging were filled.
+//
 // The arrays hold at least their counts (the model's storage, so usually
 // longer). The model crosses once, by region copies; the results go back once
 // into the arrays the Java side made (reducedCost and rowDual are null for a
@@ -38,10 +42,12 @@
 #include <string_view>
 #include <vector>
 
+#include "basis.h"
 #include "glpk_environment.h"
 #include "jni_model.h"
 #include "jni_support.h"
 #include "org_kestrovan_Solver.h"
+#include "ranging.h"
 #include "solver.h"
 #include "text_output.h"
 
@@ -83,6 +89,16 @@ static_assert(static_cast<int>(SolveMethod::Interior) == org_kestrovan_Solver_ME
 static_assert(GLP_BS == org_kestrovan_Solver_BASIS_BASIC && GLP_NL == org_kestrovan_Solver_BASIS_AT_LOWER &&
               GLP_NU == org_kestrovan_Solver_BASIS_AT_UPPER && GLP_NF == org_kestrovan_Solver_BASIS_FREE &&
               GLP_NS == org_kestrovan_Solver_BASIS_FIXED);
+// The ranging crosses in the core's layout.
+static_assert(ActivityLower == org_kestrovan_Solver_RANGING_ACTIVITY_LOWER &&
+              ActivityUpper == org_kestrovan_Solver_RANGING_ACTIVITY_UPPER &&
+              ObjectiveAtActivityLower == org_kestrovan_Solver_RANGING_OBJECTIVE_AT_ACTIVITY_LOWER &&
+              ObjectiveAtActivityUpper == org_kestrovan_Solver_RANGING_OBJECTIVE_AT_ACTIVITY_UPPER &&
+              CostLower == org_kestrovan_Solver_RANGING_COST_LOWER &&
+              CostUpper == org_kestrovan_Solver_RANGING_COST_UPPER &&
+              ObjectiveAtCostLower == org_kestrovan_Solver_RANGING_OBJECTIVE_AT_COST_LOWER &&
+              ObjectiveAtCostUpper == org_kestrovan_Solver_RANGING_OBJECTIVE_AT_COST_UPPER &&
+              kRangingStride == org_kestrovan_Solver_RANGING_STRIDE);
 
 // Hands GLPK's log to a java.util.function.Consumer<String>, one line at a
 // time without its line end. Once the consumer throws, the exception stays
@@ -212,6 +228,23 @@ void reportFault(JNIEnv* env, jdoubleArray info, const ModelFault& fault) {
     env->SetDoubleArrayRegion(info, 0, kInfo, values);
 }
 
+// The starting basis, m + n statuses checked to be GLPK's codes (its setters
+// would stop the process on any other). False with a Java exception thrown.
+bool copyWarmStart(JNIEnv* env, jintArray basis, std::size_t count, std::vector<int>& statuses) {
+    if (basis == nullptr) {
+        throwJava(env, "java/lang/NullPointerException", "kestrovan: a warm start without a basis array");
+        return false;
+    }
+    statuses.resize(count);
+    if (count > 0) env->GetIntArrayRegion(basis, 0, static_cast<jsize>(count), statuses.data());
+    if (!validStatuses(statuses.data(), count)) {
+        throwJava(env, "java/lang/IllegalArgumentException",
+                  "kestrovan: the starting basis holds a status that is not one of the BASIS_ codes");
+        return false;
+    }
+    return true;
+}
+
 void setRegion(JNIEnv* env, jdoubleArray array, const std::vector<double>& values) {
     if (array != nullptr && !values.empty())
         env->SetDoubleArrayRegion(array, 0, static_cast<jsize>(values.size()), values.data());
@@ -221,8 +254,7 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
            jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper, jint nrows, jintArray entryRow,
            jintArray entryCol, jdoubleArray entryVal, jint nnz, jdoubleArray settings, jobject log, jdoubleArray x,
            jdoubleArray reducedCost, jdoubleArray rowActivity, jdoubleArray rowDual, jdoubleArray info,
-           [[maybe_unused]] jintArray basis, [[maybe_unused]] jdoubleArray ranging, jdoubleArray mipStart,
-           jobject incumbents) {
+           jintArray basis, jdoubleArray ranging, jdoubleArray mipStart, jobject incumbents) {
     // A solve started from the log consumer of a solve on this thread (or from
     // another callback of it) would share GLPK's environment with it.
     if (glpkInUse())
@@ -241,6 +273,10 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
         lengthOf(env, rowActivity) < m || lengthOf(env, info) < kInfo)
         return throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: an array is shorter than its count");
     if (auto fault = checkModelSizes(n, m, entries)) return reportFault(env, info, fault);
+    if ((basis != nullptr && lengthOf(env, basis) < m + n) ||
+        (ranging != nullptr && lengthOf(env, ranging) < (m + n) * kRangingStride))
+        return throwJava(env, "java/lang/IllegalArgumentException",
+                         "kestrovan: the basis or ranging array is shorter than the model's rows and columns");
 
     double setting[kSettings];
     env->GetDoubleArrayRegion(settings, 0, kSettings, setting);
@@ -254,6 +290,12 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     options.relaxIntegers = setting[org_kestrovan_Solver_SETTING_RELAX] != 0;
     const int logMode = static_cast<int>(setting[org_kestrovan_Solver_SETTING_LOG]);
     options.logOn = logMode != org_kestrovan_Solver_LOG_NONE;
+    options.ranging = ranging != nullptr;
+    std::vector<int> warmStart;
+    if (setting[org_kestrovan_Solver_SETTING_WARM_START] != 0) {
+        if (!copyWarmStart(env, basis, m + n, warmStart)) return;
+        options.warmStart = warmStart.data();
+    }
 
     SolverModel model;
     model.allocate(n, m, entries);
@@ -297,6 +339,9 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     setRegion(env, reducedCost, result.reducedCost);
     setRegion(env, rowActivity, result.rowActivity);
     setRegion(env, rowDual, result.rowDual);
+    if (basis != nullptr && result.basisFilled && !result.basis.empty())
+        env->SetIntArrayRegion(basis, 0, static_cast<jsize>(result.basis.size()), result.basis.data());
+    if (ranging != nullptr && result.rangingFilled) setRegion(env, ranging, result.ranging);
     double values[kInfo] = {};
     values[org_kestrovan_Solver_INFO_STATUS] = static_cast<double>(result.status);
     values[org_kestrovan_Solver_INFO_OBJECTIVE] = result.objective;
@@ -307,6 +352,8 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     values[org_kestrovan_Solver_INFO_MIP] = result.mip ? 1 : 0;
     values[org_kestrovan_Solver_INFO_GLPK_VERSION] = kGlpkVersion;
     values[org_kestrovan_Solver_INFO_NODES] = result.nodes;
+    values[org_kestrovan_Solver_INFO_BASIS] = result.basisFilled ? 1 : 0;
+    values[org_kestrovan_Solver_INFO_RANGING] = result.rangingFilled ? 1 : 0;
     env->SetDoubleArrayRegion(info, 0, kInfo, values);
 }
 

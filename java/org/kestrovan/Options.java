@@ -33,6 +33,8 @@ public final class Options {
     Consumer<String> logConsumer;
     double[] mipStart;
     Consumer<Incumbent> incumbentConsumer;
+    Basis warmStart;
+    boolean ranging = false;
 
     /** Options with every default: primal simplex, presolve and scaling on, no limits, no log. */
     public Options() {
@@ -223,6 +225,65 @@ public final class Options {
     /** @return a copy of the MIP start, or null for none */
     public double[] mipStart() {
         return mipStart == null ? null : mipStart.clone();
+    }
+
+    /**
+     * Starts the simplex method from this basis (default none: GLPK builds an advanced basis),
+     * typically {@link Solution#basis()} of an earlier solve of the same model before a change of
+     * a cost, a bound or a matrix value: from the old optimal basis a re-solve usually takes a few
+     * iterations where a solve from scratch takes hundreds. After a change of costs the old basis
+     * stays primal feasible, and the primal simplex method (the default) goes on from it; after a
+     * change of bounds it stays dual feasible, and {@link Method#DUAL_SIMPLEX} is the natural
+     * method.
+     *
+     * <p>A solve with a starting basis runs without GLPK's presolver, whatever {@link #presolve}
+     * says: the presolver builds a smaller problem of its own and would throw the basis away.
+     * Scaling is as {@link #scale} says. A status that does not fit its row's or column's bounds
+     * (at its upper bound for a column without one, say) is taken as GLPK takes it: a non-basic
+     * free variable is {@link Basis.Status#FREE}, a fixed one {@link Basis.Status#FIXED}, one with a
+     * lower bound only {@link Basis.Status#AT_LOWER}, one with an upper bound only {@link
+     * Basis.Status#AT_UPPER}, and one with both bounds at its lower bound unless it is at its upper
+     * bound. Where the statuses are no basis of the model (not as many basic rows and columns as
+     * the model has rows, or a singular basis matrix) the solve starts from GLPK's advanced basis
+     * instead, as without a start, and a line of the log says why.
+     *
+     * <p>For a model with integer columns the simplex method solves the relaxation from this basis,
+     * then branch and bound goes on (a basis for it comes from a solve with {@link #relaxIntegers}).
+     * The interior-point method does not use it.
+     *
+     * @param basis the starting basis, with as many rows and columns as the model (checked by
+     *              {@link Solver#solve}, which refuses another size with an
+     *              {@link IllegalArgumentException}), or null for none
+     * @return these options
+     */
+    public Options warmStart(Basis basis) {
+        this.warmStart = basis;
+        return this;
+    }
+
+    /**
+     * Asks for the sensitivity ranging of an optimal LP (default off): {@link Solution#ranging()}
+     * then gives how far each cost and each bound may move before the optimal basis changes, as
+     * GLPK computes it ({@code glpsol --ranges} prints the same numbers). It comes with the solve,
+     * in the same native call; on the netlib models it takes about as long as the solve itself. Given only
+     * for an LP solved to {@link Status#OPTIMAL} by the simplex method.
+     *
+     * @param ranging true to compute the ranging
+     * @return these options
+     */
+    public Options ranging(boolean ranging) {
+        this.ranging = ranging;
+        return this;
+    }
+
+    /** @return the basis the simplex method starts from, or null for none */
+    public Basis warmStart() {
+        return warmStart;
+    }
+
+    /** @return whether the sensitivity ranging of an optimal LP is computed */
+    public boolean ranging() {
+        return ranging;
     }
 
     /** @return the method for the LP */

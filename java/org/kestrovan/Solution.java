@@ -31,17 +31,21 @@ public final class Solution {
     private final String[] columnNames;
     private final String[] rowNames;
     private final long nodes;
+    private final Basis basis;
+    private final Ranging ranging;
 
     Solution(Status status, double objective, double[] x, double[] rowActivity, double[] rowDual,
             double[] reducedCost, boolean mip, double bestBound, double gap, int iterations, double seconds,
             String[] columnNames, String[] rowNames) {
         this(status, objective, x, rowActivity, rowDual, reducedCost, mip, bestBound, gap, iterations, seconds,
-                columnNames, rowNames, 0);
+                columnNames, rowNames, 0, null, null);
     }
 
     Solution(Status status, double objective, double[] x, double[] rowActivity, double[] rowDual,
             double[] reducedCost, boolean mip, double bestBound, double gap, int iterations, double seconds,
-            String[] columnNames, String[] rowNames, long nodes) {
+            String[] columnNames, String[] rowNames, long nodes, Basis basis, Ranging ranging) {
+        this.basis = basis;
+        this.ranging = ranging;
         this.status = status;
         this.objective = objective;
         this.x = x;
@@ -221,6 +225,29 @@ public final class Solution {
     /** {@return seconds spent in the native solve, building GLPK's problem included} */
     public double seconds() {
         return seconds;
+    }
+
+    /**
+     * {@return the basis the simplex method ended on, for a model solved as an LP by the simplex
+     * method (the default method, {@link Method#DUAL_SIMPLEX}, or a relaxation with {@link
+     * Options#relaxIntegers}), to start a later solve from with {@link Options#warmStart}; at an
+     * optimum it is an optimal basis. It is given for every status, also where a limit stopped the
+     * method (the basis it had reached), except where GLPK's presolver ran and no optimum was
+     * reached: GLPK gives its basis back only with an optimum. Null for a model solved with integer
+     * columns, for the interior-point method, and where there is none for that reason}
+     */
+    public Basis basis() {
+        return basis;
+    }
+
+    /**
+     * {@return the sensitivity ranging of an optimal LP solved by the simplex method, where {@link
+     * Options#ranging} asked for it; null where it was not asked, where the status is not {@link
+     * Status#OPTIMAL}, for a model solved with integer columns and for the interior-point method,
+     * where GLPK has no ranging to give}
+     */
+    public Ranging ranging() {
+        return ranging;
     }
 
     static int indexOf(String[] names, String name, String what) {

@@ -74,7 +74,9 @@ public final class Solver {
      *                                  value can meet, an integer column with a fractional bound,
      *                                  sizes beyond GLPK's limits), or the MIP start does not fit
      *                                  it (see {@link Options#mipStart}); the message names the
-     *                                  row or column, by name where it has one
+     *                                  row or column, by name where it has one. Also if the
+     *                                  warm-start basis has another number of rows or columns
+     *                                  than the model
      * @throws SolverException          if GLPK stopped on a fatal error of its own
      * @throws OutOfMemoryError         if native memory for the model ran out
      * @throws IllegalStateException    if called from inside another solve on the same thread (from
@@ -105,18 +107,43 @@ public final class Solver {
         double[] x = new double[n], reducedCost = mip ? null : new double[n];
         double[] rowActivity = new double[m], rowDual = mip ? null : new double[m];
         double[] info = new double[INFO_LENGTH];
+        Basis warmStart = options.warmStart;
+        if (warmStart != null) {
+            settings[SETTING_WARM_START] = 1;
+            checkBasisSize(warmStart, model);
+        }
+        // The basis goes in as the start and comes back as an LP's final basis.
+        int[] basis = warmStart != null ? warmStart.codes() : mip ? null : new int[n + m];
+        double[] ranging = !mip && options.ranging ? rangingArray(m, n) : null;
         solveNative(model.columnLowerStorage(), model.columnUpperStorage(), model.costStorage(),
                 model.integerStorage(), n, model.rowLowerStorage(), model.rowUpperStorage(), m,
                 model.entryRowStorage(), model.entryColumnStorage(), model.entryValueStorage(), model.entryCount(),
                 settings,
                 options.log == Options.Log.CONSUMER ? options.logConsumer : null, x, reducedCost, rowActivity,
-                rowDual, info, null, null, mipStart, incumbents);
+                rowDual, info, basis, ranging, mipStart, incumbents);
         if (info[INFO_FAULT] != FAULT_NONE) throw new IllegalArgumentException(describeFault(model, info));
+        String[] columnNames = model.columnNames(), rowNames = model.rowNames();
         return new Solution(Status.values()[(int) info[INFO_STATUS]], info[INFO_OBJECTIVE], x, rowActivity, rowDual,
                 reducedCost, info[INFO_MIP] != 0, info[INFO_BEST_BOUND], info[INFO_GAP], (int) info[INFO_ITERATIONS],
                 info[INFO_SECONDS],
-                model.columnNames(), model.rowNames(),
-                (long) info[INFO_NODES]);
+                columnNames, rowNames,
+                (long) info[INFO_NODES],
+                info[INFO_BASIS] != 0 ? new Basis(basis, m) : null,
+                info[INFO_RANGING] != 0 ? new Ranging(ranging, m, n, columnNames, rowNames) : null);
+    }
+
+    private static void checkBasisSize(Basis basis, Model model) {
+        if (basis.rowCount() != model.rowCount() || basis.columnCount() != model.columnCount())
+            throw new IllegalArgumentException("the warm-start basis has " + basis.rowCount() + " rows and "
+                    + basis.columnCount() + " columns, but the model has " + model.rowCount() + " rows and "
+                    + model.columnCount() + " columns");
+    }
+
+    // RANGING_STRIDE values per row and column; null for a model beyond GLPK's sizes, which the
+    // native side refuses before it would fill it.
+    private static double[] rangingArray(int m, int n) {
+        long length = ((long) m + n) * RANGING_STRIDE;
+        return length <= Integer.MAX_VALUE - 8 ? new double[(int) length] : null;
     }
 
     // The protocol of solveNative, defined here alone: javac -h writes these constants into the
@@ -132,10 +159,19 @@ public final class Solver {
     // code, FAULT_NONE when the model was taken.
     static final int INFO_STATUS = 0, INFO_OBJECTIVE = 1, INFO_BEST_BOUND = 2, INFO_GAP = 3, INFO_ITERATIONS = 4,
             INFO_SECONDS = 5, INFO_MIP = 6, INFO_FAULT = 7, INFO_FAULT_INDEX = 8, INFO_FAULT_OTHER = 9,
-            INFO_FAULT_VALUE = 10, INFO_GLPK_VERSION = 11, INFO_NODES = 12, INFO_LENGTH = 13;
+            INFO_FAULT_VALUE = 10, INFO_GLPK_VERSION = 11, INFO_NODES = 12,
+            INFO_BASIS = 13, INFO_RANGING = 14, INFO_LENGTH = 15;
+    // INFO_BASIS and INFO_RANGING are 1 where the call filled the basis array (an LP's final simplex
+    // basis) and the ranging array (an optimal LP's ranging), else 0.
     // A row's or column's status in a basis (the basis array: the rows' statuses, then the
     // columns'), GLPK's own codes.
     static final int BASIS_BASIC = 1, BASIS_AT_LOWER = 2, BASIS_AT_UPPER = 3, BASIS_FREE = 4, BASIS_FIXED = 5;
+    // The ranging array: for each row, then each column, RANGING_STRIDE values at these offsets: its
+    // activity range and the objective at each end, its cost range and the objective at each end
+    // (what each means: Ranging's class comment); infinite where GLPK finds no limit.
+    static final int RANGING_ACTIVITY_LOWER = 0, RANGING_ACTIVITY_UPPER = 1, RANGING_OBJECTIVE_AT_ACTIVITY_LOWER = 2,
+            RANGING_OBJECTIVE_AT_ACTIVITY_UPPER = 3, RANGING_COST_LOWER = 4, RANGING_COST_UPPER = 5,
+            RANGING_OBJECTIVE_AT_COST_LOWER = 6, RANGING_OBJECTIVE_AT_COST_UPPER = 7, RANGING_STRIDE = 8;
     // Why the native checks refused a model. Indices are 0-based; what the index, the other number
     // and the value hold for each is in FAULT_MESSAGES.
     static final int FAULT_NONE = 0, FAULT_TOO_MANY_COLUMNS = 1, FAULT_TOO_MANY_ROWS = 2, FAULT_TOO_MANY_ENTRIES = 3,
