@@ -173,7 +173,7 @@ public final class Solver {
             RANGING_OBJECTIVE_AT_ACTIVITY_UPPER = 3, RANGING_COST_LOWER = 4, RANGING_COST_UPPER = 5,
             RANGING_OBJECTIVE_AT_COST_LOWER = 6, RANGING_OBJECTIVE_AT_COST_UPPER = 7, RANGING_STRIDE = 8;
     // Why the native checks refused a model. Indices are 0-based; what the index, the other number
-    // and the value hold for each is in FAULT_MESSAGES.
+    // and the value hold for each is in FaultMessages.
     static final int FAULT_NONE = 0, FAULT_TOO_MANY_COLUMNS = 1, FAULT_TOO_MANY_ROWS = 2, FAULT_TOO_MANY_ENTRIES = 3,
             FAULT_COST_NOT_FINITE = 4, FAULT_COLUMN_LOWER_INVALID = 5, FAULT_COLUMN_UPPER_INVALID = 6,
             FAULT_COLUMN_BOUNDS_CROSS = 7, FAULT_ROW_LOWER_INVALID = 8, FAULT_ROW_UPPER_INVALID = 9,
@@ -208,46 +208,51 @@ public final class Solver {
         String describe(Model model, long index, long other, double value);
     }
 
-    // The message of each fault code, indexed by the code.
-    private static final FaultMessage[] FAULT_MESSAGES = new FaultMessage[FAULT_COUNT];
+    // The message of each fault code, indexed by the code; in a class of its own, so that its
+    // sixteen lambdas are made only when a model is refused, not at every program's first solve.
+    private static final class FaultMessages {
+        static final FaultMessage[] TABLE = new FaultMessage[FAULT_COUNT];
 
-    static {
-        FaultMessage[] m = FAULT_MESSAGES;
-        m[FAULT_TOO_MANY_COLUMNS] = (model, index, other, value) ->
-                "the model has " + index + " columns but GLPK takes at most " + other;
-        m[FAULT_TOO_MANY_ROWS] = (model, index, other, value) ->
-                "the model has " + index + " rows but GLPK takes at most " + other;
-        m[FAULT_TOO_MANY_ENTRIES] = (model, index, other, value) ->
-                "the model has " + index + " matrix entries but GLPK takes at most " + other;
-        m[FAULT_COST_NOT_FINITE] = (model, index, other, value) -> column(model, index) + ": cost is " + number(value);
-        m[FAULT_COLUMN_LOWER_INVALID] = (model, index, other, value) ->
-                column(model, index) + ": lower bound " + number(value);
-        m[FAULT_COLUMN_UPPER_INVALID] = (model, index, other, value) ->
-                column(model, index) + ": upper bound " + number(value);
-        m[FAULT_COLUMN_BOUNDS_CROSS] = (model, index, other, value) -> column(model, index) + ": lower bound "
-                + number(value) + " above upper bound " + number(model.columnUpper((int) index));
-        m[FAULT_ROW_LOWER_INVALID] = (model, index, other, value) ->
-                row(model, index) + ": lower bound " + number(value);
-        m[FAULT_ROW_UPPER_INVALID] = (model, index, other, value) ->
-                row(model, index) + ": upper bound " + number(value);
-        m[FAULT_ROW_BOUNDS_CROSS] = (model, index, other, value) -> row(model, index) + ": lower bound "
-                + number(value) + " above upper bound " + number(model.rowUpper((int) index));
-        m[FAULT_ENTRY_ROW_OUT_OF_RANGE] = (model, index, other, value) -> "matrix entry " + index + ": row "
-                + model.entryRow((int) index) + " outside 0.." + (model.rowCount() - 1);
-        m[FAULT_ENTRY_COLUMN_OUT_OF_RANGE] = (model, index, other, value) -> "matrix entry " + index + ": column "
-                + model.entryColumn((int) index) + " outside 0.." + (model.columnCount() - 1);
-        m[FAULT_ENTRY_NOT_FINITE] = (model, index, other, value) -> entry(model, index) + ": matrix value "
-                + number(value);
-        m[FAULT_ENTRY_REPEATED] = (model, index, other, value) -> entry(model, index) + ": given twice (matrix entries "
-                + other + " and " + index + ")";
-        m[FAULT_INTEGER_BOUND_FRACTIONAL] = (model, index, other, value) -> column(model, index)
-                + ": integer column with bound " + number(value) + " that is not a whole number";
-        m[FAULT_CONSTANT_NOT_FINITE] = (model, index, other, value) -> "objective constant is " + number(value);
+        static {
+            FaultMessage[] m = TABLE;
+            m[FAULT_TOO_MANY_COLUMNS] = (model, index, other, value) ->
+                    "the model has " + index + " columns but GLPK takes at most " + other;
+            m[FAULT_TOO_MANY_ROWS] = (model, index, other, value) ->
+                    "the model has " + index + " rows but GLPK takes at most " + other;
+            m[FAULT_TOO_MANY_ENTRIES] = (model, index, other, value) ->
+                    "the model has " + index + " matrix entries but GLPK takes at most " + other;
+            m[FAULT_COST_NOT_FINITE] = (model, index, other, value) ->
+                    column(model, index) + ": cost is " + number(value);
+            m[FAULT_COLUMN_LOWER_INVALID] = (model, index, other, value) ->
+                    column(model, index) + ": lower bound " + number(value);
+            m[FAULT_COLUMN_UPPER_INVALID] = (model, index, other, value) ->
+                    column(model, index) + ": upper bound " + number(value);
+            m[FAULT_COLUMN_BOUNDS_CROSS] = (model, index, other, value) -> column(model, index) + ": lower bound "
+                    + number(value) + " above upper bound " + number(model.columnUpper((int) index));
+            m[FAULT_ROW_LOWER_INVALID] = (model, index, other, value) ->
+                    row(model, index) + ": lower bound " + number(value);
+            m[FAULT_ROW_UPPER_INVALID] = (model, index, other, value) ->
+                    row(model, index) + ": upper bound " + number(value);
+            m[FAULT_ROW_BOUNDS_CROSS] = (model, index, other, value) -> row(model, index) + ": lower bound "
+                    + number(value) + " above upper bound " + number(model.rowUpper((int) index));
+            m[FAULT_ENTRY_ROW_OUT_OF_RANGE] = (model, index, other, value) -> "matrix entry " + index + ": row "
+                    + model.entryRow((int) index) + " outside 0.." + (model.rowCount() - 1);
+            m[FAULT_ENTRY_COLUMN_OUT_OF_RANGE] = (model, index, other, value) -> "matrix entry " + index + ": column "
+                    + model.entryColumn((int) index) + " outside 0.." + (model.columnCount() - 1);
+            m[FAULT_ENTRY_NOT_FINITE] = (model, index, other, value) -> entry(model, index) + ": matrix value "
+                    + number(value);
+            m[FAULT_ENTRY_REPEATED] = (model, index, other, value) -> entry(model, index)
+                    + ": given twice (matrix entries "
+                    + other + " and " + index + ")";
+            m[FAULT_INTEGER_BOUND_FRACTIONAL] = (model, index, other, value) -> column(model, index)
+                    + ": integer column with bound " + number(value) + " that is not a whole number";
+            m[FAULT_CONSTANT_NOT_FINITE] = (model, index, other, value) -> "objective constant is " + number(value);
+        }
     }
 
     private static String describeFault(Model model, double[] info) {
         int kind = (int) info[INFO_FAULT];
-        FaultMessage message = kind > FAULT_NONE && kind < FAULT_COUNT ? FAULT_MESSAGES[kind] : null;
+        FaultMessage message = kind > FAULT_NONE && kind < FAULT_COUNT ? FaultMessages.TABLE[kind] : null;
         if (message == null) return "the model was refused (fault " + kind + ")";
         return message.describe(model, (long) info[INFO_FAULT_INDEX], (long) info[INFO_FAULT_OTHER],
                 info[INFO_FAULT_VALUE]);

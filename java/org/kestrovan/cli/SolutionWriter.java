@@ -9,6 +9,7 @@ import java.io.PrintStream;
 import java.io.Writer;
 import java.math.BigDecimal;
 import java.math.MathContext;
+import java.math.RoundingMode;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.AccessDeniedException;
 import java.nio.file.FileAlreadyExistsException;
@@ -58,7 +59,7 @@ final class SolutionWriter {
         text.append("Objective  ").append(readable(run.objective)).append('\n');
         if (solution.isMip() && !Double.isNaN(solution.bestBound()))
             text.append("Bound      ").append(readable(solution.bestBound())).append('\n');
-        text.append(String.format(Locale.ROOT, "Time       %.3f s%n", run.seconds));
+        text.append("Time       ").append(seconds(run.seconds)).append(" s").append(System.lineSeparator());
         out.print(text);
 
         int n = model.columnCount();
@@ -113,6 +114,15 @@ final class SolutionWriter {
         for (int c = 1; c < line.length; c++)
             text.append("  ").append(" ".repeat(width[c] - line[c].length())).append(line[c]);
         text.append('\n');
+    }
+
+    /**
+     * Seconds to three decimals, as {@code %.3f} writes them. Not through String.format: the
+     * formatter's first use loads the locale data, a tenth of the time the command takes on a
+     * small model.
+     */
+    static String seconds(double value) {
+        return BigDecimal.valueOf(value).setScale(3, RoundingMode.HALF_UP).toPlainString();
     }
 
     /** A number for reading: whole numbers as they are, others to 10 significant digits. */

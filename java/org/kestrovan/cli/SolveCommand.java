@@ -14,10 +14,12 @@ import java.util.HashMap;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
+import java.util.concurrent.Callable;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
+import java.util.concurrent.ThreadFactory;
 import java.util.function.Consumer;
 import java.util.stream.Stream;
 
@@ -162,11 +164,7 @@ final class SolveCommand {
     private int solveAll(List<Run> runs, Options options, OutputTarget target) throws Exit {
         boolean several = runs.size() > 1;
         int threads = Math.min(runs.size(), given.jobs != null ? given.jobs : Runtime.getRuntime().availableProcessors());
-        ExecutorService pool = Executors.newFixedThreadPool(threads, task -> {
-            Thread thread = new Thread(task, "kestrovan-solve");
-            thread.setDaemon(true);
-            return thread;
-        });
+        ExecutorService pool = Executors.newFixedThreadPool(threads, new SolveThreads());
         Progress progress = Progress.start(runs.size(), err);
         List<Future<Run>> futures = new ArrayList<>();
         for (Run run : runs) {
@@ -177,7 +175,7 @@ final class SolveCommand {
             Options solveOptions = own;
             Reading reading = new Reading(given.inputFormat, given.data == null ? null : Paths.get(given.data),
                     given.log ? line -> err.println(prefix + line) : null);
-            futures.add(pool.submit(() -> solveOne(run, reading, solveOptions, target)));
+            futures.add(pool.submit(new SolveTask(run, reading, solveOptions, target)));
         }
         int status;
         try {
@@ -200,7 +198,8 @@ final class SolveCommand {
             throws Exit {
         boolean several = runs.size() > 1;
         int status = 0;
-        int nameWidth = runs.stream().mapToInt(r -> r.stem.length()).max().orElse(0);
+        int nameWidth = 0;
+        for (Run run : runs) nameWidth = Math.max(nameWidth, run.stem.length());
         for (int k = 0; k < runs.size(); k++) {
             Run run;
             try {
@@ -259,6 +258,27 @@ final class SolveCommand {
         if (options.iterationLimit() != Integer.MAX_VALUE) copy.iterationLimit(options.iterationLimit());
         PrintStream err = System.err;
         return copy.log(line -> err.println(prefix + line));
+    }
+
+    // The pool's threads and tasks are classes rather than lambdas: a program's first lambda sets
+    // up the JVM's method-handle machinery, a few milliseconds of the command's start.
+
+    /** The pool's threads: daemons, so that a model still solving does not keep the JVM alive. */
+    private static final class SolveThreads implements ThreadFactory {
+        @Override
+        public Thread newThread(Runnable task) {
+            Thread thread = new Thread(task, "kestrovan-solve");
+            thread.setDaemon(true);
+            return thread;
+        }
+    }
+
+    /** One model's solve on the pool. */
+    private record SolveTask(Run run, Reading reading, Options options, OutputTarget target) implements Callable<Run> {
+        @Override
+        public Run call() {
+            return solveOne(run, reading, options, target);
+        }
     }
 
     /** How the models are read: their format (null: by name), MathProg's data file, GLPK's text. */
