@@ -15,7 +15,8 @@ BUILD_DIR --target kestrovan_jar kestrovan_peer_bench). Packages: scripts/packag
   launcher at most 1.6x the JVM printing one line); medians of START_RUNS (default 11) runs.
 - --jobs: a batch of 40 generated transportation LPs of 50-200 ms each, solved by the launcher
   with --jobs 1 and --jobs 2 (target: --jobs 2 at least 1.6x as fast on two cores); medians of
-  RUNS runs, and each model's own time from the --jobs 1 run.
+  RUNS runs, and each model's own time from the --jobs 1 run. Beside them the machine's own ceiling
+  for two at once: two launcher processes started together, each with --jobs 1 on half the batch.
 - Per model: the solve mode's own time to read and solve it (the "time" of its JSON, measured
   inside the process; every model in one JVM with --jobs 1, the best of RUNS runs) against
   glpsol's wall time on the same file (glpsol --mps FILE, the best of RUNS runs). Both solve
@@ -107,10 +108,18 @@ def start_and_jobs(build, jar, work, runs):
 
     batch = os.path.join(work, "batch")
     os.makedirs(batch)
+    # The same batch in two halves, for the machine's own ceiling: two processes at once, each
+    # with --jobs 1 on one half, share nothing but the machine.
+    halves = [os.path.join(work, "half%d" % h) for h in (0, 1)]
+    for half in halves:
+        os.makedirs(half)
     for k in range(40):
         size = 85 + (k * 7) % 51
-        transport_lp(os.path.join(batch, "t%02d.mps" % k), size, size + 5, 1000 + k)
+        path = os.path.join(batch, "t%02d.mps" % k)
+        transport_lp(path, size, size + 5, 1000 + k)
+        shutil.copy(path, halves[k % 2])
     jobs = {1: [], 2: []}
+    apart = []
     model_times = []
     for run in range(runs):
         for count in (1, 2):
@@ -123,7 +132,17 @@ def start_and_jobs(build, jar, work, runs):
                 for path in glob.glob(os.path.join(out, "*.json")):
                     with open(path, encoding="utf-8") as stream:
                         model_times.append(json.load(stream)["time"])
+        start = time.perf_counter()
+        both = [subprocess.Popen([launcher, "solve", "--jobs", "1", "--output",
+                                  os.path.join(work, "apart%d-%d/" % (run, h)), halves[h]],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE) for h in (0, 1)]
+        for process in both:
+            if process.wait() != 0:
+                sys.exit("cli_bench: a half of the batch failed: %s" % process.stderr.read().decode())
+            process.stderr.close()
+        apart.append(time.perf_counter() - start)
     one, two = statistics.median(jobs[1]), statistics.median(jobs[2])
+    halves_time = statistics.median(apart)
     model_times.sort()
 
     rows = [
@@ -136,6 +155,8 @@ def start_and_jobs(build, jar, work, runs):
         % (jar_time, jar_time / hello, ours / jar_time),
         "| 40 LPs, `--jobs 1` | %.3f | | |" % one,
         "| 40 LPs, `--jobs 2` | %.3f | %.2fx as fast as --jobs 1 | >= 1.6: %s |" % (two, one / two, mark(one / two >= 1.6)),
+        "| the machine's ceiling: two processes at once, `--jobs 1` on 20 LPs each | %.3f | %.2fx as fast as --jobs 1 | |"
+        % (halves_time, one / halves_time),
         "",
         "Medians: start over %d runs (%s before, %s after), --jobs over %d runs (%s after). The 40 LPs are"
         " transportation problems of 85x90 to 135x140 (bench/cli_bench.py); each took %.3f to %.3f s (median %.3f)"
