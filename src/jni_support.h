@@ -72,4 +72,22 @@ void copyIntRegion(JNIEnv* env, jintArray array, std::size_t count, Int* dest) {
     }
 }
 
+// Copies count ints into a Java int[], the other way round from copyIntRegion.
+template <typename Int>
+void setIntRegion(JNIEnv* env, jintArray array, std::size_t count, const Int* src) {
+    static_assert(sizeof(jint) == sizeof(Int), "jint must be 32 bits");
+    if constexpr (std::is_same_v<jint, Int>) {
+        env->SetIntArrayRegion(array, 0, static_cast<jsize>(count), src);
+    } else {
+        constexpr std::size_t kPiece = 4096;
+        jint buffer[kPiece];
+        for (std::size_t start = 0; start < count; start += kPiece) {
+            const std::size_t n = std::min(kPiece, count - start);
+            std::copy(src + start, src + start + n, buffer);
+            env->SetIntArrayRegion(array, static_cast<jsize>(start), static_cast<jsize>(n), buffer);
+            if (env->ExceptionCheck()) return;
+        }
+    }
+}
+
 }  // namespace kestrovan

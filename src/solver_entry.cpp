@@ -236,7 +236,8 @@ bool copyWarmStart(JNIEnv* env, jintArray basis, std::size_t count, std::vector<
         return false;
     }
     statuses.resize(count);
-    if (count > 0) env->GetIntArrayRegion(basis, 0, static_cast<jsize>(count), statuses.data());
+    if (count > 0) copyIntRegion(env, basis, count, statuses.data());
+    if (env->ExceptionCheck()) return false;
     if (!validStatuses(statuses.data(), count)) {
         throwJava(env, "java/lang/IllegalArgumentException",
                   "kestrovan: the starting basis holds a status that is not one of the BASIS_ codes");
@@ -340,7 +341,7 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     setRegion(env, rowActivity, result.rowActivity);
     setRegion(env, rowDual, result.rowDual);
     if (basis != nullptr && result.basisFilled && !result.basis.empty())
-        env->SetIntArrayRegion(basis, 0, static_cast<jsize>(result.basis.size()), result.basis.data());
+        setIntRegion(env, basis, result.basis.size(), result.basis.data());
     if (ranging != nullptr && result.rangingFilled) setRegion(env, ranging, result.ranging);
     double values[kInfo] = {};
     values[org_kestrovan_Solver_INFO_STATUS] = static_cast<double>(result.status);

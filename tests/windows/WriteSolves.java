@@ -2,7 +2,9 @@
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
+import org.kestrovan.Basis;
 import org.kestrovan.Method;
 import org.kestrovan.Model;
 import org.kestrovan.Options;
@@ -25,7 +27,8 @@ public final class WriteSolves {
         Path samples = Path.of(args[1]);
         Files.createDirectories(out);
         // netlib's LPs with the default options (the primal simplex method), other methods, a model
-        // with integer columns (branch and bound, no duals), and the log handed to a consumer.
+        // with integer columns (branch and bound, no duals), the log handed to a consumer, ranging,
+        // and a start from a basis (a "-warm" call starts from the slack basis: every row basic).
         Object[][] solves = {
             {"afiro", "afiro.mps", new Options()},
             {"brandy", "brandy.mps", new Options()},
@@ -35,14 +38,29 @@ public final class WriteSolves {
             {"afiro-interior", "afiro.mps", new Options().method(Method.INTERIOR)},
             {"p0033-mip", "p0033.mps", new Options()},
             {"finnis-log", "finnis.mps", new Options().log(line -> { })},
+            {"afiro-ranging", "afiro.mps", new Options().ranging(true)},
+            {"e226-ranging", "e226.mps", new Options().ranging(true)},
+            {"brandy-warm", "brandy.mps", new Options().method(Method.DUAL_SIMPLEX)},
         };
         List<String> files = new ArrayList<>();
         for (int i = 0; i < solves.length; i++) {
             String file = String.format("%02d-%s.solve", i + 1, solves[i][0]);
             System.setProperty("kestrovan.record.file", out.resolve(file).toString());
-            Solver.solve(Model.readMps(samples.resolve((String) solves[i][1])), (Options) solves[i][2]);
+            Model model = Model.readMps(samples.resolve((String) solves[i][1]));
+            Options options = (Options) solves[i][2];
+            if (((String) solves[i][0]).endsWith("-warm")) options.warmStart(slackBasis(model));
+            Solver.solve(model, options);
             files.add(file);
         }
         Files.write(out.resolve("solves.list"), files);
+    }
+
+    /** Every row basic, every column at its lower bound: a basis of any model. */
+    private static Basis slackBasis(Model model) {
+        Basis.Status[] rows = new Basis.Status[model.rowCount()];
+        Basis.Status[] columns = new Basis.Status[model.columnCount()];
+        Arrays.fill(rows, Basis.Status.BASIC);
+        Arrays.fill(columns, Basis.Status.AT_LOWER);
+        return Basis.of(rows, columns);
     }
 }
