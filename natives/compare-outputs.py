@@ -8,10 +8,10 @@ Linux library (natives/test-platform.sh):
 Both texts have "\\n" line ends. Every line must be the same, except the "arg K: ..." lines of a
 solver call (the arrays the call filled), whose numbers must agree within 1e-9 relative to the
 larger of the two and 1 (so values that should be zero may differ by 1e-9); everything else on
-them, "time" and nan included, must be the same, but for the iteration count ("iterations=N"),
-which is effort rather than result: a different count is reported, not failed (branch and bound
-may take another path where the C library sorts equal keys in another order; an LP's simplex
-path is held to the byte by runGLPK's text). Prints the first differences and exits 1 if there
+them, "time" and nan included, must be the same, but for the iteration and node counts
+("iterations=N", "nodes=N"), which are effort rather than result: a different count is reported,
+not failed (branch and bound may take another path where the C library sorts equal keys in another
+order; an LP's simplex path is held to the byte by runGLPK's text). Prints the first differences and exits 1 if there
 are any."""
 import math
 import sys
@@ -26,8 +26,17 @@ def number(token):
         return None
 
 
+# Counts of effort rather than results: branch and bound may take another path where the C
+# library sorts equal keys in another order, so a different count is reported, not failed.
+EFFORT = ("iterations=", "nodes=")
+
+
+def effort(token):
+    return token.startswith(EFFORT)
+
+
 def same_numbers(a, b):
-    if a.startswith("iterations=") and b.startswith("iterations="):
+    if effort(a) and effort(b) and a.split("=")[0] == b.split("=")[0]:
         return True
     x, y = number(a), number(b)
     if x is None or y is None:
@@ -58,7 +67,7 @@ def main():
         if a.startswith("arg ") and call.startswith("=== solve ") and len(ta) == len(tb) and \
                 all(same_numbers(x, y) for x, y in zip(ta, tb)):
             for x, y in zip(ta, tb):
-                if x.startswith("iterations=") and x != y:
+                if effort(x) and x != y:
                     notes.append("%s: %s on Linux, %s on %s" % (call, x, y, platform))
                 elif x != y:
                     largest = max(largest, abs(float(x) - float(y)) / max(1.0, abs(float(x)), abs(float(y))))

@@ -51,6 +51,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -72,13 +73,19 @@ using RunGlpkEntry = decltype(&Java_kestrovan_runGLPK);
 using SolverEntry = decltype(&Java_org_kestrovan_Solver_solveNative);
 constexpr const char* kRunGlpkName = "Java_kestrovan_runGLPK";
 constexpr const char* kSolverName = "Java_org_kestrovan_Solver_solveNative";
-// Elements of the solver entry's last argument (its info array) that are not
+// Where the solver entry's info array is among its parameters after JNIEnv*
+// and the class (colLower ... rowDual come before it; basis, ranging, mipStart
+// and incumbents after it).
+constexpr std::size_t kSolverInfoArgument = 18;
+// Elements of the solver entry's info array that are not
 // results: the solve's measured seconds, printed as "time" since no two runs
-// agree, and its simplex iterations, printed as "iterations=N" since branch
-// and bound may take other paths where the C library sorts equal keys in
-// another order (Windows' qsort is not glibc's).
+// agree, and its simplex iterations and branch and bound's nodes, printed as
+// "iterations=N" and "nodes=N" since branch and bound may take other paths
+// where the C library sorts equal keys in another order (Windows' qsort is
+// not glibc's).
 constexpr std::size_t kSolverSecondsElement = org_kestrovan_Solver_INFO_SECONDS;
 constexpr std::size_t kSolverIterationsElement = org_kestrovan_Solver_INFO_ITERATIONS;
+constexpr std::size_t kSolverNodesElement = org_kestrovan_Solver_INFO_NODES;
 
 // An entry's parameters after JNIEnv* and the class, as a tuple type, and the
 // bytes they take on the stack of 32-bit Windows (the @N of the decorated
@@ -90,6 +97,12 @@ struct EntryParameters<R(JNICALL*)(JNIEnv*, Class, Args...)> {
     using Tuple = std::tuple<Args...>;
     static constexpr std::size_t stackBytes = (2 * sizeof(void*)) + (((sizeof(Args) + 3) / 4 * 4) + ... + 0);
 };
+// The info array (double[]) is followed by the basis (int[]): a moved
+// parameter stops this compiling.
+static_assert(std::is_same_v<std::tuple_element_t<kSolverInfoArgument, EntryParameters<SolverEntry>::Tuple>,
+                             jdoubleArray> &&
+              std::is_same_v<std::tuple_element_t<kSolverInfoArgument + 1, EntryParameters<SolverEntry>::Tuple>,
+                             jintArray>);
 
 // One Java array: its element type ('I', 'D', 'B' or 'Z', as in a JNI
 // signature) and its elements' bytes in the machine's order.
@@ -549,7 +562,7 @@ void printChanged(const std::vector<Argument>& args, const std::vector<std::vect
         const FakeArray* a = args[k].array.get();
         if (a == nullptr || a->bytes == before[k]) continue;
         std::printf("arg %zu:", k);
-        const bool info = k + 1 == args.size();
+        const bool info = k == kSolverInfoArgument;
         for (jsize i = 0; i < a->length; ++i) {
             const auto at = static_cast<std::size_t>(i);
             if (a->kind == 'D') {
@@ -559,6 +572,8 @@ void printChanged(const std::vector<Argument>& args, const std::vector<std::vect
                     std::printf(" time");
                 else if (info && at == kSolverIterationsElement)
                     std::printf(" iterations=%.17g", v);
+                else if (info && at == kSolverNodesElement)
+                    std::printf(" nodes=%.17g", v);
                 else
                     std::printf(" %.17g", v);
             } else if (a->kind == 'I') {
