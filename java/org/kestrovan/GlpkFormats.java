@@ -13,9 +13,7 @@ import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
-import java.util.HashSet;
 import java.util.List;
-import java.util.Set;
 import java.util.concurrent.ThreadLocalRandom;
 import java.util.function.Consumer;
 import java.util.zip.GZIPInputStream;
@@ -152,9 +150,8 @@ final class GlpkFormats {
 
     /**
      * Writes the model in LP format with GLPK's writer, atomically. Refused with an
-     * IllegalArgumentException before anything is written: a name used twice among rows or among
-     * columns (the file would not tell them apart), a name GLPK does not take (longer than 255
-     * bytes, a control character), a model without columns.
+     * IllegalArgumentException before anything is written: a name GLPK does not take (longer than
+     * 255 bytes, a control character), a model without columns.
      */
     static void writeLp(Model model, Path file) throws IOException {
         // GLPK writes such a model as a warning its reader then refuses.
@@ -257,24 +254,29 @@ final class GlpkFormats {
         return any ? joined.toString().getBytes(StandardCharsets.UTF_8) : null;
     }
 
-    /** Refuses a name used twice, and names GLPK would end the process on. */
+    /**
+     * Refuses the names GLPK would end the process on. A name used twice cannot be in a model:
+     * the model refuses it when it is set.
+     */
     static void checkNames(String what, int count, java.util.function.IntFunction<String> nameOf) {
-        Set<String> seen = new HashSet<>();
         for (int k = 0; k < count; k++) {
             String name = nameOf.apply(k);
-            if (name == null || name.isEmpty()) continue;
-            checkName(what + " " + k, name);
-            if (!seen.add(name))
-                throw new IllegalArgumentException("the name '" + name + "' is used by more than one " + what
-                        + "; a file would not tell them apart");
+            // The message, naming the row or column, is made only where the name is refused.
+            if (name != null && !name.isEmpty() && nameProblem(name) != null) checkName(what + " " + k, name);
         }
     }
 
     private static void checkName(String who, String name) {
+        String problem = nameProblem(name);
+        if (problem != null) throw new IllegalArgumentException(who + " ('" + name + "') " + problem);
+    }
+
+    /** Why GLPK would not take the name (it would end the process), or null where it would. */
+    private static String nameProblem(String name) {
         if (name.getBytes(StandardCharsets.UTF_8).length > MAX_NAME_BYTES)
-            throw new IllegalArgumentException(who + " ('" + name + "') is longer than " + MAX_NAME_BYTES + " bytes");
+            return "is longer than " + MAX_NAME_BYTES + " bytes";
         for (int k = 0; k < name.length(); k++)
-            if (Character.isISOControl(name.charAt(k)))
-                throw new IllegalArgumentException(who + " ('" + name + "') holds a control character");
+            if (Character.isISOControl(name.charAt(k))) return "holds a control character";
+        return null;
     }
 }

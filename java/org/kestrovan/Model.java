@@ -210,8 +210,7 @@ public final class Model {
      *
      * @throws IllegalArgumentException where the format cannot carry the model (a name with a
      *                                  blank in free MPS, longer than 8 characters in fixed MPS;
-     *                                  a name used twice among rows or among columns; a row whose
-     *                                  lower bound is above its upper one)
+     *                                  a row whose lower bound is above its upper one)
      * @param file   the file to write (or replace)
      * @param format fixed, free, or fixed where it carries the model
      * @throws IOException if the file cannot be written
@@ -229,9 +228,9 @@ public final class Model {
      * renamed over the file (a name ending in {@code .gz} is written through gzip). The format has
      * no objective constant: GLPK notes it in a comment, which {@link #readLp} reads back. GLPK
      * writes a range row with an auxiliary column of its own, and a name the format cannot hold in
-     * an adapted form (a blank as '~', brackets as parentheses), as glpsol does. A name used twice
-     * among rows or among columns, and a model without columns (which GLPK's reader would not read
-     * back), are refused with an IllegalArgumentException.
+     * an adapted form (a blank as '~', brackets as parentheses), as glpsol does. A name GLPK does
+     * not take (longer than 255 bytes, a control character) and a model without columns (which
+     * GLPK's reader would not read back) are refused with an IllegalArgumentException.
      *
      * @param file the file to write (or replace)
      * @throws ModelFileException if GLPK's writer fails

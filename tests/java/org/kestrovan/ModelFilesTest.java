@@ -16,8 +16,10 @@ import java.nio.file.Path;
 import java.time.Duration;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Map;
 import java.util.Random;
 import java.util.concurrent.TimeUnit;
+import java.util.function.Consumer;
 import java.util.stream.Stream;
 import java.util.zip.GZIPOutputStream;
 
@@ -433,6 +435,25 @@ class ModelFilesTest {
         assertEquals("old", Files.readString(target));
         try (Stream<Path> files = Files.list(dir)) {
             assertEquals(List.of(target), files.toList(), "no temporary file left behind");
+        }
+    }
+
+    @Test
+    void namesGlpkDoesNotTakeAreRefusedNamingTheRowOrColumn() {
+        String tooLong = "n".repeat(256);
+        Map<String, Consumer<Model>> cases = Map.of(
+                "column 1 ('tab\there') holds a control character", m -> m.setColumnName(1, "tab\there"),
+                "row 0 ('" + tooLong + "') is longer than 255 bytes", m -> m.setRowName(0, tooLong));
+        for (Map.Entry<String, Consumer<Model>> c : cases.entrySet()) {
+            Model model = new Model();
+            model.addColumn(0, 1, 1);
+            model.addColumn(0, 1, 1);
+            model.addRow(0, 1);
+            model.setColumnName(0, "fine");
+            c.getValue().accept(model);
+            IllegalArgumentException e = assertThrows(IllegalArgumentException.class,
+                    () -> model.writeLp(dir.resolve("refused.lp")), c.getKey());
+            assertEquals(c.getKey(), e.getMessage());
         }
     }
 
