@@ -36,13 +36,6 @@ public final class Solution {
 
     Solution(Status status, double objective, double[] x, double[] rowActivity, double[] rowDual,
             double[] reducedCost, boolean mip, double bestBound, double gap, int iterations, double seconds,
-            String[] columnNames, String[] rowNames) {
-        this(status, objective, x, rowActivity, rowDual, reducedCost, mip, bestBound, gap, iterations, seconds,
-                columnNames, rowNames, 0, null, null);
-    }
-
-    Solution(Status status, double objective, double[] x, double[] rowActivity, double[] rowDual,
-            double[] reducedCost, boolean mip, double bestBound, double gap, int iterations, double seconds,
             String[] columnNames, String[] rowNames, long nodes, Basis basis, Ranging ranging) {
         this.basis = basis;
         this.ranging = ranging;

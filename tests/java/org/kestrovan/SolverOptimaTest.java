@@ -124,13 +124,13 @@ class SolverOptimaTest {
         activity[0] += 1;
         Solution[] wrong = {
             new Solution(s.status(), s.objective(), s.x(), s.rowActivity(), negated, s.reducedCost(), false, Double.NaN,
-                    Double.NaN, 0, 0, null, null),
+                    Double.NaN, 0, 0, null, null, 0, null, null),
             new Solution(s.status(), s.objective(), moved, s.rowActivity(), s.rowDual(), s.reducedCost(), false,
-                    Double.NaN, Double.NaN, 0, 0, null, null),
+                    Double.NaN, Double.NaN, 0, 0, null, null, 0, null, null),
             new Solution(s.status(), s.objective(), s.x(), activity, s.rowDual(), s.reducedCost(), false, Double.NaN,
-                    Double.NaN, 0, 0, null, null),
+                    Double.NaN, 0, 0, null, null, 0, null, null),
             new Solution(s.status(), s.objective() + 1, s.x(), s.rowActivity(), s.rowDual(), s.reducedCost(), false,
-                    Double.NaN, Double.NaN, 0, 0, null, null),
+                    Double.NaN, Double.NaN, 0, 0, null, null, 0, null, null),
         };
         for (Solution w : wrong) assertTrue(!SolutionCheck.lpOptimality(model, w, 1e-9).isEmpty(), w::toString);
     }
