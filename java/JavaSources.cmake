@@ -9,8 +9,10 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/Layout.java.in
 # The module org.kestrovan (java/module-info.java): the solver API and, in a package it does not
 # export, its internals.
 set(KESTROVAN_JAVA_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/AtomicFile.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/LpArrays.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/NativeLibrary.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/Ownership.java
   ${CMAKE_BINARY_DIR}/generated/org/kestrovan/internal/Layout.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Basis.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/GlpkFormats.java
@@ -52,8 +54,7 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolutionWriter.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveArguments.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveCommand.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveHelp.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/TemporaryFiles.java)
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveHelp.java)
 # Debian's jar the command line's solve mode uses (package libgoogle-gson-java): on the compiler's
 # class path, and named by the jar's manifest (java/MANIFEST.MF, Class-Path) so that java -jar
 # finds it. The solve mode reads its options itself: an option library's set-up by reflection cost

@@ -6,25 +6,21 @@ import java.io.IOException;
 import java.io.InputStream;
 import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
-import java.nio.file.AtomicMoveNotSupportedException;
-import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.Files;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
-import java.nio.file.StandardCopyOption;
-import java.nio.file.StandardOpenOption;
 import java.util.List;
-import java.util.concurrent.ThreadLocalRandom;
 import java.util.function.Consumer;
 import java.util.zip.GZIPInputStream;
 
+import org.kestrovan.internal.AtomicFile;
 import org.kestrovan.internal.NativeLibrary;
 
 /**
  * Model files read and written by GLPK's own readers and writers, beside the model: CPLEX LP and
  * GNU MathProg in, LP out. Each read or write is one native call that makes and frees its GLPK
  * problem; the model crosses once. A file whose name ends in {@code .gz} is read and written
- * through gzip, by GLPK itself. Also the atomic replacement every model writer uses.
+ * through gzip, by GLPK itself.
  */
 final class GlpkFormats {
     // The formats, as the native side numbers them.
@@ -109,45 +105,6 @@ final class GlpkFormats {
         }
     }
 
-    /** Writes a file: the content goes to the path given. */
-    interface FileWriting {
-        void writeTo(Path file) throws IOException;
-    }
-
-    /**
-     * Writes a file under a temporary name beside the target, then renames it over the target, so
-     * that the target is either the old file or the whole new one; the temporary file is gone
-     * afterwards on every path. The temporary name keeps a final .gz, which the writers go by.
-     */
-    static void replaceAtomically(Path file, FileWriting writing) throws IOException {
-        Path target = file.toAbsolutePath();
-        String fileName = target.getFileName().toString();
-        String suffix = fileName.endsWith(".gz") ? ".tmp.gz" : ".tmp";
-        // Made empty by the process's own file creation mask, as the target would be (a temporary
-        // file from Files.createTempFile would hand its owner-only permissions on to the target).
-        Path temporary;
-        while (true) {
-            temporary = target.resolveSibling("." + fileName + "." + ProcessHandle.current().pid() + "-"
-                    + Integer.toHexString(ThreadLocalRandom.current().nextInt()) + suffix);
-            try {
-                Files.newOutputStream(temporary, StandardOpenOption.CREATE_NEW, StandardOpenOption.WRITE).close();
-                break;
-            } catch (FileAlreadyExistsException e) {
-                continue;
-            }
-        }
-        try {
-            writing.writeTo(temporary);
-            try {
-                Files.move(temporary, target, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
-            } catch (AtomicMoveNotSupportedException e) {
-                Files.move(temporary, target, StandardCopyOption.REPLACE_EXISTING);
-            }
-        } finally {
-            Files.deleteIfExists(temporary);
-        }
-    }
-
     /**
      * Writes the model in LP format with GLPK's writer, atomically. Refused with an
      * IllegalArgumentException before anything is written: a name GLPK does not take (longer than
@@ -160,7 +117,7 @@ final class GlpkFormats {
         checkNames("column", model.columnCount(), model::columnName);
         checkNames("row", model.rowCount(), model::rowName);
         if (model.name() != null && !model.name().isEmpty()) checkName("the model's name", model.name());
-        replaceAtomically(file, temporary -> {
+        AtomicFile.writeByName(file, temporary -> {
             Object[] slots = writeNative(LP, temporary.toString(), model.columnLowerStorage(),
                     model.columnUpperStorage(), model.costStorage(), model.integerStorage(), model.columnCount(),
                     model.rowLowerStorage(), model.rowUpperStorage(), model.rowCount(), model.entryRowStorage(),

@@ -8,6 +8,8 @@ import java.util.List;
 import java.util.Objects;
 import java.util.function.Consumer;
 
+import org.kestrovan.internal.AtomicFile;
+
 /**
  * A linear or mixed-integer program: columns (variables) with bounds, a cost and an optional
  * integrality flag; rows with a range {@code lower <= a'x <= upper}; a sparse matrix; the sense of
@@ -206,7 +208,8 @@ public final class Model {
      * {@link MpsFormat#AUTO}, by the conventions {@link #readMps} reads, so that it reads back as
      * the same model: the sense (OBJSENSE), the objective constant, ranges, integer columns and
      * names are kept (see {@link MpsWriter}). The file is written whole under a temporary name
-     * beside it, then renamed over it; a name ending in {@code .gz} is written through gzip.
+     * beside it, then renamed over it (a symbolic link is followed and its target replaced so; a
+     * device or FIFO is written in place); a name ending in {@code .gz} is written through gzip.
      *
      * @throws IllegalArgumentException where the format cannot carry the model (a name with a
      *                                  blank in free MPS, longer than 8 characters in fixed MPS;
@@ -220,12 +223,13 @@ public final class Model {
         GlpkFormats.checkNames("column", ncols, this::columnName);
         GlpkFormats.checkNames("row", nrows, this::rowName);
         boolean fixed = format == MpsFormat.FIXED || (format == MpsFormat.AUTO && MpsWriter.fitsFixed(this));
-        GlpkFormats.replaceAtomically(file, temporary -> MpsWriter.write(this, temporary, fixed));
+        AtomicFile.writeByName(file, temporary -> MpsWriter.write(this, temporary, fixed));
     }
 
     /**
      * Writes the model in CPLEX LP format with GLPK's writer, whole under a temporary name, then
-     * renamed over the file (a name ending in {@code .gz} is written through gzip). The format has
+     * renamed over the file, as {@link #writeMps(Path, MpsFormat)} does with links, devices and
+     * FIFOs (a name ending in {@code .gz} is written through gzip). The format has
      * no objective constant: GLPK notes it in a comment, which {@link #readLp} reads back. GLPK
      * writes a range row with an auxiliary column of its own, and a name the format cannot hold in
      * an adapted form (a blank as '~', brackets as parentheses), as glpsol does. A name GLPK does

@@ -40,6 +40,8 @@ final class OutputTarget {
             return new OutputTarget(Kind.DIRECTORY, path, format == null ? "json" : format);
         String lower = output.toLowerCase(Locale.ROOT);
         String byName = lower.endsWith(".json") ? "json" : lower.endsWith(".csv") ? "csv" : null;
+        // A device or a FIFO (/dev/null, a named pipe) has no extension to go by: JSON, as for -.
+        if (byName == null && Files.exists(path) && !Files.isRegularFile(path)) byName = "json";
         if (format == null && byName == null)
             throw new IllegalArgumentException("--output " + output + ": name a .json or .csv file, a folder"
                     + " (ending in /) or -, or give --format");

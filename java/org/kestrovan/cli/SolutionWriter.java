@@ -17,11 +17,11 @@ import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
-import java.nio.file.StandardOpenOption;
 import java.util.Locale;
 
 import org.kestrovan.Model;
 import org.kestrovan.Solution;
+import org.kestrovan.internal.AtomicFile;
 
 import com.google.gson.stream.JsonWriter;
 
@@ -155,18 +155,15 @@ final class SolutionWriter {
     }
 
     /**
-     * Writes the run to the file under a temporary name in the same folder, then renames it, so
-     * that the file either does not exist or is whole (see {@link TemporaryFiles}). A file that is
-     * not a regular one (a device, a pipe) is written directly.
+     * Writes the run to the file whole or not at all (see {@link AtomicFile}: a link is followed,
+     * a device or a FIFO is written in place).
      */
     static void writeFile(SolveCommand.Run run, String format, Path file) throws IOException {
-        if (Files.exists(file) && !Files.isRegularFile(file)) {
-            try (Writer writer = Files.newBufferedWriter(file, StandardCharsets.UTF_8, StandardOpenOption.WRITE)) {
-                writeTo(run, format, writer);
-            }
-            return;
-        }
-        TemporaryFiles.write(file, writer -> writeTo(run, format, writer));
+        AtomicFile.write(file, out -> {
+            Writer writer = new BufferedWriter(new OutputStreamWriter(out, StandardCharsets.UTF_8), 1 << 16);
+            writeTo(run, format, writer);
+            writer.flush();
+        });
     }
 
     private static void writeTo(SolveCommand.Run run, String format, Writer writer) throws IOException {
@@ -294,19 +291,9 @@ final class SolutionWriter {
                 ? Character.toLowerCase(text.charAt(0)) + text.substring(1) : text;
     }
 
-    /**
-     * Why no file can be made in the folder, or null when one can: a read-only file system, or
-     * a folder this user may not write into. Said as such rather than as "permission denied",
-     * which does not tell the two apart.
-     */
+    /** Why no file can be made in the folder, or null when one can (see {@link AtomicFile}). */
     static String unwritableFolder(Path folder) {
-        try {
-            if (Files.getFileStore(folder).isReadOnly()) return "the folder is on a read-only file system";
-        } catch (IOException | RuntimeException e) {
-            // Judged by the permission check alone.
-        }
-        if (!Files.isWritable(folder)) return "the folder is read-only for this user (no write permission)";
-        return null;
+        return AtomicFile.unwritableFolder(folder);
     }
 
     private static OutputStream nonClosing(PrintStream out) {

@@ -12,15 +12,18 @@ import java.net.URL;
 import java.net.URLConnection;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.DirectoryStream;
+import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.FileSystemException;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.nio.file.StandardCopyOption;
-import java.nio.file.attribute.PosixFileAttributeView;
 import java.nio.file.attribute.PosixFilePermission;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.security.CodeSource;
+import java.security.MessageDigest;
+import java.security.NoSuchAlgorithmException;
 import java.util.ArrayList;
 import java.util.LinkedHashMap;
 import java.util.LinkedHashSet;
@@ -29,7 +32,6 @@ import java.util.Locale;
 import java.util.Map;
 import java.util.Set;
 import java.util.jar.JarEntry;
-import java.util.zip.CRC32;
 
 /**
  * Finds and loads the project's native libraries ({@code kestrovan}, {@code kestrovan_solver}) by
@@ -39,7 +41,14 @@ import java.util.zip.CRC32;
  * {@code org/kestrovan/natives/PLATFORM/FILE} (PLATFORM as {@link #platform()} names it), listed
  * with their SHA-256 in {@code org/kestrovan/natives/natives.sha256} (sha256sum's format). The
  * JVM cannot load a library from inside a jar, so the one for the running platform is copied into
- * a cache folder named by its hash, once per user and version, and loaded from there.
+ * a cache folder named by its hash, once per user and version, and loaded from there; a copy found
+ * there is loaded only if its SHA-256 is the listed one.
+ *
+ * <p>Native code runs with all the rights of the process, so it is loaded only from a place no
+ * other user can write (see {@link Ownership}): the cache folders are this user's own, made
+ * owner-only, and a library on java.library.path, beside the jar or in the installation's folders
+ * is passed over, with the reason in the error, where its file or folder could have been written by
+ * someone else. docs/natives.md says what is trusted and why.
  */
 public final class NativeLibrary {
 
@@ -63,7 +72,8 @@ public final class NativeLibrary {
      * its files cannot be run, into a private folder under the system's temporary folder; the
      * folders on java.library.path; the jar's own folder, the installed layout relative to the jar
      * (so an installation under any prefix or DESTDIR works), the configured installation folder
-     * and Debian's JNI folder.
+     * and Debian's JNI folder. Each place is passed over where another user than this one and root
+     * could have written the library (the cache folders must be this user's own).
      *
      * <p>The library belongs to this class's loader. A library file can be bound to one class
      * loader only, so a second loader of this class in the same JVM loads a copy of its own.
@@ -76,6 +86,10 @@ public final class NativeLibrary {
         String property = name.replace('_', '.') + ".library";
         String path = System.getProperty(property);
         if (path != null && !path.isEmpty()) {
+            String why = Ownership.whyNotTrusted(Paths.get(path));
+            if (why != null && Files.exists(Paths.get(path)))
+                throw linkError(name, property, "the file " + path + " named by -D" + property + ": not loaded: " + why,
+                        null);
             try {
                 loadOwnCopy(Paths.get(path), null);
                 return;
@@ -90,17 +104,42 @@ public final class NativeLibrary {
         List<UnsatisfiedLinkError> failures = new ArrayList<>();
         if (loadBundled(fileName, tried, failures)) return;
         UnsatisfiedLinkError last = failures.isEmpty() ? null : failures.get(failures.size() - 1);
-        try {
-            System.loadLibrary(name);
-            return;
-        } catch (UnsatisfiedLinkError e) {
-            tried.add(fileName + " on java.library.path (" + System.getProperty("java.library.path") + "): "
-                    + e.getMessage());
-            last = e;
+        String libraryPath = System.getProperty("java.library.path", "");
+        boolean onLibraryPath = false;
+        for (String folder : libraryPath.split(java.io.File.pathSeparator)) {
+            if (folder.isEmpty()) continue;
+            Path candidate;
+            try {
+                candidate = Paths.get(folder, fileName).toAbsolutePath();
+            } catch (RuntimeException e) {
+                continue;
+            }
+            if (!Files.isRegularFile(candidate)) continue;
+            onLibraryPath = true;
+            String why = Ownership.whyNotTrusted(candidate);
+            if (why != null) {
+                tried.add(candidate + " (on java.library.path): not loaded: " + why);
+                continue;
+            }
+            try {
+                loadOwnCopy(candidate, null);
+                return;
+            } catch (UnsatisfiedLinkError e) {
+                tried.add(candidate + " (on java.library.path): " + e.getMessage());
+                last = e;
+            } catch (IOException e) {
+                tried.add(candidate + " (on java.library.path), copied for a second class loader: " + e);
+            }
         }
+        if (!onLibraryPath) tried.add(fileName + " on java.library.path (" + libraryPath + "): no such file");
         for (Path candidate : candidates(fileName)) {
             if (!Files.isRegularFile(candidate)) {
                 tried.add(candidate + ": no such file");
+                continue;
+            }
+            String why = Ownership.whyNotTrusted(candidate);
+            if (why != null) {
+                tried.add(candidate + ": not loaded: " + why);
                 continue;
             }
             try {
@@ -163,9 +202,13 @@ public final class NativeLibrary {
             return false;
         }
         for (CacheFolder folder : cacheFolders()) {
+            if (folder.refusal != null) {
+                tried.add("the cache folder " + folder.given + " (" + folder.what + "): " + folder.refusal);
+                continue;
+            }
             Path file;
             try {
-                file = extract(folder.path.resolve(hash.substring(0, 32)), fileName, NATIVES + entry, folder.shared);
+                file = extract(folder, hash, fileName, NATIVES + entry);
             } catch (IOException | RuntimeException e) {
                 tried.add("the bundled " + entry + " copied into " + folder.path + " (" + folder.what + "): " + e);
                 continue;
@@ -200,35 +243,54 @@ public final class NativeLibrary {
 
     private static final class CacheFolder {
         final Path path;
+        // As the user named it, for messages.
+        final String given;
         final String what;
         // A folder of the system's temporary folder, where other users may create files too.
         final boolean shared;
+        // Why the folder is not used at all, or null.
+        final String refusal;
 
-        CacheFolder(Path path, String what, boolean shared) {
+        CacheFolder(Path path, String given, String what, boolean shared, String refusal) {
             this.path = path;
+            this.given = given;
             this.what = what;
             this.shared = shared;
+            this.refusal = refusal;
         }
     }
 
     private static List<CacheFolder> cacheFolders() {
         List<CacheFolder> folders = new ArrayList<>();
         String named = System.getProperty(CACHE_PROPERTY);
+        String what = "the cache folder named by -D" + CACHE_PROPERTY;
+        if (named == null || named.isEmpty()) {
+            named = System.getenv(CACHE_ENVIRONMENT);
+            what = "the cache folder named by " + CACHE_ENVIRONMENT;
+        }
         if (named != null && !named.isEmpty()) {
-            folders.add(new CacheFolder(Paths.get(named), "the cache folder named by -D" + CACHE_PROPERTY, false));
-        } else if ((named = System.getenv(CACHE_ENVIRONMENT)) != null && !named.isEmpty()) {
-            folders.add(new CacheFolder(Paths.get(named), "the cache folder named by " + CACHE_ENVIRONMENT, false));
+            folders.add(namedCacheFolder(named, what));
         } else {
             Path user = userCacheFolder();
-            if (user != null) folders.add(new CacheFolder(user, "the user's cache folder", false));
+            if (user != null) folders.add(new CacheFolder(user, user.toString(), "the user's cache folder", false, null));
         }
         String temporary = System.getProperty("java.io.tmpdir");
         if (temporary != null && !temporary.isEmpty()) {
             String user = System.getProperty("user.name", "user").replaceAll("[^A-Za-z0-9._-]", "_");
-            folders.add(new CacheFolder(Paths.get(temporary, "kestrovan-" + user), "the system's temporary folder",
-                    true));
+            Path folder = Paths.get(temporary, "kestrovan-" + user).toAbsolutePath();
+            folders.add(new CacheFolder(folder, folder.toString(), "the system's temporary folder", true, null));
         }
         return folders;
+    }
+
+    // A relative name is taken from the working folder, as a shell would: the library is loaded
+    // by an absolute path, and a folder found one way and loaded from another would be two.
+    private static CacheFolder namedCacheFolder(String named, String what) {
+        try {
+            return new CacheFolder(Paths.get(named).toAbsolutePath(), named, what, false, null);
+        } catch (RuntimeException e) {
+            return new CacheFolder(null, named, what, false, "not a folder name here (" + e.getMessage() + ")");
+        }
     }
 
     // Where each system keeps a user's caches; null if the user's home is unknown.
@@ -246,44 +308,49 @@ public final class NativeLibrary {
         return home == null ? null : Paths.get(home, ".cache", "kestrovan");
     }
 
-    // The library in folder/fileName, copied from the jar unless a whole copy is there already.
-    // The copy is written under a temporary name and renamed, so another JVM (or this one after
-    // an interrupted copy) never finds half a file under the final name; a file there that does
-    // not match the jar's entry (cut short, changed) is replaced. Files are compared by length and
-    // CRC-32, as the jar records them: the folder's name is the SHA-256 the build wrote, and
-    // computing SHA-256 at run time would cost this JVM, still interpreting, about a second.
-    private static Path extract(Path folder, String fileName, String resource, boolean shared) throws IOException {
+    // The library in folder/HASH/fileName, copied from the jar unless a whole copy is there
+    // already. A copy there is used only if its SHA-256 is the one the build wrote into the jar's
+    // list: a length and a CRC-32 can be matched by a deliberate change, a SHA-256 cannot. The
+    // folders are this user's alone (created owner-only, checked before use), so nobody else can
+    // swap the file between its check and its loading. A copy is written whole under a temporary
+    // name and renamed (AtomicFile), so another JVM never finds half a file under the final name.
+    private static Path extract(CacheFolder cache, String hash, String fileName, String resource)
+            throws IOException {
+        createPrivateFolders(cache.path, cache.shared);
+        String why = Ownership.whyNotTrustedFolder(cache.path, true);
+        if (why != null) throw new IOException("not used: " + why);
+        Path folder = cache.path.resolve(hash.substring(0, 32));
+        createPrivateFolders(folder, false);
+        why = Ownership.whyNotTrustedFolder(folder, true);
+        if (why != null) throw new IOException("not used: " + why);
         Path file = folder.resolve(fileName);
-        if (shared) createPrivateFolder(folder);
-        Checksum expected = checksumInJar(resource);
-        if (Files.isRegularFile(file) && expected.matches(file)) return file;
-        Files.createDirectories(folder);
+        long length = lengthInJar(resource);
+        if (Files.isRegularFile(file, LinkOption.NOFOLLOW_LINKS) && Ownership.whyNotTrusted(file) == null
+                && (length < 0 || Files.size(file) == length) && hash.equals(sha256(file)))
+            return file;
+        // Whatever is in the way (a file that failed the check, a link) is replaced, not written through.
+        if (Files.isSymbolicLink(file)) Files.delete(file);
         removeStaleParts(folder);
-        Path temporary = Files.createTempFile(folder, fileName + ".", ".part");
         try {
-            Checksum copied;
-            try (InputStream in = NativeLibrary.class.getResourceAsStream(resource);
-                 OutputStream out = Files.newOutputStream(temporary)) {
-                if (in == null) throw new IOException("the jar lists " + resource + " but does not hold it");
-                copied = copy(in, out);
-            }
-            if (!expected.sameAs(copied))
-                throw new IOException("the copy of the jar's " + resource + " has " + copied + ", the jar says "
-                        + expected);
-            try {
-                Files.move(temporary, file, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
-            } catch (FileSystemException e) {
-                // Windows refuses to replace a library another JVM has loaded; its copy is as good.
-                if (!(Files.isRegularFile(file) && expected.matches(file))) throw e;
-            }
-        } finally {
-            Files.deleteIfExists(temporary);
+            AtomicFile.write(file, out -> {
+                try (InputStream in = NativeLibrary.class.getResourceAsStream(resource)) {
+                    if (in == null) throw new IOException("the jar lists " + resource + " but does not hold it");
+                    String copied = copy(in, out);
+                    if (!hash.equals(copied))
+                        throw new IOException("the jar's " + resource + " has SHA-256 " + copied + ", its list says "
+                                + hash);
+                }
+            });
+        } catch (FileSystemException e) {
+            // Windows refuses to replace a library another JVM has loaded; its copy is as good.
+            if (!(Files.isRegularFile(file, LinkOption.NOFOLLOW_LINKS) && hash.equals(sha256(file)))) throw e;
         }
         return file;
     }
 
-    // Removes what copies killed before their rename left behind; an hour is far longer than any
-    // copy takes, so a copy still being written by another JVM is left alone.
+    // Removes what copies of earlier versions, killed before their rename, left behind (named
+    // FILE.RANDOM.part); an hour is far longer than any copy takes. The copies of this version
+    // are AtomicFile's temporary files, which it removes itself.
     private static void removeStaleParts(Path folder) {
         long cutoff = System.currentTimeMillis() - 3_600_000L;
         try (DirectoryStream<Path> parts = Files.newDirectoryStream(folder, "*.part")) {
@@ -294,36 +361,39 @@ public final class NativeLibrary {
         }
     }
 
-    // A folder of the shared temporary folder is used only if it is this user's alone: another
-    // user could otherwise swap the library between its check and its loading.
-    private static void createPrivateFolder(Path folder) throws IOException {
-        Path parent = folder.getParent();
-        PosixFileAttributeView view = Files.getFileAttributeView(parent, PosixFileAttributeView.class);
-        if (view == null) return;
-        if (!Files.isDirectory(parent)) {
-            try {
-                Files.createDirectories(parent);
-                Files.setPosixFilePermissions(parent, PosixFilePermissions.fromString("rwx------"));
-            } catch (java.nio.file.FileAlreadyExistsException e) {
-                // Another JVM made it at the same time; it is checked below like any other.
+    // Creates the folder and those missing above it, each for its owner alone (rwx------). In the
+    // shared temporary folder, the folder is also refused when it is a link: another user could
+    // have made it point anywhere before this user's first run.
+    private static void createPrivateFolders(Path folder, boolean shared) throws IOException {
+        boolean posix = folder.getFileSystem().supportedFileAttributeViews().contains("posix");
+        if (!Files.isDirectory(folder)) {
+            Path missing = folder;
+            List<Path> toCreate = new ArrayList<>();
+            while (missing != null && !Files.exists(missing, LinkOption.NOFOLLOW_LINKS)) {
+                toCreate.add(0, missing);
+                missing = missing.getParent();
+            }
+            for (Path create : toCreate) {
+                try {
+                    if (posix) Files.createDirectory(create, PosixFilePermissions.asFileAttribute(OWNER_ONLY));
+                    else Files.createDirectory(create);
+                } catch (FileAlreadyExistsException e) {
+                    // Another JVM made it at the same time; it is checked like any other.
+                }
             }
         }
-        view = Files.getFileAttributeView(parent, PosixFileAttributeView.class);
-        String me = System.getProperty("user.name");
-        Set<PosixFilePermission> permissions = view.readAttributes().permissions();
-        if (!view.getOwner().getName().equals(me) || Files.isSymbolicLink(parent)
-                || permissions.contains(PosixFilePermission.GROUP_WRITE)
-                || permissions.contains(PosixFilePermission.OTHERS_WRITE))
-            throw new IOException(parent + " is not this user's own folder (owner " + view.getOwner().getName()
-                    + ", " + PosixFilePermissions.toString(permissions) + ")");
+        if (shared && Files.isSymbolicLink(folder))
+            throw new IOException(folder + " is a symbolic link, not this user's own folder");
     }
 
+    private static final Set<PosixFilePermission> OWNER_ONLY = PosixFilePermissions.fromString("rwx------");
+
     // Loads the file; if another class loader of this JVM has it already, loads a copy of it under
-    // another name in copyFolder (the system's temporary folder if null), which the JVM takes for
-    // another library.
+    // another name in copyFolder (a new private folder of the system's temporary folder if null),
+    // which the JVM takes for another library.
     private static void loadOwnCopy(Path file, Path copyFolder) throws IOException {
         try {
-            System.load(file.toString());
+            System.load(file.toAbsolutePath().toString());
             return;
         } catch (UnsatisfiedLinkError e) {
             // The JVM's own words for a library file bound to another class loader.
@@ -333,8 +403,8 @@ public final class NativeLibrary {
         int dot = fileName.lastIndexOf('.');
         String prefix = (dot > 0 ? fileName.substring(0, dot) : fileName) + "-loader-";
         String suffix = dot > 0 ? fileName.substring(dot) : "";
-        Path copy = copyFolder == null ? Files.createTempFile(prefix, suffix)
-                : Files.createTempFile(copyFolder, prefix, suffix);
+        Path privateFolder = copyFolder == null ? Files.createTempDirectory("kestrovan-loader") : null;
+        Path copy = Files.createTempFile(copyFolder == null ? privateFolder : copyFolder, prefix, suffix);
         Files.copy(file, copy, StandardCopyOption.REPLACE_EXISTING);
         boolean windows = System.getProperty("os.name", "").startsWith("Windows");
         try {
@@ -342,60 +412,54 @@ public final class NativeLibrary {
         } finally {
             // A loaded library stays mapped after its file is removed, except on Windows, which
             // cannot remove it before the JVM ends.
-            if (windows) copy.toFile().deleteOnExit();
-            else Files.deleteIfExists(copy);
-        }
-    }
-
-    // A file's length and CRC-32; a CRC of -1 where the jar's entry gives none (classes in a folder).
-    private static final class Checksum {
-        final long length;
-        final long crc;
-
-        Checksum(long length, long crc) {
-            this.length = length;
-            this.crc = crc;
-        }
-
-        boolean matches(Path file) throws IOException {
-            if (Files.size(file) != length) return false;
-            try (InputStream in = Files.newInputStream(file)) {
-                return sameAs(copy(in, OutputStream.nullOutputStream()));
+            if (windows) {
+                copy.toFile().deleteOnExit();
+                if (privateFolder != null) privateFolder.toFile().deleteOnExit();
+            } else {
+                Files.deleteIfExists(copy);
+                if (privateFolder != null) Files.deleteIfExists(privateFolder);
             }
         }
-
-        boolean sameAs(Checksum that) {
-            return length == that.length && (crc == -1 || that.crc == -1 || crc == that.crc);
-        }
-
-        @Override
-        public String toString() {
-            return length + " bytes, CRC-32 " + Long.toHexString(crc);
-        }
     }
 
-    private static Checksum checksumInJar(String resource) throws IOException {
+    // The length the jar records for the entry, or -1 where it records none (classes in a folder).
+    private static long lengthInJar(String resource) throws IOException {
         URL url = NativeLibrary.class.getResource(resource);
         if (url == null) throw new IOException("the jar lists " + resource + " but does not hold it");
         URLConnection connection = url.openConnection();
         if (connection instanceof JarURLConnection) {
             JarEntry entry = ((JarURLConnection) connection).getJarEntry();
-            if (entry.getSize() >= 0) return new Checksum(entry.getSize(), entry.getCrc());
+            return entry.getSize();
         }
-        try (InputStream in = connection.getInputStream()) {
-            return new Checksum(copy(in, OutputStream.nullOutputStream()).length, -1);
+        return -1;
+    }
+
+    // The file's SHA-256 in hex. One pass over the file with a large buffer: the JVM compiles the
+    // digest's loop within the first few hundred kilobytes, so a library of a few megabytes costs
+    // about a tenth of a second in a fresh JVM (a second if it stayed interpreted).
+    private static String sha256(Path file) throws IOException {
+        try (InputStream in = Files.newInputStream(file)) {
+            return copy(in, OutputStream.nullOutputStream());
         }
     }
 
-    private static Checksum copy(InputStream in, OutputStream out) throws IOException {
-        CRC32 crc = new CRC32();
+    // Copies in to out; returns the SHA-256 of what was copied, in hex.
+    private static String copy(InputStream in, OutputStream out) throws IOException {
+        MessageDigest digest;
+        try {
+            digest = MessageDigest.getInstance("SHA-256");
+        } catch (NoSuchAlgorithmException e) {
+            // Every Java platform has SHA-256.
+            throw new IllegalStateException(e);
+        }
         byte[] buffer = new byte[1 << 16];
-        long length = 0;
-        for (int n; (n = in.read(buffer)) > 0; length += n) {
-            crc.update(buffer, 0, n);
+        for (int n; (n = in.read(buffer)) > 0; ) {
+            digest.update(buffer, 0, n);
             out.write(buffer, 0, n);
         }
-        return new Checksum(length, crc.getValue());
+        StringBuilder hex = new StringBuilder(64);
+        for (byte b : digest.digest()) hex.append(Character.forDigit((b >> 4) & 0xf, 16)).append(Character.forDigit(b & 0xf, 16));
+        return hex.toString();
     }
 
     private static List<Path> candidates(String fileName) {

@@ -1,0 +1,474 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+package org.kestrovan.internal;
+
+import java.io.IOException;
+import java.io.OutputStream;
+import java.nio.channels.Channels;
+import java.nio.channels.FileChannel;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.AccessDeniedException;
+import java.nio.file.DirectoryStream;
+import java.nio.file.FileAlreadyExistsException;
+import java.nio.file.FileSystemException;
+import java.nio.file.Files;
+import java.nio.file.LinkOption;
+import java.nio.file.NoSuchFileException;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.nio.file.StandardCopyOption;
+import java.nio.file.StandardOpenOption;
+import java.nio.file.attribute.BasicFileAttributes;
+import java.nio.file.attribute.PosixFileAttributeView;
+import java.time.Duration;
+import java.time.Instant;
+import java.util.HashMap;
+import java.util.Map;
+import java.util.Optional;
+import java.util.Set;
+import java.util.concurrent.ConcurrentHashMap;
+import java.util.concurrent.ThreadLocalRandom;
+import java.util.concurrent.locks.LockSupport;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+
+/**
+ * Files written whole or not at all, the one way every writer of the project replaces a file (the
+ * model writers, the command line's results, the loader's cache):
+ * <ul>
+ * <li>A regular file (or a name not yet taken) gets its content under a temporary name in its
+ * folder, on disk ({@code fsync}) before it is renamed over the file, which keeps its permissions.
+ * A reader sees the old file or the whole new one, never a part.</li>
+ * <li>A symbolic link is followed to its final target, which is replaced so in the target's own
+ * folder; the link stays a link (as {@code sed -i --follow-symlinks} does).</li>
+ * <li>A device or a FIFO is written in place: no temporary file, no rename, so that writing to
+ * {@code /dev/null} as root never turns the machine's {@code /dev/null} into a regular file.</li>
+ * </ul>
+ * Errors name the file the caller gave, never the temporary one.
+ *
+ * <p>The temporary files of this process are removed when the JVM stops on SIGTERM, SIGINT or
+ * SIGHUP (through a shutdown hook; the JVM then exits with 128 plus the signal's number), and those
+ * that a process of ours left behind when it could not remove them (SIGKILL, a machine that went
+ * down) are removed by the next run that writes into their folder on the same machine.
+ *
+ * <p>A temporary name is {@code .NAME.PID+START-RANDOM@HOST.tmp}, with {@code .gz} after it where
+ * NAME ends in .gz (the writers go by the name to compress): NAME the target's file name
+ * (shortened when the whole would be too long for the file system), PID the writing process's id,
+ * START its start time in clock ticks after boot (where Linux gives it; {@code +START} is left out
+ * elsewhere), RANDOM 32 random bits in hex, HOST this machine's name. A file of that form is
+ * removed only when HOST is this machine, the file belongs to this user, and no process PID runs
+ * here, or the one that runs started at another time than START (its PID was used again). Earlier
+ * versions named the file {@code .NAME.PID-RANDOM.tmp} (NAME ending in .json, .csv, .lp or .mps,
+ * with or without .gz) and no host: such a file may come from any machine sharing the folder, so
+ * it is removed only when it also has not changed for an hour, far longer than a write takes.
+ */
+public final class AtomicFile {
+
+    private AtomicFile() {
+    }
+
+    /** Writes a file's content to a stream. */
+    public interface Content {
+        /**
+         * Writes the content.
+         *
+         * @param out where it goes; closed by the caller
+         * @throws IOException if it cannot be written
+         */
+        void writeTo(OutputStream out) throws IOException;
+    }
+
+    /** Writes a file's content by opening the path it is given (a writer that goes by the name). */
+    public interface NamedContent {
+        /**
+         * Writes the content into the file, creating or truncating it.
+         *
+         * @param file the temporary file, or the device or FIFO itself
+         * @throws IOException if it cannot be written
+         */
+        void writeTo(Path file) throws IOException;
+    }
+
+    // Most file systems take names of at most 255 bytes.
+    private static final int NAME_LIMIT = 255;
+    // Linux's limit on symbolic links followed in one path.
+    private static final int LINK_LIMIT = 40;
+    private static final Duration OLD_NAME_AGE = Duration.ofHours(1);
+
+    private static final Pattern NAME = Pattern.compile(
+            "\\..+\\.([0-9]{1,10})(?:\\+([0-9]{1,19}))?-[0-9a-f]{1,8}@([A-Za-z0-9._-]{1,64})\\.tmp(?:\\.gz)?");
+    private static final Pattern OLD_NAME = Pattern.compile(
+            "\\..+\\.(?i:json|csv|lp|mps|lp\\.gz|mps\\.gz)\\.([0-9]{1,10})-[0-9a-f]{1,8}\\.tmp(?:\\.gz)?");
+
+    private static final long PID = ProcessHandle.current().pid();
+    private static final Long START = startTicks(PID);
+    private static final String HOST = hostName();
+
+    // The files of this process being written, each with its open channel (null where the writer
+    // opens the file itself); the hook closes and removes them. Creating a file and adding it happen
+    // under the lock, so no file is created after the hook has run.
+    private static final Object LOCK = new Object();
+    private static final Map<Path, FileChannel> OPEN = new HashMap<>();
+    private static boolean stopping;
+    private static boolean hookAdded;
+
+    private static final Set<Path> SWEPT = ConcurrentHashMap.newKeySet();
+
+    /**
+     * Writes the content to file (see the class's rules for links, devices and FIFOs): a regular
+     * file is then either as it was or whole. The first write into a folder first removes what
+     * earlier processes left there.
+     *
+     * @param file    the file to write or replace
+     * @param content what to write
+     * @throws IOException if it cannot be written; the message names file
+     */
+    public static void write(Path file, Content content) throws IOException {
+        write(file, null, content);
+    }
+
+    /**
+     * As {@link #write(Path, Content)}, for a writer that opens the file by its name (GLPK's
+     * writers; the temporary name keeps a final {@code .gz}).
+     *
+     * @param file    the file to write or replace
+     * @param content what writes it
+     * @throws IOException if it cannot be written; the message names file
+     */
+    public static void writeByName(Path file, NamedContent content) throws IOException {
+        write(file, content, null);
+    }
+
+    private static void write(Path given, NamedContent named, Content content) throws IOException {
+        Path target;
+        boolean inPlace;
+        try {
+            target = finalTarget(given);
+            inPlace = isDeviceOrFifo(given, target);
+        } catch (FileSystemException e) {
+            throw naming(e, given);
+        }
+        if (inPlace) {
+            try {
+                if (named != null) {
+                    named.writeTo(target);
+                } else {
+                    try (OutputStream out = Files.newOutputStream(target, StandardOpenOption.WRITE)) {
+                        content.writeTo(out);
+                    }
+                }
+            } catch (FileSystemException e) {
+                throw naming(e, given);
+            }
+            return;
+        }
+        Path folder = target.getParent();
+        if (SWEPT.add(folder)) removeStale(folder);
+        Path temporary;
+        FileChannel channel;
+        while (true) {
+            temporary = folder.resolve(temporaryName(target.getFileName().toString()));
+            try {
+                channel = create(temporary, named == null);
+                break;
+            } catch (FileAlreadyExistsException e) {
+                continue;
+            } catch (FileSystemException e) {
+                // Said of the folder where it is the folder's fault: a read-only one.
+                String why = e instanceof AccessDeniedException || "Read-only file system".equals(e.getReason())
+                        ? unwritableFolder(folder) : null;
+                throw why == null ? naming(e, given) : new FileSystemException(given.toString(), null, why);
+            }
+        }
+        boolean moved = false;
+        try {
+            keepPermissions(target, temporary);
+            if (named != null) {
+                named.writeTo(temporary);
+                channel = FileChannel.open(temporary, StandardOpenOption.WRITE);
+            } else {
+                OutputStream out = Channels.newOutputStream(channel);
+                content.writeTo(out);
+                out.flush();
+            }
+            // On disk before the rename: a machine that goes down right after cannot leave an
+            // empty or partial file under the final name.
+            channel.force(true);
+            channel.close();
+            Files.move(temporary, target, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
+            moved = true;
+        } catch (IOException | RuntimeException e) {
+            if (isStopping()) awaitHalt();
+            if (e instanceof FileSystemException f) throw naming(f, given);
+            throw e;
+        } finally {
+            synchronized (LOCK) {
+                OPEN.remove(temporary);
+            }
+            if (!moved) {
+                if (channel != null) channel.close();
+                Files.deleteIfExists(temporary);
+            }
+        }
+    }
+
+    /**
+     * The file a write to given lands in: given itself, or the final target of the chain of
+     * symbolic links it starts (which need not exist yet). Each link's target is read relative to
+     * the link's own folder, as the system does.
+     */
+    static Path finalTarget(Path given) throws IOException {
+        Path path = given.toAbsolutePath();
+        for (int links = 0; ; links++) {
+            if (!Files.isSymbolicLink(path)) return path;
+            if (links == LINK_LIMIT)
+                throw new FileSystemException(given.toString(), null, "too many levels of symbolic links");
+            path = path.getParent().resolve(Files.readSymbolicLink(path));
+        }
+    }
+
+    // Whether the target is written in place: a device, a FIFO (or a socket, which then refuses to
+    // be opened). A folder is refused; a regular file or a name not taken is replaced atomically.
+    private static boolean isDeviceOrFifo(Path given, Path target) throws IOException {
+        BasicFileAttributes attributes;
+        try {
+            attributes = Files.readAttributes(target, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
+        } catch (NoSuchFileException e) {
+            return false;
+        }
+        if (attributes.isDirectory()) throw new FileSystemException(given.toString(), null, "is a folder");
+        return attributes.isOther();
+    }
+
+    // The new file gets the permissions of the file it replaces: a file its owner kept private
+    // stays private. Without a file to replace, the process's file creation mask decides.
+    private static void keepPermissions(Path target, Path temporary) {
+        try {
+            PosixFileAttributeView view = Files.getFileAttributeView(target, PosixFileAttributeView.class);
+            if (view != null && Files.isRegularFile(target, LinkOption.NOFOLLOW_LINKS))
+                Files.setPosixFilePermissions(temporary, view.readAttributes().permissions());
+        } catch (IOException | RuntimeException e) {
+            // The target went away meanwhile, or the system has no such permissions: as created.
+        }
+    }
+
+    /**
+     * The exception as the caller should see it: naming the file it gave rather than a temporary
+     * file or a link's target, of the same kind (no such file, permission denied) and with the
+     * system's reason.
+     */
+    private static FileSystemException naming(FileSystemException e, Path given) {
+        String name = given.toString();
+        if (name.equals(e.getFile())) return e;
+        String reason = e.getReason();
+        FileSystemException renamed;
+        if (e instanceof NoSuchFileException) renamed = new NoSuchFileException(name, null, reason);
+        else if (e instanceof AccessDeniedException) renamed = new AccessDeniedException(name, null, reason);
+        else if (e instanceof FileAlreadyExistsException) renamed = new FileAlreadyExistsException(name, null, reason);
+        else renamed = new FileSystemException(name, null, reason);
+        renamed.initCause(e);
+        return renamed;
+    }
+
+    /**
+     * Why no file can be made in the folder, or null when one can: a read-only file system, or
+     * a folder this user may not write into. Said as such rather than as "permission denied",
+     * which does not tell the two apart.
+     *
+     * @param folder the folder
+     * @return the reason, or null
+     */
+    public static String unwritableFolder(Path folder) {
+        try {
+            if (Files.getFileStore(folder).isReadOnly()) return "the folder is on a read-only file system";
+        } catch (IOException | RuntimeException e) {
+            // Judged by the permission check alone.
+        }
+        if (!Files.isWritable(folder)) return "the folder is read-only for this user (no write permission)";
+        return null;
+    }
+
+    private static FileChannel create(Path temporary, boolean keepOpen) throws IOException {
+        synchronized (LOCK) {
+            if (!stopping) {
+                if (!hookAdded) {
+                    try {
+                        Runtime.getRuntime()
+                                .addShutdownHook(new Thread(AtomicFile::removeOwn, "kestrovan-cleanup"));
+                    } catch (IllegalStateException e) {
+                        // The JVM is already stopping.
+                        stopping = true;
+                    }
+                    hookAdded = true;
+                }
+                if (!stopping) {
+                    FileChannel channel = FileChannel.open(temporary, StandardOpenOption.CREATE_NEW,
+                            StandardOpenOption.WRITE);
+                    // A writer that opens the file by its name gets it closed: the hook only
+                    // removes it then, and the writer goes on into a file without a name.
+                    if (!keepOpen) {
+                        channel.close();
+                        channel = null;
+                    }
+                    OPEN.put(temporary, channel);
+                    return channel;
+                }
+            }
+        }
+        awaitHalt();
+        throw new IllegalStateException("unreachable");
+    }
+
+    private static boolean isStopping() {
+        synchronized (LOCK) {
+            return stopping;
+        }
+    }
+
+    // The shutdown hook: closes and removes every file still being written. Closing first makes
+    // the writer stop, and lets the removal work where an open file cannot be removed.
+    private static void removeOwn() {
+        synchronized (LOCK) {
+            stopping = true;
+            for (Map.Entry<Path, FileChannel> entry : OPEN.entrySet()) {
+                try {
+                    if (entry.getValue() != null) entry.getValue().close();
+                } catch (IOException e) {
+                    // Removed below all the same.
+                }
+                try {
+                    Files.deleteIfExists(entry.getKey());
+                } catch (IOException e) {
+                    // Nothing more can be done while the JVM stops; the next run removes it.
+                }
+            }
+            OPEN.clear();
+        }
+    }
+
+    // A writer whose file the hook has removed waits for the JVM's halt, which follows the hook,
+    // rather than report a write failure that is only the stop.
+    private static void awaitHalt() {
+        while (true) LockSupport.park();
+    }
+
+    /**
+     * The temporary name for a file named fileName, written by this process.
+     *
+     * @param fileName the target's file name
+     * @return a name for a file beside it
+     */
+    public static String temporaryName(String fileName) {
+        String tail = "." + PID + (START == null ? "" : "+" + START) + "-"
+                + Integer.toHexString(ThreadLocalRandom.current().nextInt()) + "@" + (HOST == null ? "_" : HOST)
+                + ".tmp" + (fileName.endsWith(".gz") ? ".gz" : "");
+        int room = NAME_LIMIT - 1 - tail.getBytes(StandardCharsets.UTF_8).length;
+        String name = fileName;
+        if (name.getBytes(StandardCharsets.UTF_8).length > room) {
+            int end = 0;
+            int bytes = 0;
+            while (end < name.length()) {
+                int next = name.offsetByCodePoints(end, 1);
+                bytes += name.substring(end, next).getBytes(StandardCharsets.UTF_8).length;
+                if (bytes > room) break;
+                end = next;
+            }
+            name = name.substring(0, end);
+        }
+        return "." + name + tail;
+    }
+
+    /**
+     * Removes from folder the temporary files that processes of this user on this machine left
+     * behind when they ended; files of live processes, of other machines and of other users stay.
+     *
+     * @param folder the folder
+     * @return how many were removed
+     */
+    public static int removeStale(Path folder) {
+        Long user = Ownership.userId();
+        if (HOST == null || user == null) return 0;
+        int removed = 0;
+        Instant oldEnough = Instant.now().minus(OLD_NAME_AGE);
+        try (DirectoryStream<Path> entries = Files.newDirectoryStream(folder, ".*.tmp*")) {
+            for (Path entry : entries) {
+                try {
+                    if (isStale(entry, user, oldEnough) && Files.deleteIfExists(entry)) removed++;
+                } catch (IOException | RuntimeException e) {
+                    // Left for a later run.
+                }
+            }
+        } catch (IOException | RuntimeException e) {
+            // A folder that cannot be listed has nothing this run can remove.
+        }
+        return removed;
+    }
+
+    private static boolean isStale(Path file, Long user, Instant oldEnough) throws IOException {
+        String name = file.getFileName().toString();
+        Matcher current = NAME.matcher(name);
+        Matcher old = OLD_NAME.matcher(name);
+        boolean isCurrent = current.matches();
+        if (!isCurrent && !old.matches()) return false;
+        if (!Files.isRegularFile(file, LinkOption.NOFOLLOW_LINKS)) return false;
+        if (!user.equals(Ownership.ownerId(file))) return false;
+        if (isCurrent) {
+            if (!current.group(3).equals(HOST)) return false;
+            return !isRunning(Long.parseLong(current.group(1)),
+                    current.group(2) == null ? null : Long.valueOf(current.group(2)));
+        }
+        return !isRunning(Long.parseLong(old.group(1)), null)
+                && Files.getLastModifiedTime(file, LinkOption.NOFOLLOW_LINKS).toInstant().isBefore(oldEnough);
+    }
+
+    // Whether the process runs here: a process of that id that started at that time (when known).
+    // A zombie has ended (its parent has not yet collected it: a killed task's JVM whose parent is
+    // an init that does not reap) and will never remove its files. Whatever cannot be read counts
+    // as running.
+    private static boolean isRunning(long pid, Long start) {
+        Optional<ProcessHandle> process = ProcessHandle.of(pid);
+        if (process.isEmpty() || !process.get().isAlive() || isZombie(pid)) return false;
+        if (start == null) return true;
+        Long actual = startTicks(pid);
+        return actual == null || actual.equals(start);
+    }
+
+    // Field 3 of /proc/PID/stat, the state: Z (zombie) or X (dead) for a process that has ended.
+    private static boolean isZombie(long pid) {
+        try {
+            String stat = Files.readString(Paths.get("/proc", Long.toString(pid), "stat"));
+            char state = stat.charAt(stat.lastIndexOf(')') + 2);
+            return state == 'Z' || state == 'X';
+        } catch (IOException | RuntimeException e) {
+            return false;
+        }
+    }
+
+    // Field 22 of /proc/PID/stat: when the process started, in clock ticks after boot. Fixed for
+    // the life of a process, and unlike a wall-clock time not moved when the clock is set. The
+    // fields are counted after the command's name, which is in parentheses and may hold spaces.
+    private static Long startTicks(long pid) {
+        try {
+            String stat = Files.readString(Paths.get("/proc", Long.toString(pid), "stat"));
+            String[] fields = stat.substring(stat.lastIndexOf(')') + 2).split(" ");
+            return Long.valueOf(fields[19]);
+        } catch (IOException | RuntimeException e) {
+            return null;
+        }
+    }
+
+    // The machine's name, without a look-up in the network's name service (which can hang on a
+    // badly configured node); characters a host name cannot hold become '_'. Null when unknown.
+    private static String hostName() {
+        String name = null;
+        try {
+            name = Files.readString(Paths.get("/proc/sys/kernel/hostname")).strip();
+        } catch (IOException | RuntimeException e) {
+            // Not Linux.
+        }
+        if (name == null || name.isEmpty()) name = System.getenv("COMPUTERNAME");
+        if (name == null || name.isEmpty()) name = System.getenv("HOSTNAME");
+        if (name == null || name.isEmpty()) return null;
+        name = name.replaceAll("[^A-Za-z0-9.-]", "_");
+        return name.length() > 64 ? name.substring(0, 64) : name;
+    }
+}
