@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
@@ -178,6 +179,65 @@ class ResultFilesTest {
                 + TimeUnit.NANOSECONDS.toMillis(writeNanos) + " ms: " + outcomes);
         // A signal sent as the temporary file appears finds the run in its write.
         assertTrue(stopped > 0, outcomes::toString);
+    }
+
+    /**
+     * SIGTERM while convert writes a large model (about 5 MB of LP, through GLPK's writer, plain and
+     * gzip-compressed, and MPS): as for results, the folder holds no temporary file afterwards, and
+     * the output is absent or whole. The signal is sent as the temporary folder appears (GLPK has not
+     * opened its file yet: it builds its problem first) and at fractions of the time a whole run
+     * without a signal took, counted from then.
+     */
+    @Test
+    void aSignalDuringALargeConversionLeavesNoTemporaryFile() throws Exception {
+        Path model = dir.resolve("large.mps");
+        int stopped = 0;
+        List<String> outcomes = new ArrayList<>();
+        for (String extension : List.of(".lp", ".lp.gz", ".mps")) {
+            Path reference = Files.createDirectories(dir.resolve("convert-reference" + extension.replace('.', '-')));
+            long startedAt = System.nanoTime();
+            ChildJvm.Result whole = ModelFormatCommandTest.kestrovan("convert", model.toString(),
+                    reference.resolve("large" + extension).toString());
+            assertEquals(0, whole.exitCode, whole::toString);
+            long runNanos = System.nanoTime() - startedAt;
+            byte[] expected = unzipped(reference.resolve("large" + extension));
+            for (double fraction : new double[] {0, 0.15, 0.3}) {
+                Path out = Files.createDirectories(dir.resolve("convert" + extension.replace('.', '-') + "-" + fraction));
+                Path logs = dir.resolve("convert-logs" + extension.replace('.', '-') + "-" + fraction);
+                Files.createDirectories(logs);
+                Process process = new ProcessBuilder(ChildJvm.javaExecutable(), "-jar",
+                        ChildJvm.buildDir().resolve("kestrovan.jar").toString(), "convert", model.toString(),
+                        out.resolve("large" + extension).toString())
+                        .redirectOutput(logs.resolve("out").toFile()).redirectError(logs.resolve("err").toFile()).start();
+                long begun = System.nanoTime();
+                while (process.isAlive() && names(out).stream().noneMatch(n -> n.contains(".tmp"))) {
+                    if (System.nanoTime() - begun > TimeUnit.SECONDS.toNanos(DEADLINE_SECONDS)) break;
+                    Thread.sleep(1);
+                }
+                TimeUnit.NANOSECONDS.sleep((long) (fraction * runNanos));
+                if (process.isAlive()) signal(process, "TERM");
+                int exit = finish(process, logs);
+                String what = extension + " at " + fraction + ": exit " + exit + ", " + Files.readString(logs.resolve("err"));
+                TreeSet<String> left = names(out);
+                left.remove("large" + extension);
+                assertEquals(new TreeSet<>(), left, what);
+                Path written = out.resolve("large" + extension);
+                if (Files.exists(written)) assertArrayEquals(expected, unzipped(written), what);
+                if (exit == 143) stopped++;
+                else assertEquals(0, exit, what);
+                outcomes.add(extension + " at " + fraction + ": " + (exit == 143 ? "stopped" : "finished") + ", "
+                        + (Files.exists(written) ? "whole" : "absent"));
+            }
+        }
+        System.out.println("conversions signalled: " + outcomes);
+        assertTrue(stopped > 0, outcomes::toString);
+    }
+
+    private static byte[] unzipped(Path file) throws IOException {
+        if (!file.toString().endsWith(".gz")) return Files.readAllBytes(file);
+        try (java.io.InputStream in = new java.util.zip.GZIPInputStream(Files.newInputStream(file))) {
+            return in.readAllBytes();
+        }
     }
 
     /**

@@ -125,8 +125,10 @@ final class GlpkFormats {
                     joinNames(model, true), joinNames(model, false),
                     model.name() == null ? null : (model.name() + "\0").getBytes(StandardCharsets.UTF_8),
                     model.isMaximize(), model.objectiveConstant());
+            // GLPK names the file it was given: the user's name instead of the temporary one.
             if (slots[ERROR_MESSAGE] != null)
-                throw new ModelFileException(file.toString(), 0, utf8((byte[]) slots[ERROR_MESSAGE]));
+                throw new ModelFileException(file.toString(), 0,
+                        utf8((byte[]) slots[ERROR_MESSAGE]).replace(temporary.toString(), file.toString()));
         });
     }
 

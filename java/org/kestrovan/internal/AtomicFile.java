@@ -19,6 +19,7 @@ import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
 import java.nio.file.attribute.BasicFileAttributes;
 import java.nio.file.attribute.PosixFileAttributeView;
+import java.nio.file.attribute.PosixFilePermissions;
 import java.time.Duration;
 import java.time.Instant;
 import java.util.HashMap;
@@ -50,13 +51,15 @@ import java.util.regex.Pattern;
  * that a process of ours left behind when it could not remove them (SIGKILL, a machine that went
  * down) are removed by the next run that writes into their folder on the same machine.
  *
- * <p>A temporary name is {@code .NAME.PID+START-RANDOM@HOST.tmp}, with {@code .gz} after it where
- * NAME ends in .gz (the writers go by the name to compress): NAME the target's file name
+ * <p>A temporary name is {@code .NAME.PID+START-RANDOM@HOST.tmp}, or {@code .tmpdir} for the
+ * private folder of a writer that opens the file by its name (the file in it has the target's own
+ * name, so that a writer that goes by a final .gz still finds it): NAME the target's file name
  * (shortened when the whole would be too long for the file system), PID the writing process's id,
  * START its start time in clock ticks after boot (where Linux gives it; {@code +START} is left out
  * elsewhere), RANDOM 32 random bits in hex, HOST this machine's name. A file of that form is
  * removed only when HOST is this machine, the file belongs to this user, and no process PID runs
- * here, or the one that runs started at another time than START (its PID was used again). Earlier
+ * here, or the one that runs started at another time than START (its PID was used again); a folder
+ * goes with the files in it. Earlier
  * versions named the file {@code .NAME.PID-RANDOM.tmp} (NAME ending in .json, .csv, .lp or .mps,
  * with or without .gz) and no host: such a file may come from any machine sharing the folder, so
  * it is removed only when it also has not changed for an hour, far longer than a write takes.
@@ -94,8 +97,11 @@ public final class AtomicFile {
     private static final int LINK_LIMIT = 40;
     private static final Duration OLD_NAME_AGE = Duration.ofHours(1);
 
+    private static final String FILE_SUFFIX = ".tmp";
+    // The suffix of a by-name writer's temporary folder.
+    private static final String FOLDER_SUFFIX = ".tmpdir";
     private static final Pattern NAME = Pattern.compile(
-            "\\..+\\.([0-9]{1,10})(?:\\+([0-9]{1,19}))?-[0-9a-f]{1,8}@([A-Za-z0-9._-]{1,64})\\.tmp(?:\\.gz)?");
+            "\\..+\\.([0-9]{1,10})(?:\\+([0-9]{1,19}))?-[0-9a-f]{1,8}@([A-Za-z0-9._-]{1,64})\\.tmp(dir)?");
     private static final Pattern OLD_NAME = Pattern.compile(
             "\\..+\\.(?i:json|csv|lp|mps|lp\\.gz|mps\\.gz)\\.([0-9]{1,10})-[0-9a-f]{1,8}\\.tmp(?:\\.gz)?");
 
@@ -163,10 +169,16 @@ public final class AtomicFile {
         }
         Path folder = target.getParent();
         if (SWEPT.add(folder)) removeStale(folder);
+        String fileName = target.getFileName().toString();
+        // A writer that opens the file by its name writes it inside a private folder of its own,
+        // under the target's name (which keeps the .gz its writer goes by). The writer may open
+        // the file long after the write began (GLPK first builds its problem); once the folder is
+        // gone, which the shutdown hook sees to, it can no longer make the file again.
         Path temporary;
+        Path written;
         FileChannel channel;
         while (true) {
-            temporary = folder.resolve(temporaryName(target.getFileName().toString()));
+            temporary = folder.resolve(temporaryName(fileName, named != null ? FOLDER_SUFFIX : FILE_SUFFIX));
             try {
                 channel = create(temporary, named == null);
                 break;
@@ -179,13 +191,16 @@ public final class AtomicFile {
                 throw why == null ? naming(e, given) : new FileSystemException(given.toString(), null, why);
             }
         }
+        written = named != null ? temporary.resolve(fileName) : temporary;
         boolean moved = false;
         try {
-            keepPermissions(target, temporary);
             if (named != null) {
-                named.writeTo(temporary);
-                channel = FileChannel.open(temporary, StandardOpenOption.WRITE);
+                named.writeTo(written);
+                keepPermissions(target, written);
+                channel = FileChannel.open(written, StandardOpenOption.WRITE);
             } else {
+                // Before the content: a private file's new content is never open to others.
+                keepPermissions(target, written);
                 OutputStream out = Channels.newOutputStream(channel);
                 content.writeTo(out);
                 out.flush();
@@ -194,7 +209,7 @@ public final class AtomicFile {
             // empty or partial file under the final name.
             channel.force(true);
             channel.close();
-            Files.move(temporary, target, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
+            Files.move(written, target, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
             moved = true;
         } catch (IOException | RuntimeException e) {
             if (isStopping()) awaitHalt();
@@ -204,10 +219,9 @@ public final class AtomicFile {
             synchronized (LOCK) {
                 OPEN.remove(temporary);
             }
-            if (!moved) {
-                if (channel != null) channel.close();
-                Files.deleteIfExists(temporary);
-            }
+            if (channel != null) channel.close();
+            if (!moved) Files.deleteIfExists(written);
+            if (named != null) Files.deleteIfExists(temporary);
         }
     }
 
@@ -301,13 +315,15 @@ public final class AtomicFile {
                     hookAdded = true;
                 }
                 if (!stopping) {
-                    FileChannel channel = FileChannel.open(temporary, StandardOpenOption.CREATE_NEW,
-                            StandardOpenOption.WRITE);
-                    // A writer that opens the file by its name gets it closed: the hook only
-                    // removes it then, and the writer goes on into a file without a name.
-                    if (!keepOpen) {
-                        channel.close();
-                        channel = null;
+                    FileChannel channel = null;
+                    if (keepOpen) {
+                        channel = FileChannel.open(temporary, StandardOpenOption.CREATE_NEW,
+                                StandardOpenOption.WRITE);
+                    } else if (temporary.getFileSystem().supportedFileAttributeViews().contains("posix")) {
+                        Files.createDirectory(temporary,
+                                PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
+                    } else {
+                        Files.createDirectory(temporary);
                     }
                     OPEN.put(temporary, channel);
                     return channel;
@@ -335,6 +351,7 @@ public final class AtomicFile {
                 } catch (IOException e) {
                     // Removed below all the same.
                 }
+                if (entry.getValue() == null) removeFolder(entry.getKey(), 1000);
                 try {
                     Files.deleteIfExists(entry.getKey());
                 } catch (IOException e) {
@@ -342,6 +359,21 @@ public final class AtomicFile {
                 }
             }
             OPEN.clear();
+        }
+    }
+
+    // Removes a by-name writer's folder and what is in it. The writer runs on while the JVM stops
+    // and may make its file again between the removal of the file and of the folder: tried until
+    // the folder is gone, a millisecond apart.
+    private static void removeFolder(Path temporary, int attempts) {
+        for (int attempt = 0; attempt < attempts && Files.isDirectory(temporary, LinkOption.NOFOLLOW_LINKS); attempt++) {
+            // What a writer of ours made in it: files (a link or a folder is not followed).
+            try (DirectoryStream<Path> entries = Files.newDirectoryStream(temporary)) {
+                for (Path entry : entries) Files.deleteIfExists(entry);
+                Files.deleteIfExists(temporary);
+            } catch (IOException | RuntimeException e) {
+                LockSupport.parkNanos(1_000_000L);
+            }
         }
     }
 
@@ -355,12 +387,13 @@ public final class AtomicFile {
      * The temporary name for a file named fileName, written by this process.
      *
      * @param fileName the target's file name
-     * @return a name for a file beside it
+     * @param suffix   {@code .tmp} for a file, {@code .tmpdir} for a folder
+     * @return a name for a file or folder beside it
      */
-    public static String temporaryName(String fileName) {
+    static String temporaryName(String fileName, String suffix) {
         String tail = "." + PID + (START == null ? "" : "+" + START) + "-"
                 + Integer.toHexString(ThreadLocalRandom.current().nextInt()) + "@" + (HOST == null ? "_" : HOST)
-                + ".tmp" + (fileName.endsWith(".gz") ? ".gz" : "");
+                + suffix;
         int room = NAME_LIMIT - 1 - tail.getBytes(StandardCharsets.UTF_8).length;
         String name = fileName;
         if (name.getBytes(StandardCharsets.UTF_8).length > room) {
@@ -392,7 +425,9 @@ public final class AtomicFile {
         try (DirectoryStream<Path> entries = Files.newDirectoryStream(folder, ".*.tmp*")) {
             for (Path entry : entries) {
                 try {
-                    if (isStale(entry, user, oldEnough) && Files.deleteIfExists(entry)) removed++;
+                    if (!isStale(entry, user, oldEnough)) continue;
+                    if (Files.isDirectory(entry, LinkOption.NOFOLLOW_LINKS)) removeFolder(entry, 1);
+                    if (Files.deleteIfExists(entry)) removed++;
                 } catch (IOException | RuntimeException e) {
                     // Left for a later run.
                 }
@@ -409,7 +444,10 @@ public final class AtomicFile {
         Matcher old = OLD_NAME.matcher(name);
         boolean isCurrent = current.matches();
         if (!isCurrent && !old.matches()) return false;
-        if (!Files.isRegularFile(file, LinkOption.NOFOLLOW_LINKS)) return false;
+        boolean folder = isCurrent && current.group(4) != null;
+        if (folder ? !Files.isDirectory(file, LinkOption.NOFOLLOW_LINKS)
+                : !Files.isRegularFile(file, LinkOption.NOFOLLOW_LINKS))
+            return false;
         if (!user.equals(Ownership.ownerId(file))) return false;
         if (isCurrent) {
             if (!current.group(3).equals(HOST)) return false;
