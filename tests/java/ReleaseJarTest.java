@@ -5,6 +5,7 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assumptions.assumeFalse;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import java.io.IOException;
 import java.io.InputStream;
@@ -16,6 +17,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.nio.file.attribute.FileTime;
+import java.nio.file.attribute.PosixFilePermissions;
 import java.security.MessageDigest;
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -24,6 +26,7 @@ import java.util.Map;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CyclicBarrier;
 import java.util.stream.Stream;
+import java.util.zip.CRC32;
 import java.util.zip.ZipFile;
 
 import javax.tools.ToolProvider;
@@ -114,6 +117,16 @@ class ReleaseJarTest {
         List<String> command = new ArrayList<>(List.of("env", "-u", "LD_LIBRARY_PATH", ChildJvm.javaExecutable(),
                 "-Xcheck:jni", "-XX:+DisplayVMOutputToStderr", "-Djava.library.path=" + emptyFolder,
                 "-Dkestrovan.cache.dir=" + cache));
+        command.addAll(Arrays.asList(args));
+        return command;
+    }
+
+    // As java(), with env's arguments first (-u NAME, -C FOLDER, NAME=VALUE) and no cache folder named.
+    static List<String> javaIn(List<String> env, String... args) {
+        List<String> command = new ArrayList<>(List.of("env", "-u", "LD_LIBRARY_PATH", "-u", "KESTROVAN_CACHE_DIR"));
+        command.addAll(env);
+        command.addAll(List.of(ChildJvm.javaExecutable(), "-Xcheck:jni", "-XX:+DisplayVMOutputToStderr",
+                "-Djava.library.path=" + emptyFolder));
         command.addAll(Arrays.asList(args));
         return command;
     }
@@ -258,6 +271,192 @@ class ReleaseJarTest {
                 "on java.library.path (" + emptyFolder + ")",
                 "os.name=" + System.getProperty("os.name") + ", os.arch=" + System.getProperty("os.arch")))
             assertTrue(r.stderr.contains(expected), () -> expected + " in " + r);
+    }
+
+    // ---- what the loader does not trust ----
+
+    static final Path PLANTED = Paths.get(String.valueOf(System.getenv("KESTROVAN_TEST_PLANTED_LIBRARY")));
+
+    static boolean isRoot() {
+        return "root".equals(System.getProperty("user.name"));
+    }
+
+    static void mode(Path path, String permissions) throws IOException {
+        Files.setPosixFilePermissions(path, PosixFilePermissions.fromString(permissions));
+    }
+
+    /**
+     * A library planted beside a copy of the jar, with no cache folder usable (so the loader goes on
+     * to the jar's folder): loaded only where no other user could have put it there. Where it is
+     * loaded its constructor leaves the marker (which shows the fixture works); everywhere else
+     * no marker, and the error says why the place was passed over.
+     */
+    @Test
+    void aLibraryPlantedWhereOthersCanWriteIsNeverRun() throws Exception {
+        record Place(String name, String folderMode, String fileMode, boolean link, boolean otherOwner, String why) {
+        }
+        List<Place> places = new ArrayList<>(List.of(
+                new Place("a folder anyone can write", "rwxrwxrwx", "rw-r--r--", false, false,
+                        "can be written by users other than its owner (mode 777)"),
+                new Place("a folder its group can write", "rwxrwxr-x", "rw-r--r--", false, false,
+                        "can be written by users other than its owner (mode 775)"),
+                new Place("a file anyone can write", "rwxr-xr-x", "rw-rw-rw-", false, false,
+                        "can be written by users other than its owner (mode 666)"),
+                new Place("a link into a folder anyone can write", "rwxr-xr-x", "rw-r--r--", true, false,
+                        "can be written by users other than its owner (mode 777)"),
+                new Place("this user's own folder", "rwxr-xr-x", "rw-r--r--", false, false, null)));
+        if (isRoot())
+            places.add(new Place("a folder of another user", "rwxr-xr-x", "rw-r--r--", false, true,
+                    "neither this user nor root"));
+        else
+            System.out.println("a folder of another user is left out: chown needs root");
+        Path notAFolder = Files.writeString(work.resolve("not-a-folder-for-planting"), "");
+        for (int k = 0; k < places.size(); k++) {
+            Place place = places.get(k);
+            Path drop = Files.createDirectories(work.resolve("drop-" + k));
+            Path dropJar = Files.copy(jar, drop.resolve(jar.getFileName()));
+            Path library = drop.resolve(SOLVER_LIBRARY);
+            if (place.link) {
+                Path open = Files.createDirectories(work.resolve("open-" + k));
+                Files.copy(PLANTED, open.resolve(SOLVER_LIBRARY));
+                mode(open, "rwxrwxrwx");
+                Files.createSymbolicLink(library, open.resolve(SOLVER_LIBRARY));
+            } else {
+                Files.copy(PLANTED, library);
+                mode(library, place.fileMode);
+            }
+            if (place.otherOwner) Files.setAttribute(drop, "unix:uid", 65534);
+            mode(drop, place.folderMode);
+            Path marker = work.resolve("marker-" + k);
+            List<String> command = javaIn(List.of("KESTROVAN_TEST_MARKER=" + marker),
+                    "-Dkestrovan.cache.dir=" + notAFolder.resolve("cache"),
+                    "-Djava.io.tmpdir=" + notAFolder.resolve("tmp"), "-cp", dropJar + ":" + classes, "example.Diet");
+            ChildJvm.Result r = run(command);
+            assertNotEquals(0, r.exitCode, r::toString);
+            if (place.why == null) {
+                assertTrue(Files.exists(marker), () -> place.name + ": the planted library was not loaded: " + r);
+                continue;
+            }
+            assertFalse(Files.exists(marker), () -> place.name + ": the planted library ran: " + r);
+            assertTrue(r.stderr.contains(library + ": not loaded: "), () -> place.name + ": " + r);
+            assertTrue(r.stderr.contains(place.why), () -> place.name + ": " + r);
+        }
+    }
+
+    /**
+     * A cached library changed and padded to the bundled one's length and CRC-32 (what the jar
+     * records for an entry): the loader checks SHA-256, so it replaces the file and never runs it.
+     */
+    @Test
+    void aCachedLibraryWithTheSameLengthAndCrcIsReplacedNotLoaded() throws Exception {
+        Path cache = work.resolve("cache-tampered");
+        Path file = cached(cache);
+        Files.createDirectories(file.getParent());
+        byte[] whole = bundled();
+        byte[] tampered = sameLengthAndCrc(Files.readAllBytes(PLANTED), whole);
+        assertEquals(crc(whole), crc(tampered));
+        assertEquals(whole.length, tampered.length);
+        Files.write(file, tampered);
+        Path marker = work.resolve("marker-tampered");
+        List<String> command = javaIn(List.of("KESTROVAN_TEST_MARKER=" + marker), "-Dkestrovan.cache.dir=" + cache,
+                "-cp", jar + ":" + classes, "example.Diet");
+        assertSolved(run(command));
+        assertFalse(Files.exists(marker), "the changed library ran");
+        assertArrayEquals(whole, Files.readAllBytes(file));
+    }
+
+    /**
+     * A cache folder named by the user but owned by another user is not used, not even a file in
+     * it that is right (that user could change it at any time): the loader falls back to the
+     * temporary folder, and when that cannot be used either, its error says why.
+     */
+    @Test
+    void aNamedCacheFolderOfAnotherUserIsRefused() throws Exception {
+        assumeTrue(isRoot(), "chown needs root");
+        Path foreign = work.resolve("cache-foreign");
+        Path file = cached(foreign);
+        Files.createDirectories(file.getParent());
+        Files.write(file, sameLengthAndCrc(Files.readAllBytes(PLANTED), bundled()));
+        for (Path p = file; p.startsWith(foreign); p = p.getParent()) Files.setAttribute(p, "unix:uid", 65534);
+        Path marker = work.resolve("marker-foreign");
+        Path temporary = Files.createDirectories(work.resolve("temporary-foreign"));
+        assertSolved(run(javaIn(List.of("KESTROVAN_TEST_MARKER=" + marker), "-Dkestrovan.cache.dir=" + foreign,
+                "-Djava.io.tmpdir=" + temporary, "-cp", jar + ":" + classes, "example.Diet")));
+        assertFalse(Files.exists(marker), "the library in another user's folder ran");
+        assertTrue(Files.isRegularFile(cached(temporary.resolve("kestrovan-" + System.getProperty("user.name")))));
+
+        Path notAFolder = Files.writeString(work.resolve("not-a-folder-foreign"), "");
+        ChildJvm.Result r = run(javaIn(List.of("KESTROVAN_CACHE_DIR=" + foreign, "KESTROVAN_TEST_MARKER=" + marker),
+                "-Djava.io.tmpdir=" + notAFolder.resolve("tmp"), "-cp", jar + ":" + classes, "example.Diet"));
+        assertNotEquals(0, r.exitCode, r::toString);
+        assertFalse(Files.exists(marker), "the library in another user's folder ran");
+        assertTrue(r.stderr.contains("(the cache folder named by KESTROVAN_CACHE_DIR): java.io.IOException: not used: the"
+                + " folder " + foreign + " belongs to user nobody (uid 65534), not to this user"), r::toString);
+    }
+
+    /**
+     * The cache folders the loader makes are its user's alone (rwx------): the user's cache folder
+     * with the folder above it, and the folder of each version. A relative KESTROVAN_CACHE_DIR is
+     * taken from the working folder (here with the temporary folder unusable, so that a library
+     * loaded from anywhere else would show).
+     */
+    @Test
+    void cacheFoldersAreMadeOwnerOnlyAndARelativeOneIsTakenFromTheWorkingFolder() throws Exception {
+        Path home = Files.createDirectories(work.resolve("home"));
+        Path notAFolder = Files.writeString(work.resolve("not-a-folder-home"), "");
+        assertSolved(run(javaIn(List.of("-u", "XDG_CACHE_HOME"), "-Duser.home=" + home,
+                "-Djava.io.tmpdir=" + notAFolder.resolve("tmp"), "-cp", jar + ":" + classes, "example.Diet")));
+        Path copy = cached(home.resolve(".cache/kestrovan"));
+        assertArrayEquals(bundled(), Files.readAllBytes(copy));
+        for (Path folder : List.of(home.resolve(".cache"), home.resolve(".cache/kestrovan"), copy.getParent()))
+            assertEquals("rwx------", PosixFilePermissions.toString(Files.getPosixFilePermissions(folder)),
+                    folder::toString);
+
+        Path working = Files.createDirectories(work.resolve("working"));
+        assertSolved(run(javaIn(List.of("-C", working.toString(), "KESTROVAN_CACHE_DIR=relative/cache"),
+                "-Djava.io.tmpdir=" + notAFolder.resolve("tmp"), "-cp", jar + ":" + classes, "example.Diet")));
+        assertArrayEquals(bundled(), Files.readAllBytes(cached(working.resolve("relative/cache"))));
+    }
+
+    static long crc(byte[] bytes) {
+        CRC32 crc = new CRC32();
+        crc.update(bytes);
+        return crc.getValue();
+    }
+
+    /**
+     * The code padded with zeros to the length of original, its last four bytes chosen so that the
+     * whole has original's CRC-32: CRC-32 is linear, so four bytes can steer it anywhere. Worked
+     * back from the register wanted: each step's table entry is the one whose top byte matches.
+     */
+    static byte[] sameLengthAndCrc(byte[] code, byte[] original) {
+        int[] table = new int[256];
+        for (int n = 0; n < 256; n++) {
+            int c = n;
+            for (int k = 0; k < 8; k++) c = (c & 1) != 0 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+            table[n] = c;
+        }
+        byte[] result = Arrays.copyOf(code, original.length);
+        int prefix = original.length - 4;
+        CRC32 crc = new CRC32();
+        crc.update(result, 0, prefix);
+        int register = (int) crc.getValue() ^ 0xFFFFFFFF;
+        int wanted = (int) crc(original) ^ 0xFFFFFFFF;
+        int[] index = new int[4];
+        for (int k = 3; k >= 0; k--) {
+            for (int n = 0; n < 256; n++) {
+                if ((table[n] >>> 24) == (wanted >>> 24)) {
+                    index[k] = n;
+                    break;
+                }
+            }
+            wanted = (wanted ^ table[index[k]]) << 8;
+        }
+        for (int k = 0; k < 4; k++) {
+            result[prefix + k] = (byte) ((register ^ index[k]) & 0xFF);
+            register = (register >>> 8) ^ table[index[k]];
+        }
+        return result;
     }
 
     @Test
