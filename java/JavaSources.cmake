@@ -46,6 +46,7 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Arguments.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/CallArrays.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/ConvertCommand.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/FileNames.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Versions.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Main.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/ModelFiles.java

@@ -348,6 +348,8 @@ class SolveCommandTest {
                 Arguments.of(List.of("--verbose", "{dir}/feasible.mps"), "kestrovan: Unknown option: --verbose"),
                 Arguments.of(List.of("--jobs", "0", "{dir}/feasible.mps"), "kestrovan: --jobs must be at least 1"),
                 Arguments.of(List.of("--jobs", "many", "{dir}/feasible.mps"), "kestrovan: Invalid value for option --jobs"),
+                Arguments.of(List.of("--iteration-limit", "99999999999", "{dir}/feasible.mps"), "kestrovan: Invalid value"
+                        + " for option --iteration-limit: 99999999999 is out of range (1 to 2147483647) (see --help)"),
                 Arguments.of(List.of("--time-limit", "-1", "{dir}/feasible.mps"), "kestrovan: --time-limit must be"),
                 Arguments.of(List.of("--time-limit", "NaN", "{dir}/feasible.mps"), "kestrovan: --time-limit must be"),
                 Arguments.of(List.of("--gap", "-0.5", "{dir}/feasible.mps"), "kestrovan: --gap must be"),

@@ -138,8 +138,10 @@ final class GlpkFormats {
      * none. Only the lines before the constraints are read.
      */
     static double writtenConstant(Path file) throws IOException {
-        try (InputStream raw = Files.newInputStream(file);
-             InputStream in = file.toString().endsWith(".gz") ? new GZIPInputStream(raw) : raw;
+        // Compressed or not by the first bytes, as GLPK's reader (zlib) goes: a plain file named
+        // .gz is read as it is.
+        try (InputStream raw = new java.io.BufferedInputStream(Files.newInputStream(file));
+             InputStream in = isGzip(raw) ? new GZIPInputStream(raw) : raw;
              BufferedReader reader = new BufferedReader(new InputStreamReader(in, StandardCharsets.ISO_8859_1))) {
             for (String line; (line = reader.readLine()) != null; ) {
                 String trimmed = line.trim();
@@ -159,6 +161,13 @@ final class GlpkFormats {
             }
         }
         return 0;
+    }
+
+    private static boolean isGzip(InputStream in) throws IOException {
+        in.mark(2);
+        boolean gzip = in.read() == 0x1f && in.read() == 0x8b;
+        in.reset();
+        return gzip;
     }
 
     private static void requireReadable(Path file) throws IOException {

@@ -6,10 +6,10 @@ import java.nio.file.AccessDeniedException;
 import java.nio.file.InvalidPathException;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
-import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.HashSet;
 import java.util.List;
+import java.util.Map;
 import java.util.Set;
 
 import org.kestrovan.Model;
@@ -24,6 +24,8 @@ final class ConvertCommand {
     private boolean log;
     private String input;
     private String output;
+    /** The arguments' own bytes where the JVM's strings lost some (see FileNames). */
+    private Map<String, byte[]> rawArguments;
 
     /**
      * Runs the convert mode with its arguments and returns the exit status. Options and operands
@@ -31,6 +33,7 @@ final class ConvertCommand {
      */
     static int run(String[] args) {
         ConvertCommand command = new ConvertCommand();
+        command.rawArguments = FileNames.rawArguments(args);
         List<String> operands = new ArrayList<>();
         Set<String> seen = new HashSet<>();
         Arguments arguments = new Arguments(args);
@@ -76,34 +79,37 @@ final class ConvertCommand {
         Path in;
         Path out;
         Path dataFile;
+        String shownInput = FileNames.printable(input);
+        String shownOutput = FileNames.printable(output);
         try {
-            in = Paths.get(input);
-            out = Paths.get(output);
-            dataFile = data == null ? null : Paths.get(data);
+            in = FileNames.path(input, rawArguments.get(input));
+            out = FileNames.path(output, rawArguments.get(output));
+            dataFile = data == null ? null : FileNames.path(data, rawArguments.get(data));
         } catch (InvalidPathException e) {
-            return Main.usageError("not a path: " + e.getInput());
+            return Main.fail(2, FileNames.printable(e.getInput()) + ": " + SolveCommand.unnamable());
         }
         Model model;
         try {
             model = ModelFiles.read(in, inputFormat, dataFile, log ? System.err::println : null);
         } catch (ModelFileException e) {
-            return Main.fail(2, e.getMessage());
+            return Main.fail(2, FileNames.oneLine(e.getMessage()));
         } catch (NoSuchFileException e) {
-            return Main.fail(2, e.getFile() + ": no such file");
+            return Main.fail(2, FileNames.printable(e.getFile()) + ": no such file");
         } catch (AccessDeniedException e) {
-            return Main.fail(2, e.getFile() + ": permission denied");
+            return Main.fail(2, FileNames.printable(e.getFile()) + ": permission denied");
         } catch (IOException e) {
-            return Main.fail(2, input + ": cannot read: " + e.getMessage());
+            return Main.fail(2, shownInput + ": cannot read: " + FileNames.oneLine(e.getMessage()));
         } catch (LinkageError e) {
             return Main.loadError(e);
         }
         try {
             String problem = ModelFiles.write(model, out);
-            if (problem != null) return Main.usageError(problem);
+            if (problem != null) return Main.usageError(FileNames.oneLine(problem));
         } catch (IllegalArgumentException e) {
-            return Main.fail(2, output + ": the model cannot be written in this format: " + e.getMessage());
+            return Main.fail(2, shownOutput + ": the model cannot be written in this format: "
+                    + FileNames.oneLine(e.getMessage()));
         } catch (IOException e) {
-            return Main.fail(1, "cannot write " + output + ": " + SolutionWriter.reason(e));
+            return Main.fail(1, "cannot write " + shownOutput + ": " + FileNames.oneLine(SolutionWriter.reason(e)));
         } catch (LinkageError e) {
             return Main.loadError(e);
         }

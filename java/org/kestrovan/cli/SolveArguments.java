@@ -96,6 +96,11 @@ final class SolveArguments {
         try {
             return Integer.parseInt(value);
         } catch (NumberFormatException e) {
+            // A whole number too large for the option is said to be out of range, with the range
+            // (both options that take one, --jobs and --iteration-limit, start at 1).
+            if (value.matches("[+-]?[0-9]+"))
+                throw usage("Invalid value for option " + name + ": " + value + " is out of range (1 to "
+                        + Integer.MAX_VALUE + ")");
             throw usage("Invalid value for option " + name + ": " + value + " is not a whole number");
         }
     }

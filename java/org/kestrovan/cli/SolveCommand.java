@@ -44,10 +44,13 @@ final class SolveCommand {
     private final PrintStream err = System.err;
     /** The results that could not be written. */
     private int writeFailures;
+    /** The arguments' own bytes where the JVM's strings lost some (see FileNames). */
+    private Map<String, byte[]> rawArguments;
 
     /** Runs the solve mode with its arguments and returns the exit status. */
     static int run(String[] args) {
         SolveCommand command = new SolveCommand();
+        command.rawArguments = FileNames.rawArguments(args);
         int status;
         try {
             status = command.given.parse(args) ? command.call() : 0;
@@ -60,6 +63,9 @@ final class SolveCommand {
 
     /** One model's way through: where it comes from, and what came of it. */
     static final class Run {
+        /** The model file; null where its name cannot be a path here. */
+        final Path path;
+        /** The file and its stem as messages show them (see FileNames.printable). */
         final String file;
         final String stem;
         Model model;
@@ -74,7 +80,8 @@ final class SolveCommand {
         String writeError;
         Path resultFile;
 
-        Run(String file, String stem) {
+        Run(Path path, String file, String stem) {
+            this.path = path;
             this.file = file;
             this.stem = stem;
         }
@@ -120,7 +127,7 @@ final class SolveCommand {
     private List<Run> expandInputs() throws Exit {
         List<Run> runs = new ArrayList<>();
         for (String input : given.inputs) {
-            String problem = expand(input, runs);
+            String problem = expand(input, rawArguments.get(input), runs);
             if (problem != null) throw usage(problem);
         }
         return runs;
@@ -173,7 +180,7 @@ final class SolveCommand {
             String prefix = several ? run.stem + ": " : "";
             if (given.log) own = copy(options, prefix);
             Options solveOptions = own;
-            Reading reading = new Reading(given.inputFormat, given.data == null ? null : Paths.get(given.data),
+            Reading reading = new Reading(given.inputFormat, dataFile(),
                     given.log ? line -> err.println(prefix + line) : null);
             futures.add(pool.submit(new SolveTask(run, reading, solveOptions, target)));
         }
@@ -216,8 +223,8 @@ final class SolveCommand {
                 progress.clear();
                 if (run.error != null) err.println("kestrovan: " + run.error);
                 if (run.writeError != null) {
-                    err.println("kestrovan: " + run.stem + ": result not written to " + run.resultFile + ": "
-                            + run.writeError);
+                    err.println("kestrovan: " + run.stem + ": result not written to "
+                            + FileNames.oneLine(String.valueOf(run.resultFile)) + ": " + run.writeError);
                     writeFailures++;
                 }
                 print(run, target, several, nameWidth);
@@ -289,7 +296,8 @@ final class SolveCommand {
     private static Run solveOne(Run run, Reading reading, Options options, OutputTarget target) {
         long start = System.nanoTime();
         try {
-            run.model = ModelFiles.read(Paths.get(run.file), reading.format(), reading.data(), reading.log());
+            if (run.path == null) throw new InvalidPathException(run.file, unnamable());
+            run.model = ModelFiles.read(run.path, reading.format(), reading.data(), reading.log());
             run.name = run.model.name();
             run.solution = Solver.solve(run.model, options);
             run.status = run.solution.status().name();
@@ -300,7 +308,9 @@ final class SolveCommand {
             failed(run, 2, e.getFile() + ": no such file");
         } catch (AccessDeniedException e) {
             failed(run, 2, run.file + ": permission denied");
-        } catch (IOException | InvalidPathException e) {
+        } catch (InvalidPathException e) {
+            failed(run, 2, run.file + ": " + unnamable());
+        } catch (IOException e) {
             failed(run, 2, run.file + ": cannot read: " + e.getMessage());
         } catch (IllegalArgumentException e) {
             failed(run, 2, run.file + ": the model was refused: " + e.getMessage());
@@ -314,12 +324,18 @@ final class SolveCommand {
         }
         run.seconds = (System.nanoTime() - start) / 1e9;
         if (target.kind == OutputTarget.Kind.FILE || target.kind == OutputTarget.Kind.DIRECTORY) {
-            Path file = target.kind == OutputTarget.Kind.FILE ? target.path
-                    : target.path.resolve(run.stem + "." + target.format);
+            Path file = null;
             try {
+                // Named from the model's bytes: a name the locale cannot read is kept as it is.
+                file = target.kind == OutputTarget.Kind.FILE ? target.path
+                        : run.path != null ? FileNames.resultFile(target.path, run.path, target.format)
+                        : target.path.resolve(run.stem + "." + target.format);
                 SolutionWriter.writeFile(run, target.format, file);
+            } catch (InvalidPathException e) {
+                run.writeError = unnamable();
+                run.resultFile = target.path;
             } catch (IOException | RuntimeException e) {
-                run.writeError = SolutionWriter.reason(e);
+                run.writeError = FileNames.oneLine(SolutionWriter.reason(e));
                 run.resultFile = file;
             }
             run.model = null;
@@ -328,9 +344,27 @@ final class SolveCommand {
         return run;
     }
 
+    /** The MathProg data file, or null; checked as a path before anything is solved. */
+    private Path dataFile() throws Exit {
+        if (given.data == null) return null;
+        try {
+            return FileNames.path(given.data, rawArguments.get(given.data));
+        } catch (InvalidPathException e) {
+            throw usage("--data " + FileNames.printable(given.data) + ": " + unnamable());
+        }
+    }
+
+    /** Why a name cannot be a file name here: the encoding the locale gives file names. */
+    static String unnamable() {
+        return "the name cannot be a file name under this locale (its encoding, "
+                + System.getProperty("sun.jnu.encoding") + ", cannot hold it): run with a UTF-8 locale such as"
+                + " LANG=C.UTF-8";
+    }
+
     private static void failed(Run run, int exit, String message) {
         run.status = "ERROR";
-        run.error = message;
+        // One line, whatever the file's name or GLPK's text holds.
+        run.error = FileNames.oneLine(message);
         run.errorExit = exit;
         run.solution = null;
         run.objective = Double.NaN;
@@ -348,33 +382,38 @@ final class SolveCommand {
         }
     }
 
-    /** Adds the run(s) of one input, a file or a folder; returns a usage problem or null. */
-    private static String expand(String input, List<Run> runs) {
+    /**
+     * Adds the run(s) of one input, a file or a folder; returns a usage problem or null. raw is the
+     * input's bytes where the JVM's string lost some, else null.
+     */
+    private static String expand(String input, byte[] raw, List<Run> runs) {
+        String shown = raw != null ? FileNames.printable(raw) : FileNames.printable(input);
         Path path;
         try {
-            path = Paths.get(input);
+            path = FileNames.path(input, raw);
         } catch (InvalidPathException e) {
-            runs.add(new Run(input, stem(input)));
+            runs.add(new Run(null, shown, stem(shown)));
             return null;
         }
         if (!Files.isDirectory(path)) {
-            runs.add(new Run(input, stem(input)));
+            runs.add(new Run(path, shown, stem(shown)));
             return null;
         }
-        List<String> names = new ArrayList<>();
+        // The entries as the folder lists them: their paths keep the names' bytes.
+        List<Path> models = new ArrayList<>();
         try (Stream<Path> entries = Files.list(path)) {
             entries.filter(p -> {
                 String lower = p.getFileName().toString().toLowerCase(Locale.ROOT);
                 return (lower.endsWith(".mps") || lower.endsWith(".mps.gz")) && !Files.isDirectory(p);
-            }).forEach(p -> names.add(p.getFileName().toString()));
+            }).forEach(models::add);
         } catch (IOException | RuntimeException e) {
-            return input + ": cannot list the folder: " + SolutionWriter.reason(e);
+            return shown + ": cannot list the folder: " + SolutionWriter.reason(e);
         }
-        if (names.isEmpty()) return input + ": no .mps or .mps.gz files in the folder";
-        names.sort(null);
-        for (String name : names) {
-            String file = input.endsWith("/") ? input + name : input + "/" + name;
-            runs.add(new Run(file, stem(name)));
+        if (models.isEmpty()) return shown + ": no .mps or .mps.gz files in the folder";
+        models.sort((a, b) -> a.getFileName().toString().compareTo(b.getFileName().toString()));
+        for (Path model : models) {
+            String name = FileNames.printable(FileNames.fileNameBytes(model));
+            runs.add(new Run(model, shown.endsWith("/") ? shown + name : shown + "/" + name, stem(name)));
         }
         return null;
     }

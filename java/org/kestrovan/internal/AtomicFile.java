@@ -169,7 +169,7 @@ public final class AtomicFile {
         }
         Path folder = target.getParent();
         if (SWEPT.add(folder)) removeStale(folder);
-        String fileName = target.getFileName().toString();
+        String fileName = nameForTemporary(target.getFileName().toString());
         // A writer that opens the file by its name writes it inside a private folder of its own,
         // under the target's name (which keeps the .gz its writer goes by). The writer may open
         // the file long after the write began (GLPK first builds its problem); once the folder is
@@ -223,6 +223,25 @@ public final class AtomicFile {
             if (!moved) Files.deleteIfExists(written);
             if (named != null) Files.deleteIfExists(temporary);
         }
+    }
+
+    // The target's name as the temporary names take it: a name made from bytes the locale's encoding
+    // cannot read (a result named after such a model) holds characters no path here can take, so
+    // those become '_'. The temporary file is renamed to the target by its path, which keeps the bytes.
+    private static String nameForTemporary(String fileName) {
+        java.nio.charset.CharsetEncoder encoder;
+        try {
+            encoder = java.nio.charset.Charset.forName(System.getProperty("sun.jnu.encoding", "UTF-8")).newEncoder();
+        } catch (RuntimeException e) {
+            return fileName;
+        }
+        if (fileName.indexOf('\ufffd') < 0 && encoder.canEncode(fileName)) return fileName;
+        StringBuilder safe = new StringBuilder(fileName.length());
+        for (int k = 0; k < fileName.length(); k++) {
+            char c = fileName.charAt(k);
+            safe.append(c < 0x80 && c != '\ufffd' ? c : '_');
+        }
+        return safe.toString();
     }
 
     /**
