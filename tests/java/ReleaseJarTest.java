@@ -295,19 +295,22 @@ class ReleaseJarTest {
     void aLibraryPlantedWhereOthersCanWriteIsNeverRun() throws Exception {
         record Place(String name, String folderMode, String fileMode, boolean link, boolean otherOwner, String why) {
         }
+        // A group other than the owner's own (nogroup, also nobody's) can be set only as root; the
+        // owner's private group's write bit is no one else's, so is allowed.
         List<Place> places = new ArrayList<>(List.of(
                 new Place("a folder anyone can write", "rwxrwxrwx", "rw-r--r--", false, false,
                         "can be written by users other than its owner (mode 777)"),
-                new Place("a folder its group can write", "rwxrwxr-x", "rw-r--r--", false, false,
-                        "can be written by users other than its owner (mode 775)"),
                 new Place("a file anyone can write", "rwxr-xr-x", "rw-rw-rw-", false, false,
                         "can be written by users other than its owner (mode 666)"),
                 new Place("a link into a folder anyone can write", "rwxr-xr-x", "rw-r--r--", true, false,
                         "can be written by users other than its owner (mode 777)"),
                 new Place("this user's own folder", "rwxr-xr-x", "rw-r--r--", false, false, null)));
-        if (isRoot())
+        if (isRoot()) {
             places.add(new Place("a folder of another user", "rwxr-xr-x", "rw-r--r--", false, true,
                     "neither this user nor root"));
+            places.add(new Place("a folder another group can write", "rwxrwxr-x", "rw-r--r--", false, false,
+                    "can be written by users other than its owner (mode 775)"));
+        }
         else
             System.out.println("a folder of another user is left out: chown needs root");
         Path notAFolder = Files.writeString(work.resolve("not-a-folder-for-planting"), "");
@@ -326,6 +329,7 @@ class ReleaseJarTest {
                 mode(library, place.fileMode);
             }
             if (place.otherOwner) Files.setAttribute(drop, "unix:uid", 65534);
+            if (place.folderMode.equals("rwxrwxr-x")) Files.setAttribute(drop, "unix:gid", 65534);
             mode(drop, place.folderMode);
             Path marker = work.resolve("marker-" + k);
             List<String> command = javaIn(List.of("KESTROVAN_TEST_MARKER=" + marker),

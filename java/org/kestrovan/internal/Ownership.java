@@ -14,14 +14,18 @@ import java.nio.file.attribute.PosixFileAttributeView;
  * swap it between its check and its loading: so the file, its folder and every folder above it
  * must belong to this user or to root, and neither the file nor its folder may be writable by a
  * group or by others. A folder further up may be writable by others only with the sticky bit (as
- * {@code /tmp}), which keeps them from renaming what they do not own. Links are followed first:
- * the place checked is where the bytes are.
+ * {@code /tmp}), which keeps them from renaming what they do not own. The group's write bit is
+ * no one else's where the group is its owner's private group (the scheme with which Debian and
+ * Ubuntu give each user a group of the same name and, by a umask of 002, group-writable files):
+ * a group of the owner's name that has no other member. Links are followed first: the place
+ * checked is where the bytes are.
  *
  * <p>Where the file system has no POSIX owners and modes (Windows), nothing is refused here.
  */
 final class Ownership {
 
     private static final int GROUP_OR_OTHERS_WRITE = 0022;
+    private static final int GROUP_WRITE = 0020;
     private static final int STICKY = 01000;
     private static final long ROOT = 0;
 
@@ -98,10 +102,40 @@ final class Ownership {
         if (!ownerTrusted)
             return what + " belongs to " + userName(place, owner) + (mine ? ", not to this user"
                     : ", neither this user nor root");
-        if ((mode & GROUP_OR_OTHERS_WRITE) != 0 && !(stickyWillDo && (mode & STICKY) != 0))
+        int othersWrite = mode & GROUP_OR_OTHERS_WRITE;
+        if ((othersWrite & GROUP_WRITE) != 0 && isPrivateGroup(place, owner)) othersWrite &= ~GROUP_WRITE;
+        if (othersWrite != 0 && !(stickyWillDo && (mode & STICKY) != 0))
             return what + " can be written by users other than its owner (mode " + Integer.toOctalString(mode & 07777)
                     + ")";
         return null;
+    }
+
+    // Whether the place's group is its owner's alone: named as the owner, with no member listed in
+    // /etc/group and no other user in /etc/passwd whose own group it is. Whatever cannot be read
+    // counts as shared.
+    private static boolean isPrivateGroup(Path place, long owner) {
+        try {
+            PosixFileAttributeView view =
+                    Files.getFileAttributeView(place, PosixFileAttributeView.class, LinkOption.NOFOLLOW_LINKS);
+            var attributes = view.readAttributes();
+            if (!attributes.group().getName().equals(attributes.owner().getName())) return false;
+            long gid = ((Number) Files.getAttribute(place, "unix:gid", LinkOption.NOFOLLOW_LINKS)).longValue();
+            for (String line : Files.readAllLines(Paths.get("/etc/group"))) {
+                String[] fields = line.split(":", -1);
+                if (fields.length >= 4 && fields[2].equals(Long.toString(gid))
+                        && !(fields[3].isEmpty() || fields[3].equals(attributes.owner().getName())))
+                    return false;
+            }
+            for (String line : Files.readAllLines(Paths.get("/etc/passwd"))) {
+                String[] fields = line.split(":", -1);
+                if (fields.length >= 4 && fields[3].equals(Long.toString(gid))
+                        && !fields[2].equals(Long.toString(owner)))
+                    return false;
+            }
+            return true;
+        } catch (IOException | RuntimeException e) {
+            return false;
+        }
     }
 
     private static String userName(Path place, long owner) {
