@@ -7,7 +7,6 @@ import java.lang.reflect.Method;
 import java.nio.file.AccessDeniedException;
 import java.nio.file.InvalidPathException;
 import java.nio.file.NoSuchFileException;
-import java.nio.file.Paths;
 
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -150,19 +149,23 @@ public final class Main {
         if (file == null) {
             lp = builtInExample(method);
         } else {
+            byte[] raw = FileNames.rawArguments(args).get(file);
+            String shown = raw != null ? FileNames.printable(raw) : FileNames.printable(file);
             try {
-                model = Model.readMps(Paths.get(file));
+                model = Model.readMps(FileNames.path(file, raw));
             } catch (MpsFormatException e) {
-                return fail(2, e.getMessage());
+                return fail(2, FileNames.oneLine(e.getMessage()));
             } catch (NoSuchFileException e) {
-                return fail(2, file + ": no such file");
+                return fail(2, shown + ": no such file");
             } catch (AccessDeniedException e) {
-                return fail(2, file + ": permission denied");
-            } catch (IOException | InvalidPathException e) {
-                return fail(2, file + ": cannot read: " + e.getMessage());
+                return fail(2, shown + ": permission denied");
+            } catch (InvalidPathException e) {
+                return fail(2, shown + ": " + SolveCommand.unnamable());
+            } catch (IOException e) {
+                return fail(2, shown + ": cannot read: " + FileNames.oneLine(e.getMessage()));
             }
             String refusal = CallArrays.refusal(model);
-            if (refusal != null) return fail(2, file + ": the model was refused: " + refusal);
+            if (refusal != null) return fail(2, shown + ": the model was refused: " + FileNames.oneLine(refusal));
             List<String> notes = new ArrayList<>();
             lp = CallArrays.from(model, method, notes);
             notes.forEach(note -> System.err.println("kestrovan: " + note));
