@@ -368,12 +368,18 @@ class ResultFilesTest {
             }
             // A folder named like a temporary file is not one.
             Files.createDirectory(results.resolve(".o.json." + dead + "+1-2@" + host + ".tmp"));
+            // The private folders of writers that open their file by name (GLPK's): gone with
+            // their file where the process has ended, kept where it runs.
+            Path endedWriter = Files.createDirectory(results.resolve(".p.lp." + dead + "+123-3c@" + host + ".tmpdir"));
+            Files.writeString(endedWriter.resolve("p.lp"), "partial");
+            String running = ".q.lp." + live + "+" + liveStart + "-4d@" + host + ".tmpdir";
+            Files.writeString(Files.createDirectory(results.resolve(running)).resolve("q.lp"), "partial");
 
             ChildJvm.Result result =
                     SolveCommandTest.solve("--output", results + "/", dir.resolve("small.mps").toString());
             assertEquals(0, result.exitCode, result::toString);
             TreeSet<String> expected =
-                    new TreeSet<>(List.of("small.json", ".o.json." + dead + "+1-2@" + host + ".tmp"));
+                    new TreeSet<>(List.of("small.json", ".o.json." + dead + "+1-2@" + host + ".tmp", running));
             for (Left file : files) if (!file.removed) expected.add(file.name);
             assertEquals(expected, names(results));
         } finally {

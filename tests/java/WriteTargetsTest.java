@@ -153,17 +153,25 @@ class WriteTargetsTest {
         }
     }
 
-    /** A link into a folder that does not exist: the error names the link, as the user gave it. */
+    /**
+     * A link into a folder that does not exist, and a link to itself: the error names the link, as
+     * the user gave it, never a temporary file; nothing is left.
+     */
     @Test
     void anErrorNamesTheFileTheUserGave() throws Exception {
         for (Case writer : writers()) {
             Path folder = Files.createDirectories(dir.resolve("errors-" + writers().indexOf(writer)));
             Path link = Files.createSymbolicLink(folder.resolve("link" + writer.extension),
                     folder.resolve("missing/real" + writer.extension));
-            String error = writer.writer.write(link);
-            assertTrue(error != null && error.contains(link.toString()), writer + ": " + error);
-            assertFalse(error.contains(".tmp") || error.contains("missing/real"), writer + ": " + error);
-            assertEquals(new TreeSet<>(List.of(link.getFileName().toString())), names(folder), writer.name);
+            Path loop = folder.resolve("loop" + writer.extension);
+            Files.createSymbolicLink(loop, loop.getFileName());
+            for (Path given : List.of(link, loop)) {
+                String error = writer.writer.write(given);
+                assertTrue(error != null && error.contains(given.toString()), writer + ": " + error);
+                assertFalse(error.contains(".tmp") || error.contains("missing/real"), writer + ": " + error);
+            }
+            assertEquals(new TreeSet<>(List.of(link.getFileName().toString(), loop.getFileName().toString())),
+                    names(folder), writer.name);
         }
     }
 
