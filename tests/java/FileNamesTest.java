@@ -111,6 +111,22 @@ class FileNamesTest {
         }
     }
 
+    /**
+     * GLPK's readers under LANG=C with a name beyond ASCII (GLPK opens files by a name in the JVM's
+     * encoding): the model is read all the same, and GLPK's message names the file as given.
+     */
+    @Test
+    void glpkReadsNamesTheLocaleCannotHold() throws Exception {
+        Files.copy(EXAMPLES.resolve("plan.lp"), named(dir, "%C3%A9t%C3%A9.lp"));
+        Files.writeString(named(dir, "br%FFken.lp"), "garbage\n");
+        ChildJvm.Result read = kestrovanIn("C", printfEscapes(dir + "/%C3%A9t%C3%A9.lp"), "solve", "--output", "-");
+        assertEquals(0, read.exitCode, read::toString);
+        assertTrue(read.stdout.contains("\"objective\": 296.21660649"), read::toString);
+        ChildJvm.Result refused = kestrovanIn("C", printfEscapes(dir + "/br%FFken.lp"), "solve");
+        assertEquals(2, refused.exitCode, refused::toString);
+        assertEquals("kestrovan: br\\xffken.lp:1: 'minimize' or 'maximize' keyword missing\n", refused.stderr);
+    }
+
     /** convert under LANG=C from and to names beyond ASCII. */
     @Test
     void convertTakesNamesTheLocaleCannotRead() throws Exception {

@@ -91,7 +91,7 @@ final class ConvertCommand {
         Model model;
         try {
             model = ModelFiles.read(in, inputFormat, dataFile, log ? System.err::println : null);
-        } catch (ModelFileException e) {
+        } catch (ModelFileException | ModelFiles.LinkedReadFailure e) {
             return Main.fail(2, FileNames.oneLine(e.getMessage()));
         } catch (NoSuchFileException e) {
             return Main.fail(2, FileNames.printable(e.getFile()) + ": no such file");

@@ -2,11 +2,13 @@
 package org.kestrovan.cli;
 
 import java.io.IOException;
+import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Locale;
 import java.util.function.Consumer;
 
 import org.kestrovan.Model;
+import org.kestrovan.ModelFileException;
 
 /**
  * The model formats of the command line: the reader by --format or by the file's extension, the
@@ -52,11 +54,62 @@ final class ModelFiles {
      */
     static Model read(Path file, String format, Path data, Consumer<String> log) throws IOException {
         String chosen = format != null ? format : formatOf(file.toString());
-        switch (chosen) {
-            case LP: return Model.readLp(file, log);
-            case MATHPROG: return Model.readMathProg(file, data, log);
-            default: return Model.readMps(file);
+        if (chosen.equals(MPS)) return Model.readMps(file);
+        // GLPK opens the file by a name in the JVM's encoding: a name that encoding cannot hold is
+        // handed over as a link of a plain name, in a private folder, to the file's own bytes.
+        Path modelLink = null;
+        Path dataLink = null;
+        try {
+            modelLink = plainLink(file);
+            dataLink = data == null ? null : plainLink(data);
+            Path model = modelLink != null ? modelLink : file;
+            Path modelData = dataLink != null ? dataLink : data;
+            return chosen.equals(LP) ? Model.readLp(model, log) : Model.readMathProg(model, modelData, log);
+        } catch (ModelFileException e) {
+            if (modelLink == null && dataLink == null) throw e;
+            String message = e.getMessage();
+            if (modelLink != null) message = message.replace(modelLink.toString(), FileNames.printable(FileNames.fileNameBytes(file)));
+            if (dataLink != null) message = message.replace(dataLink.toString(), FileNames.printable(FileNames.fileNameBytes(data)));
+            throw new LinkedReadFailure(message);
+        } finally {
+            removeLink(modelLink);
+            removeLink(dataLink);
         }
+    }
+
+    /** A model file read through a link (see read) that GLPK refused: the message with the file's own name. */
+    static final class LinkedReadFailure extends IOException {
+        private static final long serialVersionUID = 1L;
+
+        LinkedReadFailure(String message) {
+            super(message);
+        }
+    }
+
+    // A link named model.EXT (the file's extensions kept, .gz among them) to the file, in a new
+    // folder of the system's temporary folder; null where the file's name needs none.
+    private static Path plainLink(Path file) throws IOException {
+        String name = file.toString();
+        if (name.indexOf('\ufffd') < 0
+                && java.nio.charset.Charset.forName(System.getProperty("sun.jnu.encoding", "UTF-8")).newEncoder()
+                        .canEncode(name))
+            return null;
+        String lower = name.toLowerCase(Locale.ROOT);
+        String extension = "";
+        for (String known : new String[] {".lp.gz", ".mod.gz", ".dat.gz", ".gz", ".lp", ".mod", ".dat"}) {
+            if (lower.endsWith(known)) {
+                extension = known;
+                break;
+            }
+        }
+        Path folder = Files.createTempDirectory("kestrovan-model");
+        return Files.createSymbolicLink(folder.resolve("model" + extension), file.toAbsolutePath());
+    }
+
+    private static void removeLink(Path link) throws IOException {
+        if (link == null) return;
+        Files.deleteIfExists(link);
+        Files.deleteIfExists(link.getParent());
     }
 
     /**

@@ -302,7 +302,7 @@ final class SolveCommand {
             run.solution = Solver.solve(run.model, options);
             run.status = run.solution.status().name();
             if (run.hasPoint()) run.objective = run.solution.objective();
-        } catch (ModelFileException e) {
+        } catch (ModelFileException | ModelFiles.LinkedReadFailure e) {
             failed(run, 2, e.getMessage());
         } catch (NoSuchFileException e) {
             failed(run, 2, e.getFile() + ": no such file");
