@@ -13,6 +13,7 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/LpArrays.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/NativeLibrary.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/Ownership.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/TemporaryNames.java
   ${CMAKE_BINARY_DIR}/generated/org/kestrovan/internal/Layout.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Basis.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/GlpkFormats.java
