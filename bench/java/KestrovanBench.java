@@ -61,26 +61,16 @@ public final class KestrovanBench {
     private static long[] timeCalls(BenchModel model, int warmup, int reps, long[] faults) throws IOException {
         for (int r = 0; r < warmup; r++) call(model);
         long[] times = new long[reps];
-        long faultsBefore = minorFaults();
+        long faultsBefore = PageFaults.minor();
         for (int r = 0; r < reps; r++) {
             long start = System.nanoTime();
             call(model);
             times[r] = System.nanoTime() - start;
         }
-        faults[0] = minorFaults() - faultsBefore;
+        faults[0] = PageFaults.minor() - faultsBefore;
         return times;
     }
 
-    /**
-     * The process's minor page faults so far (field 10 of /proc/self/stat): pages the kernel had to
-     * map in, each a costly trap on a virtual machine. Counts every thread's, the JVM's own included;
-     * in a steady state of calls those are few.
-     */
-    static long minorFaults() throws IOException {
-        String stat = Files.readString(Path.of("/proc/self/stat"), StandardCharsets.US_ASCII);
-        String[] fields = stat.substring(stat.lastIndexOf(')') + 2).split(" ");
-        return Long.parseLong(fields[7]);  // fields[0] is field 3, the state
-    }
 
     /**
      * Resets the process's peak resident size to its current size, makes one call and reads the new
