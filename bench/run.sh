@@ -14,7 +14,10 @@
 # BASELINE names the git revision to compare with (default 4dc9b77, the last
 # revision before the echo was tuned; empty: no comparison). UNANCHORED names
 # the revision before GLPK's freed memory was kept between calls (default
-# d13b58d; empty: no comparison), timed at 10^4 and 10^5 entries. BENCH_DOC and
+# d13b58d; empty: no comparison), timed at 10^4 and 10^5 entries. NOREUSE names the
+# revision before the call kept its working memory on the thread and set the heap's
+# thresholds at its own first call (default 7c1d50f; empty: no comparison), timed at
+# every size with its page faults. BENCH_DOC and
 # BENCH_PLOT name the page and the plot (defaults docs/performance.md and
 # docs/bench.png). Settings of the C library's allocator (GLIBC_TUNABLES) reach
 # every program alike.
@@ -24,6 +27,7 @@ build=${KESTROVAN_BUILD:-$top/build}
 rounds=${ROUNDS:-5}
 baseline=${BASELINE-4dc9b77}
 unanchored=${UNANCHORED-d13b58d}
+noreuse=${NOREUSE-7c1d50f}
 doc=${BENCH_DOC:-docs/performance.md}
 plot=${BENCH_PLOT:-docs/bench.png}
 bash "$top/scripts/install-deps.sh" packages-build.txt packages-bench.txt
@@ -46,12 +50,13 @@ earlier_library() {
   cmake --build "$build/$2" -j"$(nproc)" --target kestrovan >/dev/null
   echo "$build/$2/libkestrovan.so"
 }
-baseline_lib= unanchored_lib=
+baseline_lib= unanchored_lib= noreuse_lib=
 if [[ -n $baseline ]]; then
   baseline_lib=$(earlier_library "$baseline" baseline)
   [[ -z $baseline_lib ]] || baseline_date=$(git -C "$top" log -1 --format=%cs "$baseline")
 fi
 [[ -z $unanchored ]] || unanchored_lib=$(earlier_library "$unanchored" unanchored)
+[[ -z $noreuse ]] || noreuse_lib=$(earlier_library "$noreuse" noreuse)
 
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 date_start=$(date -u '+%Y-%m-%d %H:%M UTC')
@@ -72,7 +77,8 @@ earlier_calls() {
   shift 2
   rm -f "$file"
   java -Dkestrovan.library="$lib" -cp "$classpath" KestrovanBench "$@" "$file" >/dev/null
-  sed -e "s/^kestrovan /$name /" -e "s/^small /small$name /" "$file" >>"$results"
+  sed -e "s/^kestrovan /$name /" -e "s/^small /small$name /" -e "s/^faults-kestrovan /faults-$name /" \
+    -e "s/^faults-small /faults-small$name /" "$file" >>"$results"
 }
 for ((round = 1; round <= rounds; round++)); do
   echo "round $round of $rounds" >&2
@@ -83,9 +89,11 @@ for ((round = 1; round <= rounds; round++)); do
     [[ -z $baseline_lib ]] || earlier_calls "$baseline_lib" before calls "$size" "${warmup[$size]}" "${reps[$size]}"
     [[ -z $unanchored_lib || $size == 1000000 ]] ||
       earlier_calls "$unanchored_lib" unanchored calls "$size" "${warmup[$size]}" "${reps[$size]}"
+    [[ -z $noreuse_lib ]] || earlier_calls "$noreuse_lib" noreuse calls "$size" "${warmup[$size]}" "${reps[$size]}"
   done
   "${kestrovan_java[@]}" KestrovanBench small 20000 20001 "$results" >/dev/null
   [[ -z $baseline_lib ]] || earlier_calls "$baseline_lib" before small 20000 20001
+  [[ -z $noreuse_lib ]] || earlier_calls "$noreuse_lib" noreuse small 20000 20001
 done
 "${kestrovan_java[@]}" KestrovanBench memory 1000000 "$results" >/dev/null
 
@@ -136,6 +144,23 @@ for size in 10000 100000; do
     printf "| %d | %.2f | %.2f | %.0f %% |", n, u / 1e6, k / 1e6, 100 * (u - k) / u }')$'\n'
 done
 
+# Page faults per call, and the time without the thread's working memory and the
+# heap thresholds at the call's first use, in the same rounds.
+fault_rows=
+for size in "${sizes[@]}" 0; do
+  if [[ $size == 0 ]]; then
+    label="small call" kf=$(median 3 "faults-small 0") nf=$(median 3 "faults-smallnoreuse 0") jf=
+    kt=$(median 2 small) nt=$(median 2 smallnoreuse)
+  else
+    label=$size kf=$(median 3 "faults-kestrovan $size") nf=$(median 3 "faults-noreuse $size")
+    jf=$(median 3 "faults-glpkjava $size") kt=$(median 4 "kestrovan $size") nt=$(median 4 "noreuse $size")
+  fi
+  fault_rows+=$(awk -v l="$label" -v kf="$kf" -v nf="$nf" -v jf="$jf" -v kt="$kt" -v nt="$nt" 'BEGIN {
+    unit = l == "small call" ? 1e3 : 1e6
+    printf "| %s | %.1f | %s | %s | %.3g | %s |", l, kf, nf == "" ? "-" : sprintf("%.1f", nf),
+      jf == "" ? "-" : sprintf("%.1f", jf), kt / unit, nt == "" ? "-" : sprintf("%.3g", nt / unit) }')$'\n'
+done
+
 small=$(awk -v s="$(median 2 small)" 'BEGIN { printf "%.1f", s / 1e3 }')
 small_before=$(awk -v s="$(median 2 smallbefore)" 'BEGIN { if (s != "") printf "%.1f", s / 1e3 }')
 read -r _ entries peak copy < <(grep '^memory ' "$results")
@@ -151,6 +176,11 @@ machine="$(nproc) cores ($cpu), $(. /etc/os-release && echo "$PRETTY_NAME"), Lin
   2>/dev/null || echo '?')"
 printf '%s\n\nsmall call (the example, selector 3): median %s us%s\n' "$table" "$small" \
   "${small_before:+ (before the tuning: $small_before us)}"
+printf '\npage faults per call and time, with and without the reuse:\n| entries | faults | without the reuse | GLPK for Java | ms (small: us) | without the reuse |\n%s' "$fault_rows"
+for size in "${sizes[@]}"; do
+  echo "target kestrovan / GLPK for Java <= 0.8 at $size entries: ${ratio[$size]}, met: $(met "${ratio[$size]}" 0.8)"
+done
+echo "target small call <= 3 us: $small us, met: $(met "$small" 3)"
 echo "peak memory of a call at 10^6 entries: $memory"
 echo "load average $load_start at the start, $load_end at the end, $date_start"
 
@@ -219,11 +249,23 @@ $table
 
 | target | measured | met |
 |---|---|---|
-| kestrovan / GLPK for Java <= 0.9 at 10^4 entries | ${ratio[10000]} | $(met "${ratio[10000]}" 0.9) |
-| kestrovan / GLPK for Java <= 0.9 at 10^5 entries | ${ratio[100000]} | $(met "${ratio[100000]}" 0.9) |
-| kestrovan / GLPK for Java <= 0.9 at 10^6 entries | ${ratio[1000000]} | $(met "${ratio[1000000]}" 0.9) |
+| kestrovan / GLPK for Java <= 0.8 at 10^4 entries | ${ratio[10000]} | $(met "${ratio[10000]}" 0.8) |
+| kestrovan / GLPK for Java <= 0.8 at 10^5 entries | ${ratio[100000]} | $(met "${ratio[100000]}" 0.8) |
+| kestrovan / GLPK for Java <= 0.8 at 10^6 entries | ${ratio[1000000]} | $(met "${ratio[1000000]}" 0.8) |
 | small call (the example, selector 3), median <= 3 us | $small us${small_before:+ (before the tuning: $small_before us)} | $(met "$small" 3) |
 
+### Page faults
+
+Minor page faults per timed call (the whole process's, from \`/proc/self/stat\`, after the
+warm-up calls), medians over the rounds, beside the time of a call; "without the reuse" is the
+library of revision \`$noreuse\`, before a call kept its working memory on its thread and set the
+heap's thresholds at its own first use (the solver API's first solve set them; the call's first
+check set up GLPK's environment without them). On a virtual machine each fault is a costly trap
+into the hypervisor's page tables, which is what made the call slower here than GLPK for Java.
+
+| entries | faults, kestrovan | faults, without the reuse | faults, GLPK for Java | kestrovan ms (small: us) | without the reuse ms (small: us) |
+|---|---:|---:|---:|---:|---:|
+${fault_rows}
 Peak memory of a call at 10^6 entries (what a first call adds to the process's resident size at
 its fullest, \`VmHWM\` after resetting it): $memory.
 

@@ -91,8 +91,8 @@ table=$build/bench/solver-table.md
 {
   echo "### Generated LP: build, solve, read every value and dual"
   echo
-  echo "| entries | iterations | kestrovan ms | GLPK for Java ms | floor ms | kestrovan / floor (target <= 1.1) | kestrovan / GLPK for Java (target) |"
-  echo "|---:|---:|---:|---:|---:|---|---|"
+  echo "| entries | iterations | kestrovan ms | GLPK for Java ms | floor ms | kestrovan / floor (target <= 1.1) | kestrovan / GLPK for Java (target) | page faults a solve, kestrovan / GLPK for Java |"
+  echo "|---:|---:|---:|---:|---:|---|---|---:|"
   for size in "${sizes[@]}"; do
     its=$(grep -E "^(kestrovan|glpkjava|solverfloor) $size " "$results" | cut -d' ' -f3 | sort -u)
     objs=$(grep -E "^(kestrovan|glpkjava|solverfloor) $size " "$results" | cut -d' ' -f4 | sort -u)
@@ -102,12 +102,14 @@ table=$build/bench/solver-table.md
     fi
     k=$(median 5 "kestrovan $size") j=$(median 5 "glpkjava $size") f=$(median 5 "solverfloor $size")
     target=0.8
-    [[ $size -ge 1000000 ]] && target=0.95
+    [[ $size -ge 100000 ]] && target=0.6
+    [[ $size -ge 1000000 ]] && target=0.8
+    kf=$(median 3 "faults-kestrovan $size") jf=$(median 3 "faults-glpkjava $size")
     rf=$(awk -v k="$k" -v f="$f" 'BEGIN { printf "%.2f", k / f }')
     rj=$(awk -v k="$k" -v j="$j" 'BEGIN { printf "%.2f", k / j }')
     awk -v n="$size" -v it="$its" -v k="$k" -v j="$j" -v f="$f" -v rf="$rf" -v rj="$rj" -v t="$target" \
-      -v mf="$(mark "$rf" 1.1)" -v mj="$(mark "$rj" "$target")" 'BEGIN {
-      printf "| %d | %d | %.2f | %.2f | %.2f | %s %s | %s (<= %s) %s |\n", n, it, k / 1e6, j / 1e6, f / 1e6, rf, mf, rj, t, mj
+      -v mf="$(mark "$rf" 1.1)" -v mj="$(mark "$rj" "$target")" -v kf="$kf" -v jf="$jf" 'BEGIN {
+      printf "| %d | %d | %.2f | %.2f | %.2f | %s %s | %s (<= %s) %s | %.1f / %.1f |\n", n, it, k / 1e6, j / 1e6, f / 1e6, rf, mf, rj, t, mj, kf, jf
     }'
   done
   echo

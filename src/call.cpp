@@ -99,6 +99,19 @@ glp_prob* buildProblem(const ProblemData& d, const MatrixLayout& layout) {
     return lp;
 }
 
+void CallWorkspace::release() {
+    data.release();
+    if (capacityBytes(typeBytes) > kKeptWorkingBytes)
+        typeBytes = {};
+    else
+        typeBytes.clear();
+}
+
+CallWorkspace& threadCallWorkspace() {
+    thread_local CallWorkspace workspace;
+    return workspace;
+}
+
 std::size_t echoLines(const ProblemData& d) { return 3 * d.ncols + d.nnz + 2 * d.nrows; }
 
 CallOutcome runCall(ProblemData& data, TextSink& out) {
@@ -121,13 +134,13 @@ CallOutcome runCall(ProblemData& data, TextSink& out) {
         GlpkSession glpk(out);
         // Building the problem writes nothing, so a large echo runs beside it;
         // the echo is complete before the basis writes GLPK's first line.
-        bool built;
-        {
-            const MatrixLayout matrix = planMatrixLoad(data.nrows, data.ncols, data.nnz, data.rowIdx.data(),
-                                                       data.colIdx.data(), data.entryVal.data());
-            const BuildInput input{&data, &matrix};
-            built = glpk.run(buildStep, &input);
-        }
+        // The layout's arrays stay on the thread for its next call.
+        thread_local MatrixLayout matrix;
+        planMatrixLoad(matrix, data.nrows, data.ncols, data.nnz, data.rowIdx.data(), data.colIdx.data(),
+                       data.entryVal.data());
+        const BuildInput input{&data, &matrix};
+        const bool built = glpk.run(buildStep, &input);
+        if (matrix.capacityBytes() > kKeptWorkingBytes) matrix = MatrixLayout{};
         if (echo) echo->rethrowIfFailed();
         if (built) glpk.run(methodStep, &data);
         closing = glpk.takePartialLine();
@@ -138,7 +151,7 @@ CallOutcome runCall(ProblemData& data, TextSink& out) {
         }
     }  // the problem is deleted and GLPK's hooks removed here
     if (echo) echo->rethrowIfFailed();
-    data = ProblemData{};
+    data.release();
     if (!outcome.glpkFailed) closing += kClosingMarker;
     out.write(closing);
     out.flush();

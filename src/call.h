@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,23 @@ inline constexpr std::size_t kConcurrentEchoLines = 20000;
 
 std::size_t echoLines(const ProblemData& data);
 
+// The working memory of the calls made on one thread: the working copy and
+// the caller's type bytes on their way into it. Kept from one call to the next
+// (up to kKeptWorkingBytes, working_memory.h), so that from the second call
+// on a model no larger than the last needs no fresh memory; freed when the
+// thread ends.
+struct CallWorkspace {
+    ProblemData data;
+    WorkingArray<std::int8_t> typeBytes;
+
+    // Empties both, giving memory beyond the bound back to the system.
+    void release();
+};
+
+// The calling thread's workspace. A call uses it from its copy to its end;
+// nothing else on the thread does.
+CallWorkspace& threadCallWorkspace();
+
 struct CallOutcome {
     bool glpkFailed = false;  // GLPK hit a fatal error; its memory was given back
     std::string glpkError;    // GLPK's own message for that error
@@ -42,11 +60,12 @@ struct CallOutcome {
 // as a session step.
 glp_prob* buildProblem(const ProblemData& data, const MatrixLayout& layout);
 
-// Runs the call's steps for checked data (validate() found nothing) and frees the
-// data before the closing text. All text goes to `out`: the echo as one block
-// (held together against other calls) and complete before GLPK's first line,
-// then GLPK's report one whole line at a time, then the notice (selector 2)
-// together with the closing marker, then a flush. After a GLPK failure the
+// Runs the call's steps for checked data (validate() found nothing) and
+// releases the data (ProblemData::release: its memory stays for the caller's
+// next call, up to a bound) before the closing text. All text goes to `out`:
+// the echo as one block (held together against other calls) and complete
+// before GLPK's first line, then GLPK's report one whole line at a time, then
+// the notice (selector 2) together with the closing marker, then a flush. After a GLPK failure the
 // text GLPK left after its last line end is written, and no marker.
 // Throws std::bad_alloc or whatever the sink throws; GLPK is left clean on
 // this thread either way.

@@ -26,7 +26,7 @@ namespace {
 // place, counted as the number of rows in the column below its own, which
 // takes no branch that depends on the data; a long column goes through
 // std::sort.
-void sortColumnsByRow(const std::vector<std::uint32_t>& start, std::size_t ncols, const int* rowIn,
+void sortColumnsByRow(const WorkingArray<std::uint32_t>& start, std::size_t ncols, const int* rowIn,
                       const double* valueIn, int* rowOut, double* valueOut) {
     constexpr std::uint32_t kShort = 16;
     int rows[kShort];
@@ -62,25 +62,63 @@ void sortColumnsByRow(const std::vector<std::uint32_t>& start, std::size_t ncols
     }
 }
 
+// planMatrixLoad's passing tables, kept on the thread between plans.
+struct PlanTables {
+    WorkingArray<int> lastColumn, lastRow;
+    WorkingArray<std::uint32_t> fill;
+
+    std::size_t bytes() const { return capacityBytes(lastColumn) + capacityBytes(lastRow) + capacityBytes(fill); }
+};
+
+thread_local PlanTables planTables;
+
+// Keeps what a plan used for the thread's next one unless it passes the bound.
+template <typename Tables>
+void keepOrFree(Tables& tables) {
+    if (tables.bytes() > kKeptWorkingBytes) tables = Tables{};
+}
+
 }  // namespace
+
+std::size_t MatrixLayout::capacityBytes() const {
+    using kestrovan::capacityBytes;
+    return capacityBytes(start) + capacityBytes(ownIndex) + capacityBytes(ownValue);
+}
 
 MatrixLayout planMatrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx,
                             const int* colIdx, const double* entryVal, std::size_t regroupFrom) {
-    if (nnz < regroupFrom) {
-        MatrixLayout layout;
-        layout.asTriplets = true;
-        layout.entries = nnz;
+    MatrixLayout layout;
+    planMatrixLoad(layout, nrows, ncols, nnz, rowIdx, colIdx, entryVal, regroupFrom);
+    return layout;
+}
+
+void planMatrixLoad(MatrixLayout& layout, std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx,
+                    const int* colIdx, const double* entryVal, std::size_t regroupFrom) {
+    layout.asTriplets = nnz < regroupFrom;
+    layout.entries = nnz;
+    layout.index = nullptr;
+    layout.value = nullptr;
+    layout.ownIndex.clear();
+    layout.ownValue.clear();
+    if (layout.asTriplets) {
+        layout.start.clear();
         layout.tripletRow = rowIdx;
         layout.tripletColumn = colIdx;
         layout.tripletValue = entryVal;
-        return layout;
+        return;
     }
+    layout.tripletRow = layout.tripletColumn = nullptr;
+    layout.tripletValue = nullptr;
+    PlanTables& tables = planTables;
     // One pass finds the order the entries come in and counts each column's
     // entries, for loading by column, which almost every matrix allows.
     bool columnsRiseInRows = true, rowsRiseInColumns = true, listedByColumn = true, zeros = false;
-    std::vector<std::uint32_t> columnStart(ncols + 2, 0);
+    layout.start.assign(ncols + 2, 0);
     {
-        std::vector<int> lastColumn(nrows + 1, 0), lastRow(ncols + 1, 0);
+        auto& lastColumn = tables.lastColumn;
+        auto& lastRow = tables.lastRow;
+        lastColumn.assign(nrows + 1, 0);
+        lastRow.assign(ncols + 1, 0);
         for (std::size_t k = 1; k <= nnz; ++k) {
             if (entryVal[k] == 0.0) {
                 zeros = true;
@@ -92,18 +130,15 @@ MatrixLayout planMatrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nn
             lastColumn[i] = colIdx[k];
             lastRow[j] = rowIdx[k];
             listedByColumn = listedByColumn && (k == 1 || colIdx[k - 1] <= colIdx[k]);
-            ++columnStart[j + 1];
+            ++layout.start[j + 1];
         }
     }
 
-    MatrixLayout layout;
     layout.byColumn = columnsRiseInRows;
     const std::size_t lines = layout.byColumn ? ncols : nrows;
     const int* line = layout.byColumn ? colIdx : rowIdx;  // the line of each entry
     const int* other = layout.byColumn ? rowIdx : colIdx;
-    if (layout.byColumn) {
-        layout.start = std::move(columnStart);
-    } else {
+    if (!layout.byColumn) {
         layout.start.assign(lines + 2, 0);
         for (std::size_t k = 1; k <= nnz; ++k)
             if (entryVal[k] != 0.0) ++layout.start[static_cast<std::size_t>(line[k]) + 1];
@@ -116,10 +151,12 @@ MatrixLayout planMatrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nn
     if (inPlace && rowsRiseInColumns) {  // rows rising too: the caller's arrays are the loading order
         layout.index = rowIdx;
         layout.value = entryVal;
-        return layout;
+        keepOrFree(tables);
+        return;
     }
 
     const std::size_t kept = layout.start[lines + 1] - 1;
+    // Slots 1..kept are all written below; GLPK never reads slot 0.
     layout.ownIndex.resize(kept + 1);
     layout.ownValue.resize(kept + 1);
     if (inPlace) {
@@ -128,7 +165,8 @@ MatrixLayout planMatrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nn
     } else {
         // A counting sort puts the entries in their lines, each line's entries
         // in their given order; by column, each column's rows must then rise.
-        std::vector<std::uint32_t> fill(layout.start.begin(), layout.start.end() - 1);
+        auto& fill = tables.fill;
+        fill.assign(layout.start.begin(), layout.start.end() - 1);
         for (std::size_t k = 1; k <= nnz; ++k) {
             if (entryVal[k] == 0.0) continue;
             const std::uint32_t slot = fill[static_cast<std::size_t>(line[k])]++;
@@ -141,7 +179,7 @@ MatrixLayout planMatrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nn
     }
     layout.index = layout.ownIndex.data();
     layout.value = layout.ownValue.data();
-    return layout;
+    keepOrFree(tables);
 }
 
 void loadMatrix(glp_prob* lp, const MatrixLayout& layout) {

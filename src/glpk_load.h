@@ -9,6 +9,8 @@
 
 #include <glpk.h>
 
+#include "working_memory.h"
+
 namespace kestrovan {
 
 // GLPK's bound type for a row or column bounded by lower and upper, where an
@@ -39,11 +41,13 @@ struct MatrixLayout {
     const double* tripletValue = nullptr;
 
     bool byColumn = true;
-    std::vector<std::uint32_t> start;  // line t holds slots start[t] .. start[t + 1] - 1
-    const int* index = nullptr;        // the other index of each slot; slots from 1, as GLPK's arrays
+    WorkingArray<std::uint32_t> start;  // line t holds slots start[t] .. start[t + 1] - 1
+    const int* index = nullptr;         // the other index of each slot; slots from 1, as GLPK's arrays
     const double* value = nullptr;
-    std::vector<int> ownIndex;  // where index and value point unless they are the caller's own arrays
-    std::vector<double> ownValue;
+    WorkingArray<int> ownIndex;  // where index and value point unless they are the caller's own arrays
+    WorkingArray<double> ownValue;
+
+    std::size_t capacityBytes() const;
 };
 
 // Below this many entries glp_load_matrix's walks stay in the cache and
@@ -57,6 +61,11 @@ inline constexpr std::size_t kRegroupFromEntries = 8192;
 // the caller's arrays, which must outlive it.
 MatrixLayout planMatrixLoad(std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx,
                             const int* colIdx, const double* entryVal, std::size_t regroupFrom = kRegroupFromEntries);
+
+// The same, laid out in `layout`, whose arrays are reused: a caller that plans
+// one matrix after another keeps their memory (working_memory.h).
+void planMatrixLoad(MatrixLayout& layout, std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx,
+                    const int* colIdx, const double* entryVal, std::size_t regroupFrom = kRegroupFromEntries);
 
 // Loads the matrix into a problem that has none yet.
 void loadMatrix(glp_prob* lp, const MatrixLayout& layout);

@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "call.h"
 #include "glpk_environment.h"
@@ -37,8 +36,19 @@ void runGlpkCall(JNIEnv* env, jintArray method, jdoubleArray obj, jintArray ai, 
         return throwJava(env, "java/lang/IllegalArgumentException", error.message.c_str());
 
     // Each Java array is copied once, straight into its working array; the
-    // caller's arrays are only read, never written back.
-    ProblemData data;
+    // caller's arrays are only read, never written back. The working arrays
+    // are the thread's own, kept from one call to the next (working_memory.h):
+    // from the second call on, a model no larger than the last one needs no
+    // fresh memory for them.
+    CallWorkspace& workspace = threadCallWorkspace();
+    ProblemData& data = workspace.data;
+    auto& typeBytes = workspace.typeBytes;
+    // Emptied on every way out, refusals and failures included, so that a
+    // large model's memory beyond the bound is never kept.
+    struct ReleaseOnExit {
+        CallWorkspace& workspace;
+        ~ReleaseOnExit() { workspace.release(); }
+    } releaseOnExit{workspace};
     data.allocate(n.obj, n.rhs, n.ai);
     jint selector = 0;
     env->GetIntArrayRegion(method, 0, 1, &selector);
@@ -50,13 +60,12 @@ void runGlpkCall(JNIEnv* env, jintArray method, jdoubleArray obj, jintArray ai, 
     copyIntRegion(env, aj, data.nnz, data.colIdx.data() + 1);
     env->GetDoubleArrayRegion(amatrix, 0, entries, data.entryVal.data() + 1);
     env->GetDoubleArrayRegion(rhs, 0, rows, data.rowRhs.data() + 1);
-    std::vector<jbyte> typeBytes(data.nrows);
-    env->GetByteArrayRegion(type, 0, rows, typeBytes.data());
+    typeBytes.resize(data.nrows);  // every element is written by the copy
+    env->GetByteArrayRegion(type, 0, rows, reinterpret_cast<jbyte*>(typeBytes.data()));
     env->GetDoubleArrayRegion(lb, 0, columns, data.colLower.data() + 1);
     env->GetDoubleArrayRegion(ub, 0, columns, data.colUpper.data() + 1);
     if (env->ExceptionCheck()) return;
-    finishFill(data, reinterpret_cast<const std::int8_t*>(typeBytes.data()));
-    typeBytes = {};
+    finishFill(data, typeBytes.data());
 
     if (auto error = validate(data))
         return throwJava(env, "java/lang/IllegalArgumentException", error.message.c_str());

@@ -32,13 +32,13 @@ long long callerIndex(int oneBased) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(oneBased) - 1u);
 }
 
-InputError checkFinite(const char* name, const std::vector<double>& values, std::size_t count) {
+InputError checkFinite(const char* name, const WorkingArray<double>& values, std::size_t count) {
     for (std::size_t k = 1; k <= count; ++k)
         if (!std::isfinite(values[k])) return {at(name, k - 1) + " is " + describe(values[k])};
     return {};
 }
 
-InputError checkNotNaN(const char* name, const std::vector<double>& values, std::size_t count) {
+InputError checkNotNaN(const char* name, const WorkingArray<double>& values, std::size_t count) {
     for (std::size_t k = 1; k <= count; ++k)
         if (std::isnan(values[k])) return {at(name, k - 1) + " is NaN"};
     return {};
@@ -104,15 +104,26 @@ InputError checkMatrix(const ProblemData& d) {
 
 }  // namespace
 
-MatrixFault findMatrixFault(std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx,
-                            const int* colIdx, const double* entryVal) {
-    for (std::size_t k = 1; k <= nnz; ++k) {
-        const long long row = rowIdx[k], col = colIdx[k];
-        if (row < 1 || static_cast<std::size_t>(row) > nrows) return {MatrixFault::RowOutOfRange, k, 0};
-        if (col < 1 || static_cast<std::size_t>(col) > ncols) return {MatrixFault::ColumnOutOfRange, k, 0};
-        if (!std::isfinite(entryVal[k])) return {MatrixFault::NotFinite, k, 0};
-    }
+namespace {
 
+// findMatrixFault's tables, kept on the thread between checks (working_memory.h).
+struct FaultTables {
+    WorkingArray<std::uint32_t> start, byColumn;
+    WorkingArray<std::uint32_t> lastEntry, lastColumn;
+
+    std::size_t bytes() const {
+        return capacityBytes(start) + capacityBytes(byColumn) + capacityBytes(lastEntry) + capacityBytes(lastColumn);
+    }
+    // Keeps the memory for the thread's next check unless it passes the bound.
+    void finish() {
+        if (bytes() > kKeptWorkingBytes) *this = FaultTables{};
+    }
+};
+
+thread_local FaultTables faultTables;
+
+MatrixFault findRepeated(FaultTables& t, std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx,
+                         const int* colIdx) {
     // Repeated positions: walk the entries column by column, remembering which
     // entry last used a row in the current column. Entries already listed
     // column by column (the order of a column-wise matrix) are walked as they
@@ -121,33 +132,48 @@ MatrixFault findMatrixFault(std::size_t nrows, std::size_t ncols, std::size_t nn
     // meet the entries in the same order. Linear either way.
     bool listedByColumn = true;
     for (std::size_t k = 2; k <= nnz && listedByColumn; ++k) listedByColumn = colIdx[k - 1] <= colIdx[k];
-    std::vector<std::uint32_t> byColumn;
     if (!listedByColumn) {
-        std::vector<std::uint32_t> start(ncols + 2, 0);
-        for (std::size_t k = 1; k <= nnz; ++k) ++start[static_cast<std::size_t>(colIdx[k]) + 1];
-        for (std::size_t j = 1; j < start.size(); ++j) start[j] += start[j - 1];
-        byColumn.resize(nnz);
+        t.start.assign(ncols + 2, 0);
+        for (std::size_t k = 1; k <= nnz; ++k) ++t.start[static_cast<std::size_t>(colIdx[k]) + 1];
+        for (std::size_t j = 1; j < t.start.size(); ++j) t.start[j] += t.start[j - 1];
+        t.byColumn.resize(nnz);  // every slot is written below
         for (std::size_t k = 1; k <= nnz; ++k)
-            byColumn[start[static_cast<std::size_t>(colIdx[k])]++] = static_cast<std::uint32_t>(k);
+            t.byColumn[t.start[static_cast<std::size_t>(colIdx[k])]++] = static_cast<std::uint32_t>(k);
     }
 
-    std::vector<std::uint32_t> lastEntry(nrows + 1, 0);  // 0: row not seen in this column yet
-    std::vector<std::uint32_t> lastColumn(nrows + 1, 0);
+    t.lastEntry.resize(nrows + 1);        // read only where lastColumn matches, after a write
+    t.lastColumn.assign(nrows + 1, 0);  // 0: row not seen in this column yet
     for (std::size_t n = 1; n <= nnz; ++n) {
-        const std::uint32_t k = listedByColumn ? static_cast<std::uint32_t>(n) : byColumn[n - 1];
+        const std::uint32_t k = listedByColumn ? static_cast<std::uint32_t>(n) : t.byColumn[n - 1];
         const auto row = static_cast<std::size_t>(rowIdx[k]);
         const auto col = static_cast<std::uint32_t>(colIdx[k]);
-        if (lastColumn[row] == col) return {MatrixFault::Repeated, k, lastEntry[row]};
-        lastColumn[row] = col;
-        lastEntry[row] = k;
+        if (t.lastColumn[row] == col) return {MatrixFault::Repeated, k, t.lastEntry[row]};
+        t.lastColumn[row] = col;
+        t.lastEntry[row] = k;
     }
     return {};
+}
+
+}  // namespace
+
+MatrixFault findMatrixFault(std::size_t nrows, std::size_t ncols, std::size_t nnz, const int* rowIdx,
+                            const int* colIdx, const double* entryVal) {
+    for (std::size_t k = 1; k <= nnz; ++k) {
+        const long long row = rowIdx[k], col = colIdx[k];
+        if (row < 1 || static_cast<std::size_t>(row) > nrows) return {MatrixFault::RowOutOfRange, k, 0};
+        if (col < 1 || static_cast<std::size_t>(col) > ncols) return {MatrixFault::ColumnOutOfRange, k, 0};
+        if (!std::isfinite(entryVal[k])) return {MatrixFault::NotFinite, k, 0};
+    }
+    FaultTables& tables = faultTables;
+    const MatrixFault fault = findRepeated(tables, nrows, ncols, nnz, rowIdx, colIdx);
+    tables.finish();
+    return fault;
 }
 
 namespace {
 
 template <typename T>
-void copyInto(std::vector<T>& slots, std::span<const T> values, std::size_t count) {
+void copyInto(WorkingArray<T>& slots, std::span<const T> values, std::size_t count) {
     if (count != 0) std::memcpy(slots.data() + 1, values.data(), count * sizeof(T));
 }
 
@@ -170,14 +196,43 @@ void ProblemData::allocate(std::size_t columns, std::size_t rows, std::size_t en
     ncols = columns;
     nrows = rows;
     nnz = entries;
-    objCoef.assign(ncols + 1, 0.0);
-    colLower.assign(ncols + 1, 0.0);
-    colUpper.assign(ncols + 1, 0.0);
-    rowIdx.assign(nnz + 1, 0);
-    colIdx.assign(nnz + 1, 0);
-    entryVal.assign(nnz + 1, 0.0);
-    rowRhs.assign(nrows + 1, 0.0);
-    rowType.assign(nrows + 1, 0);
+    // Every slot from 1 is written by the fill, so only slot 0 is cleared:
+    // memory kept from an earlier call is not written twice.
+    const auto size = [](auto& array, std::size_t count) {
+        array.resize(count + 1);
+        array[0] = 0;
+    };
+    size(objCoef, ncols);
+    size(colLower, ncols);
+    size(colUpper, ncols);
+    size(rowIdx, nnz);
+    size(colIdx, nnz);
+    size(entryVal, nnz);
+    size(rowRhs, nrows);
+    size(rowType, nrows);
+}
+
+std::size_t ProblemData::capacityBytes() const {
+    using kestrovan::capacityBytes;
+    return capacityBytes(objCoef) + capacityBytes(colLower) + capacityBytes(colUpper) + capacityBytes(rowIdx) +
+           capacityBytes(colIdx) + capacityBytes(entryVal) + capacityBytes(rowRhs) + capacityBytes(rowType);
+}
+
+void ProblemData::release() {
+    if (capacityBytes() > kKeptWorkingBytes) {
+        *this = ProblemData{};
+        return;
+    }
+    ncols = nrows = nnz = 0;
+    selector = 0;
+    objCoef.clear();
+    colLower.clear();
+    colUpper.clear();
+    rowIdx.clear();
+    colIdx.clear();
+    entryVal.clear();
+    rowRhs.clear();
+    rowType.clear();
 }
 
 InputError checkLengths(const ArrayLengths& n) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "working_memory.h"
+
 namespace kestrovan {
 
 // Largest problem GLPK accepts: it stops on a fatal error when asked for more rows
@@ -23,19 +25,26 @@ struct ProblemData {
     std::size_t nnz = 0;    // length of ai
     std::uint16_t selector = 0;  // low 16 bits of method[0]
 
-    std::vector<double> objCoef;   // slots 1..ncols
-    std::vector<double> colLower;  // slots 1..ncols
-    std::vector<double> colUpper;  // slots 1..ncols
-    std::vector<int> rowIdx;       // slots 1..nnz: ai[k-1] + 1
-    std::vector<int> colIdx;       // slots 1..nnz: aj[k-1] + 1
-    std::vector<double> entryVal;  // slots 1..nnz
-    std::vector<double> rowRhs;    // slots 1..nrows
-    std::vector<std::uint16_t> rowType;  // slots 1..nrows: type byte, sign-extended
+    WorkingArray<double> objCoef;   // slots 1..ncols
+    WorkingArray<double> colLower;  // slots 1..ncols
+    WorkingArray<double> colUpper;  // slots 1..ncols
+    WorkingArray<int> rowIdx;       // slots 1..nnz: ai[k-1] + 1
+    WorkingArray<int> colIdx;       // slots 1..nnz: aj[k-1] + 1
+    WorkingArray<double> entryVal;  // slots 1..nnz
+    WorkingArray<double> rowRhs;    // slots 1..nrows
+    WorkingArray<std::uint16_t> rowType;  // slots 1..nrows: type byte, sign-extended
 
-    // Sizes every working array to its count plus the empty slot 0. Throws
+    // Sizes every working array to its count plus the empty slot 0 (set to
+    // 0); slots 1..count are left for the fill to write. Throws
     // std::bad_alloc when the arrays cannot be had, also where their size in
     // bytes would not fit in size_t (32-bit builds).
     void allocate(std::size_t columns, std::size_t rows, std::size_t entries);
+
+    // Empties the data. The arrays' memory stays for the next allocate() on
+    // this object unless it passes kKeptWorkingBytes, in which case it goes
+    // back to the system.
+    void release();
+    std::size_t capacityBytes() const;
 };
 
 // Throws std::bad_alloc unless working arrays of (columns + 1, rows + 1,

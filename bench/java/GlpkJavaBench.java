@@ -23,13 +23,16 @@ public final class GlpkJavaBench {
         int reps = Integer.parseInt(args[2]);
         for (int r = 0; r < warmup; r++) buildAndBasis(model);
         long[] times = new long[reps];
+        long faultsBefore = PageFaults.minor();
         for (int r = 0; r < reps; r++) {
             long start = System.nanoTime();
             buildAndBasis(model);
             times[r] = System.nanoTime() - start;
         }
+        long faults = PageFaults.minor() - faultsBefore;
         KestrovanBench.record(args[3], "glpkjava " + model.entries() + " " + Long.toHexString(model.fingerprint())
                 + " " + BenchModel.join(times));
+        KestrovanBench.record(args[3], "faults-glpkjava " + model.entries() + " " + (double) faults / reps);
     }
 
     private static void buildAndBasis(BenchModel m) {

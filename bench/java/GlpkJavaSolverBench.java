@@ -32,11 +32,14 @@ public final class GlpkJavaSolverBench {
         GLPK.glp_term_out(GLPKConstants.GLP_OFF);
         for (int r = 0; r < warmup; r++) solve(m);
         long[] times = new long[reps];
+        long faultsBefore = PageFaults.minor();
         for (int r = 0; r < reps; r++) {
             long start = System.nanoTime();
             solve(m);
             times[r] = System.nanoTime() - start;
         }
+        SolverBenchModel.record(args[3], "faults-glpkjava " + m.entries() + " "
+                + (double) (PageFaults.minor() - faultsBefore) / reps);
         SolverBenchModel.record(args[3], "glpkjava " + m.entries() + " " + iterations + " "
                 + String.format("%.10g", objective) + SolverBenchModel.join(times));
         System.out.println("checksum " + checksum);

@@ -12,8 +12,10 @@ import org.kestrovan.internal.LpArrays;
  * sent to /dev/null: the call's own text goes there, the figures go to the result file.
  *
  * <pre>
- * KestrovanBench calls ENTRIES WARMUP REPS RESULTS   time of each call on the generated model (ns)
- * KestrovanBench small WARMUP REPS RESULTS           median time of one call on the tiny model (ns)
+ * KestrovanBench calls ENTRIES WARMUP REPS RESULTS   time of each call on the generated model (ns),
+ *                                                    and the minor page faults of the timed calls
+ * KestrovanBench small WARMUP REPS RESULTS           median time of one call on the tiny model (ns),
+ *                                                    and its page faults
  * KestrovanBench memory ENTRIES RESULTS              resident memory a first call adds at its peak
  * </pre>
  */
@@ -25,13 +27,19 @@ public final class KestrovanBench {
         switch (args[0]) {
             case "calls" -> {
                 BenchModel model = BenchModel.generate(Long.parseLong(args[1]));
-                long[] times = timeCalls(model, Integer.parseInt(args[2]), Integer.parseInt(args[3]));
+                int reps = Integer.parseInt(args[3]);
+                long[] faults = new long[1];
+                long[] times = timeCalls(model, Integer.parseInt(args[2]), reps, faults);
                 record(args[4], "kestrovan " + model.entries() + " " + Long.toHexString(model.fingerprint()) + " "
                         + BenchModel.join(times));
+                record(args[4], "faults-kestrovan " + model.entries() + " " + (double) faults[0] / reps);
             }
             case "small" -> {
-                long[] times = timeCalls(BenchModel.tiny(), Integer.parseInt(args[1]), Integer.parseInt(args[2]));
+                int reps = Integer.parseInt(args[2]);
+                long[] faults = new long[1];
+                long[] times = timeCalls(BenchModel.tiny(), Integer.parseInt(args[1]), reps, faults);
                 record(args[3], "small " + BenchModel.median(times));
+                record(args[3], "faults-small 0 " + (double) faults[0] / reps);
             }
             case "memory" -> {
                 BenchModel model = BenchModel.generate(Long.parseLong(args[1]));
@@ -49,16 +57,20 @@ public final class KestrovanBench {
         kestrovan.runGLPK(a.method, a.obj, a.ai, a.aj, a.amatrix, a.rhs, a.type, a.lb, a.ub);
     }
 
-    private static long[] timeCalls(BenchModel model, int warmup, int reps) {
+    /** Times each call after the warm-up; faults[0] gets the minor page faults of all timed calls. */
+    private static long[] timeCalls(BenchModel model, int warmup, int reps, long[] faults) throws IOException {
         for (int r = 0; r < warmup; r++) call(model);
         long[] times = new long[reps];
+        long faultsBefore = PageFaults.minor();
         for (int r = 0; r < reps; r++) {
             long start = System.nanoTime();
             call(model);
             times[r] = System.nanoTime() - start;
         }
+        faults[0] = PageFaults.minor() - faultsBefore;
         return times;
     }
+
 
     /**
      * Resets the process's peak resident size to its current size, makes one call and reads the new

@@ -32,11 +32,14 @@ public final class SolverBench {
         if (args[0].equals("generated")) {
             SolverBenchModel m = new SolverBenchModel(Long.parseLong(args[1]));
             for (int r = 0; r < warmup; r++) solveGenerated(m);
+            long faultsBefore = PageFaults.minor();
             for (int r = 0; r < reps; r++) {
                 long start = System.nanoTime();
                 last = solveGenerated(m);
                 times[r] = System.nanoTime() - start;
             }
+            SolverBenchModel.record(args[4], "faults-kestrovan " + m.entries() + " "
+                    + (double) (PageFaults.minor() - faultsBefore) / reps);
             label = "kestrovan " + m.entries();
         } else {
             Path file = Path.of(args[1]);

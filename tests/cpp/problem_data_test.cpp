@@ -27,14 +27,14 @@ TEST(Fill, CopiesIntoSlotsFromOneAndAddsOneToIndices) {
     EXPECT_EQ(d.nrows, 2u);
     EXPECT_EQ(d.nnz, 3u);
     EXPECT_EQ(d.selector, 1);
-    EXPECT_EQ(d.objCoef, (std::vector<double>{0, 1.5, -2}));
-    EXPECT_EQ(d.colLower, (std::vector<double>{0, -1, 0}));
-    EXPECT_EQ(d.colUpper, (std::vector<double>{0, 7, 8}));
-    EXPECT_EQ(d.rowIdx, (std::vector<int>{0, 1, 2, 2}));
-    EXPECT_EQ(d.colIdx, (std::vector<int>{0, 2, 1, 2}));
-    EXPECT_EQ(d.entryVal, (std::vector<double>{0, 3, 4, 5}));
-    EXPECT_EQ(d.rowRhs, (std::vector<double>{0, 10, 20}));
-    EXPECT_EQ(d.rowType, (std::vector<std::uint16_t>{0, 0, 1}));
+    EXPECT_EQ(d.objCoef, (WorkingArray<double>{0, 1.5, -2}));
+    EXPECT_EQ(d.colLower, (WorkingArray<double>{0, -1, 0}));
+    EXPECT_EQ(d.colUpper, (WorkingArray<double>{0, 7, 8}));
+    EXPECT_EQ(d.rowIdx, (WorkingArray<int>{0, 1, 2, 2}));
+    EXPECT_EQ(d.colIdx, (WorkingArray<int>{0, 2, 1, 2}));
+    EXPECT_EQ(d.entryVal, (WorkingArray<double>{0, 3, 4, 5}));
+    EXPECT_EQ(d.rowRhs, (WorkingArray<double>{0, 10, 20}));
+    EXPECT_EQ(d.rowType, (WorkingArray<std::uint16_t>{0, 0, 1}));
 }
 
 TEST(Fill, SignExtendsTypeBytesTo16Bits) {
@@ -42,7 +42,7 @@ TEST(Fill, SignExtendsTypeBytesTo16Bits) {
     const std::vector<double> rhs(type.size(), 1.0);
     ProblemData d;
     ASSERT_FALSE(fillProblemData(d, 0, {}, {}, {}, {}, rhs, type, {}, {}));
-    EXPECT_EQ(d.rowType, (std::vector<std::uint16_t>{0, 0, 1, 5, 127, 65535, 65408}));
+    EXPECT_EQ(d.rowType, (WorkingArray<std::uint16_t>{0, 0, 1, 5, 127, 65535, 65408}));
 }
 
 TEST(Fill, NegativeAndHugeIndicesWrapWithoutOverflow) {
@@ -52,8 +52,8 @@ TEST(Fill, NegativeAndHugeIndicesWrapWithoutOverflow) {
     const std::vector<double> amatrix{1, 2, 3};
     ProblemData d;
     ASSERT_FALSE(fillProblemData(d, 0, {}, ai, aj, amatrix, {}, {}, {}, {}));
-    EXPECT_EQ(d.rowIdx, (std::vector<int>{0, 0, INT_MIN, INT_MIN + 1}));
-    EXPECT_EQ(d.colIdx, (std::vector<int>{0, INT_MIN, 0, 1}));
+    EXPECT_EQ(d.rowIdx, (WorkingArray<int>{0, 0, INT_MIN, INT_MIN + 1}));
+    EXPECT_EQ(d.colIdx, (WorkingArray<int>{0, INT_MIN, 0, 1}));
 }
 
 TEST(Fill, CountsComeFromObjRhsAndAiOnlyAndExtraElementsAreIgnored) {
@@ -65,11 +65,11 @@ TEST(Fill, CountsComeFromObjRhsAndAiOnlyAndExtraElementsAreIgnored) {
     EXPECT_EQ(d.ncols, 1u);
     EXPECT_EQ(d.nrows, 1u);
     EXPECT_EQ(d.nnz, 1u);
-    EXPECT_EQ(d.colLower, (std::vector<double>{0, 2}));
-    EXPECT_EQ(d.colUpper, (std::vector<double>{0, 3}));
-    EXPECT_EQ(d.colIdx, (std::vector<int>{0, 1}));
-    EXPECT_EQ(d.entryVal, (std::vector<double>{0, 5}));
-    EXPECT_EQ(d.rowType, (std::vector<std::uint16_t>{0, 1}));
+    EXPECT_EQ(d.colLower, (WorkingArray<double>{0, 2}));
+    EXPECT_EQ(d.colUpper, (WorkingArray<double>{0, 3}));
+    EXPECT_EQ(d.colIdx, (WorkingArray<int>{0, 1}));
+    EXPECT_EQ(d.entryVal, (WorkingArray<double>{0, 5}));
+    EXPECT_EQ(d.rowType, (WorkingArray<std::uint16_t>{0, 1}));
 }
 
 TEST(Fill, EmptyArraysGiveZeroCountsAndOnlySlotZero) {
