@@ -45,7 +45,7 @@ class SolverRuntimeTest {
     /** Everything a solve hands back, compared bit for bit. */
     record Outcome(Status status, double objective, double[] x, double[] activity, double[] dual) {
         static Outcome of(Solution s) {
-            return new Outcome(s.status(), s.objective(), s.x(), s.rowActivity(), s.rowDual());
+            return new Outcome(s.status(), s.objective(), s.x(), s.rowActivity(), s.isMip() ? null : s.rowDual());
         }
 
         void assertSameAs(Outcome other, String what) {

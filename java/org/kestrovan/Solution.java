@@ -8,13 +8,23 @@ import java.util.Arrays;
  * rows. Arrays are indexed like the model's columns and rows and are copies: changing one changes
  * nothing else.
  *
- * <p>One rule for every method, LP and MIP alike: values come only with a solution. Where the
- * status is {@link Status#OPTIMAL} or {@link Status#FEASIBLE} the objective, {@link #x()} and
- * {@link #rowActivity()} hold that point; for every other status they are NaN (the arrays keep
- * their length). An LP's duals and reduced costs are given only at an optimum ({@link
- * Status#OPTIMAL}; NaN where a limit stopped the method at a feasible point, whose duals are no
- * dual solution); a model solved with integer columns has none (null). {@link #bestBound()} and
- * {@link #gap()} are GLPK's own at the end of the search.
+ * <p>One rule for "no value", the same for a getter of a whole array and of one entry:
+ * <ul>
+ * <li>a value this kind of solve never produces (duals and reduced costs of a model solved with
+ * integer columns; the best bound and gap of an LP; ranging not asked for, or of a model solved
+ * with integer columns or by the interior-point method; the basis of those two): {@link
+ * IllegalStateException} naming why;
+ * <li>a number the solve produces but has none of this time (the status has no point, or no
+ * optimum for duals): NaN, arrays keeping their length;
+ * <li>a basis or ranging the solve produces but has none of this time: null;
+ * <li>an index out of range: {@link IndexOutOfBoundsException} naming the index and the count;
+ * a name no row or column has: {@link IllegalArgumentException}.
+ * </ul>
+ * Values come only with a solution: where the status is {@link Status#OPTIMAL} or {@link
+ * Status#FEASIBLE} the objective, {@link #x()} and {@link #rowActivity()} hold that point. An LP's
+ * duals and reduced costs are given only at an optimum (NaN where a limit stopped the method at a
+ * feasible point, whose duals are no dual solution). {@link #bestBound()} and {@link #gap()} are
+ * GLPK's own at the end of the search.
  */
 public final class Solution {
     private final Status status;
@@ -33,10 +43,25 @@ public final class Solution {
     private final long nodes;
     private final Basis basis;
     private final Ranging ranging;
+    private final String noBasis;
+    private final String noRanging;
 
     Solution(Status status, double objective, double[] x, double[] rowActivity, double[] rowDual,
             double[] reducedCost, boolean mip, double bestBound, double gap, int iterations, double seconds,
             String[] columnNames, String[] rowNames, long nodes, Basis basis, Ranging ranging) {
+        this(status, objective, x, rowActivity, rowDual, reducedCost, mip, bestBound, gap, iterations, seconds,
+                columnNames, rowNames, nodes, basis, ranging,
+                mip ? "a model solved with integer columns has no basis" : null,
+                mip ? "a model solved with integer columns has no ranging" : null);
+    }
+
+    // noBasis and noRanging say why this kind of solve gives no basis or no ranging; null where it gives them.
+    Solution(Status status, double objective, double[] x, double[] rowActivity, double[] rowDual,
+            double[] reducedCost, boolean mip, double bestBound, double gap, int iterations, double seconds,
+            String[] columnNames, String[] rowNames, long nodes, Basis basis, Ranging ranging, String noBasis,
+            String noRanging) {
+        this.noBasis = noBasis;
+        this.noRanging = noRanging;
         this.basis = basis;
         this.ranging = ranging;
         this.status = status;
@@ -73,22 +98,23 @@ public final class Solution {
         return objective;
     }
 
-    /** {@return the value of each column; all NaN where there is no solution (see the class comment)} */
+    /** {@return the value of each column; all NaN where there is no solution} */
     public double[] x() {
         return x.clone();
     }
 
     /**
-     * {@return the value of one column}
+     * {@return the value of one column; NaN where there is no solution}
      *
      * @param column the column's index
+     * @throws IndexOutOfBoundsException if the model has no such column
      */
     public double x(int column) {
-        return x[column];
+        return x[checkColumn(column)];
     }
 
     /**
-     * {@return the value of the column of this name}
+     * {@return the value of the column of this name; NaN where there is no solution}
      *
      * @param column the column's name
      * @throws IllegalArgumentException if no column has that name
@@ -110,9 +136,10 @@ public final class Solution {
      *
      * @param row the row's index
      * @return its activity; NaN where there is no solution
+     * @throws IndexOutOfBoundsException if the model has no such row
      */
     public double rowActivity(int row) {
-        return rowActivity[row];
+        return rowActivity[checkRow(row)];
     }
 
     /**
@@ -127,49 +154,70 @@ public final class Solution {
     }
 
     /**
+     * {@return the dual value of each row (GLPK's sign: for a minimisation, a row at its upper bound
+     * has a dual at most 0) at an optimum; all NaN for any other status}
+     *
+     * @throws IllegalStateException if the model was solved with integer columns, where GLPK gives no duals
+     */
+    public double[] rowDual() {
+        return duals().clone();
+    }
+
+    /**
+     * The dual value of one row (see {@link #rowDual()}).
+     *
+     * @param row the row's index
+     * @return its dual value; NaN where there is no optimum
+     * @throws IndexOutOfBoundsException if the model has no such row
+     * @throws IllegalStateException     if the model was solved with integer columns
+     */
+    public double rowDual(int row) {
+        return duals()[checkRow(row)];
+    }
+
+    /**
      * The dual value of the row of this name (see {@link #rowDual()}).
      *
      * @param row the row's name
-     * @return its dual value
+     * @return its dual value; NaN where there is no optimum
      * @throws IllegalArgumentException if no row has that name
      * @throws IllegalStateException    if the model was solved with integer columns
      */
     public double rowDual(String row) {
-        int i = indexOf(rowNames, row, "row");
-        if (rowDual == null) throw new IllegalStateException("no duals: the model was solved with integer columns");
-        return rowDual[i];
+        return duals()[indexOf(rowNames, row, "row")];
+    }
+
+    /**
+     * {@return the reduced cost of each column at an optimum; all NaN for any other status}
+     *
+     * @throws IllegalStateException if the model was solved with integer columns, where GLPK gives none
+     */
+    public double[] reducedCost() {
+        return reducedCosts().clone();
+    }
+
+    /**
+     * The reduced cost of one column (see {@link #reducedCost()}).
+     *
+     * @param column the column's index
+     * @return its reduced cost; NaN where there is no optimum
+     * @throws IndexOutOfBoundsException if the model has no such column
+     * @throws IllegalStateException     if the model was solved with integer columns
+     */
+    public double reducedCost(int column) {
+        return reducedCosts()[checkColumn(column)];
     }
 
     /**
      * The reduced cost of the column of this name (see {@link #reducedCost()}).
      *
      * @param column the column's name
-     * @return its reduced cost
+     * @return its reduced cost; NaN where there is no optimum
      * @throws IllegalArgumentException if no column has that name
      * @throws IllegalStateException    if the model was solved with integer columns
      */
     public double reducedCost(String column) {
-        int j = indexOf(columnNames, column, "column");
-        if (reducedCost == null)
-            throw new IllegalStateException("no reduced costs: the model was solved with integer columns");
-        return reducedCost[j];
-    }
-
-    /**
-     * {@return the dual value of each row (GLPK's sign: for a minimisation, a row at its upper bound has a
-     * dual at most 0) at an optimum; all NaN for an LP with any other status; null for a model
-     * solved with integer columns, where GLPK gives none}
-     */
-    public double[] rowDual() {
-        return rowDual == null ? null : rowDual.clone();
-    }
-
-    /**
-     * {@return the reduced cost of each column at an optimum; all NaN for an LP with any other
-     * status; null for a model solved with integer columns}
-     */
-    public double[] reducedCost() {
-        return reducedCost == null ? null : reducedCost.clone();
+        return reducedCosts()[indexOf(columnNames, column, "column")];
     }
 
     /** {@return true if the model was solved with integer columns (branch and bound)} */
@@ -182,20 +230,26 @@ public final class Solution {
      * proved, as GLPK has it when the search ends (the bound of its best open node; equal to the
      * objective when the search ended with every node done). It stays where a limit stopped the
      * search before an integer point was found ({@link Status#NO_SOLUTION}), since the bound holds
-     * all the same. NaN for an LP, for an infeasible or unbounded model, and where the search never
-     * started (the presolver or the relaxation decided first, or a limit stopped the relaxation)}
+     * all the same. NaN for an infeasible or unbounded model, and where the search never started
+     * (the presolver or the relaxation decided first, or a limit stopped the relaxation)}
+     *
+     * @throws IllegalStateException for an LP, which has no search and so no bound
      */
     public double bestBound() {
+        if (!mip) throw new IllegalStateException("no best bound: the model was solved as an LP");
         return bestBound;
     }
 
     /**
      * {@return for a model solved with integer columns and an integer point: GLPK's relative gap at
      * the end of the search, |objective - bestBound| / |objective| (0 when every node was done). A
-     * solution {@link Status#OPTIMAL} by {@link Options#mipGap} has a gap at most that. NaN for an
-     * LP and wherever there is no integer point}
+     * solution {@link Status#OPTIMAL} by {@link Options#mipGap} has a gap at most that. NaN wherever
+     * there is no integer point}
+     *
+     * @throws IllegalStateException for an LP, which has no search and so no gap
      */
     public double gap() {
+        if (!mip) throw new IllegalStateException("no gap: the model was solved as an LP");
         return gap;
     }
 
@@ -226,21 +280,52 @@ public final class Solution {
      * Options#relaxIntegers}), to start a later solve from with {@link Options#warmStart}; at an
      * optimum it is an optimal basis. It is given for every status, also where a limit stopped the
      * method (the basis it had reached), except where GLPK's presolver ran and no optimum was
-     * reached: GLPK gives its basis back only with an optimum. Null for a model solved with integer
-     * columns, for the interior-point method, and where there is none for that reason}
+     * reached: GLPK gives its basis back only with an optimum; null there}
+     *
+     * @throws IllegalStateException for a model solved with integer columns or by the interior-point
+     *                               method, which ends on no basis
      */
     public Basis basis() {
+        if (noBasis != null) throw new IllegalStateException(noBasis);
         return basis;
     }
 
     /**
      * {@return the sensitivity ranging of an optimal LP solved by the simplex method, where {@link
-     * Options#ranging} asked for it; null where it was not asked, where the status is not {@link
-     * Status#OPTIMAL}, for a model solved with integer columns and for the interior-point method,
-     * where GLPK has no ranging to give}
+     * Options#ranging} asked for it; null where the status is not {@link Status#OPTIMAL}}
+     *
+     * @throws IllegalStateException where {@link Options#ranging} did not ask for it, for a model
+     *                               solved with integer columns and for the interior-point method,
+     *                               where GLPK has no ranging to give
      */
     public Ranging ranging() {
+        if (noRanging != null) throw new IllegalStateException(noRanging);
         return ranging;
+    }
+
+    private double[] duals() {
+        if (rowDual == null) throw new IllegalStateException("no duals: the model was solved with integer columns");
+        return rowDual;
+    }
+
+    private double[] reducedCosts() {
+        if (reducedCost == null)
+            throw new IllegalStateException("no reduced costs: the model was solved with integer columns");
+        return reducedCost;
+    }
+
+    private int checkColumn(int column) {
+        if (column < 0 || column >= x.length)
+            throw new IndexOutOfBoundsException("column " + column + " does not exist: the model has " + x.length
+                    + " columns");
+        return column;
+    }
+
+    private int checkRow(int row) {
+        if (row < 0 || row >= rowActivity.length)
+            throw new IndexOutOfBoundsException("row " + row + " does not exist: the model has " + rowActivity.length
+                    + " rows");
+        return row;
     }
 
     static int indexOf(String[] names, String name, String what) {

@@ -129,7 +129,22 @@ public final class Solver {
                 columnNames, rowNames,
                 (long) info[INFO_NODES],
                 info[INFO_BASIS] != 0 ? new Basis(basis, m) : null,
-                info[INFO_RANGING] != 0 ? new Ranging(ranging, m, n, columnNames, rowNames) : null);
+                info[INFO_RANGING] != 0 ? new Ranging(ranging, m, n, columnNames, rowNames) : null,
+                noBasis(info[INFO_MIP] != 0, options), noRanging(info[INFO_MIP] != 0, options));
+    }
+
+    // Why this kind of solve ends on no basis, or gives no ranging; null where it does.
+    private static String noBasis(boolean mip, Options options) {
+        if (mip) return "a model solved with integer columns has no basis";
+        if (options.method == Method.INTERIOR) return "the interior-point method ends on no basis";
+        return null;
+    }
+
+    private static String noRanging(boolean mip, Options options) {
+        if (mip) return "a model solved with integer columns has no ranging";
+        if (options.method == Method.INTERIOR) return "the interior-point method gives no ranging";
+        if (!options.ranging) return "ranging was not asked for (Options.ranging)";
+        return null;
     }
 
     private static void checkBasisSize(Basis basis, Model model) {

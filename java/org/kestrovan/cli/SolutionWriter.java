@@ -63,7 +63,7 @@ final class SolutionWriter {
 
         int n = model.columnCount();
         double[] x = solution.x();
-        double[] reducedCost = solution.reducedCost();
+        double[] reducedCost = solution.isMip() ? null : solution.reducedCost();
         String[][] columns = new String[n][];
         for (int j = 0; j < n; j++) {
             String name = model.columnName(j) == null ? Integer.toString(j) : model.columnName(j);
@@ -78,7 +78,7 @@ final class SolutionWriter {
         int m = model.rowCount();
         if (m == 0) return;
         double[] activity = solution.rowActivity();
-        double[] dual = solution.rowDual();
+        double[] dual = solution.isMip() ? null : solution.rowDual();
         String[][] rows = new String[m][];
         for (int i = 0; i < m; i++) {
             String name = model.rowName(i) == null ? Integer.toString(i) : model.rowName(i);
@@ -192,7 +192,7 @@ final class SolutionWriter {
         if (model != null && solution != null) {
             boolean point = run.hasPoint();
             double[] x = solution.x();
-            double[] reducedCost = solution.reducedCost();
+            double[] reducedCost = solution.isMip() ? null : solution.reducedCost();
             for (int j = 0; j < model.columnCount(); j++) {
                 json.beginObject();
                 json.name("name").value(model.columnName(j));
@@ -208,7 +208,7 @@ final class SolutionWriter {
         if (model != null && solution != null) {
             boolean point = run.hasPoint();
             double[] activity = solution.rowActivity();
-            double[] dual = solution.rowDual();
+            double[] dual = solution.isMip() ? null : solution.rowDual();
             for (int i = 0; i < model.rowCount(); i++) {
                 json.beginObject();
                 json.name("name").value(model.rowName(i));
@@ -245,13 +245,13 @@ final class SolutionWriter {
         if (model == null || solution == null) return;
         boolean point = run.hasPoint();
         double[] x = solution.x();
-        double[] reducedCost = solution.reducedCost();
+        double[] reducedCost = solution.isMip() ? null : solution.reducedCost();
         for (int j = 0; j < model.columnCount(); j++)
             csvLine(out, "column", model.columnName(j), point ? x[j] : Double.NaN,
                     point && reducedCost != null ? reducedCost[j] : Double.NaN, model.columnLower(j),
                     model.columnUpper(j));
         double[] activity = solution.rowActivity();
-        double[] dual = solution.rowDual();
+        double[] dual = solution.isMip() ? null : solution.rowDual();
         for (int i = 0; i < model.rowCount(); i++)
             csvLine(out, "row", model.rowName(i), point ? activity[i] : Double.NaN,
                     point && dual != null ? dual[i] : Double.NaN, model.rowLower(i), model.rowUpper(i));

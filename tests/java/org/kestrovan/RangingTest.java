@@ -333,11 +333,12 @@ class RangingTest {
     void rangingComesOnlyWhereAskedAndAnOptimalBasisExists() throws IOException {
         Model afiro = read("afiro");
         Model p0033 = read("p0033");
-        assertNull(Solver.solve(afiro).ranging(), "not asked");
+        assertThrows(IllegalStateException.class, Solver.solve(afiro)::ranging, "not asked");
         assertNotNull(Solver.solve(afiro, new Options().ranging(true).method(Method.DUAL_SIMPLEX)).ranging());
         assertNotNull(Solver.solve(p0033, new Options().ranging(true).relaxIntegers(true)).ranging(), "relaxation");
-        assertNull(Solver.solve(p0033, new Options().ranging(true)).ranging(), "MIP");
-        assertNull(Solver.solve(afiro, new Options().ranging(true).method(Method.INTERIOR)).ranging(), "interior");
+        assertThrows(IllegalStateException.class, Solver.solve(p0033, new Options().ranging(true))::ranging, "MIP");
+        assertThrows(IllegalStateException.class,
+                Solver.solve(afiro, new Options().ranging(true).method(Method.INTERIOR))::ranging, "interior");
         Solution stopped = Solver.solve(afiro, new Options().ranging(true).presolve(false).iterationLimit(3));
         assertEquals(Status.FEASIBLE, stopped.status());
         assertNull(stopped.ranging(), "not optimal");

@@ -3,7 +3,8 @@ package org.kestrovan;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.assertNull;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.IOException;
@@ -106,7 +107,9 @@ class SolverOptimaTest {
         assertEquals(Status.OPTIMAL, s.status());
         assertEquals(hand.objective(), s.objective(), 1e-7);
         assertArrayEquals(hand.x(), s.x(), 1e-6);
-        assertTrue(!s.isMip() && Double.isNaN(s.bestBound()) && Double.isNaN(s.gap()), s::toString);
+        assertFalse(s.isMip(), s::toString);
+        assertThrows(IllegalStateException.class, s::bestBound, "an LP has no best bound");
+        assertThrows(IllegalStateException.class, s::gap, "an LP has no gap");
         assertEquals(List.of(), SolutionCheck.lpOptimality(model, s, method == Method.INTERIOR ? 1e-6 : 1e-9));
     }
 
@@ -179,8 +182,8 @@ class SolverOptimaTest {
         assertEquals(s.objective(), s.bestBound(), 1e-9 * Math.abs(objective));
         assertEquals(0.0, s.gap(), 1e-9);
         assertEquals(List.of(), SolutionCheck.mipFeasibility(model, s, 1e-9));
-        assertNull(s.rowDual());
-        assertNull(s.reducedCost());
+        assertThrows(IllegalStateException.class, s::rowDual);
+        assertThrows(IllegalStateException.class, s::reducedCost);
     }
 
     @ParameterizedTest(name = "{0}")

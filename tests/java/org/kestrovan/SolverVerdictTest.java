@@ -4,6 +4,7 @@ package org.kestrovan;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
 import static org.junit.jupiter.api.Assertions.assertNull;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.IOException;
@@ -133,8 +134,8 @@ class SolverVerdictTest {
             assertTrue(allNaN(s.x()) && allNaN(s.rowActivity()), "values where there is no solution");
         }
         if (mip) {
-            assertNull(s.rowDual());
-            assertNull(s.reducedCost());
+            assertThrows(IllegalStateException.class, s::rowDual);
+            assertThrows(IllegalStateException.class, s::reducedCost);
             // A gap only with an integer point; for an optimum by the tree's end it is 0.
             assertEquals(solution, !Double.isNaN(s.gap()), "gap " + s.gap());
             if (solution) assertTrue(s.gap() >= 0 && s.gap() <= (s.status() == Status.OPTIMAL ? c.options().mipGap() : INF));
@@ -145,7 +146,8 @@ class SolverVerdictTest {
             assertTrue(duals ? allFinite(s.rowDual()) && allFinite(s.reducedCost())
                     : allNaN(s.rowDual()) && allNaN(s.reducedCost()), "duals");
             if (duals) assertEquals(List.of(), SolutionCheck.lpOptimality(model, s, 1e-6));
-            assertTrue(Double.isNaN(s.bestBound()) && Double.isNaN(s.gap()));
+            assertThrows(IllegalStateException.class, s::bestBound);
+            assertThrows(IllegalStateException.class, s::gap);
         }
     }
 

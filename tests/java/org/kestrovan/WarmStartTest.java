@@ -264,8 +264,9 @@ class WarmStartTest {
         assertNotNull(Solver.solve(afiro).basis(), "LP, optimal, presolved");
         assertNotNull(Solver.solve(afiro, new Options().method(Method.DUAL_SIMPLEX)).basis(), "dual simplex");
         assertNotNull(Solver.solve(p0033, new Options().relaxIntegers(true)).basis(), "relaxation");
-        assertNull(Solver.solve(p0033).basis(), "MIP");
-        assertNull(Solver.solve(afiro, new Options().method(Method.INTERIOR)).basis(), "interior point");
+        assertThrows(IllegalStateException.class, Solver.solve(p0033)::basis, "MIP");
+        assertThrows(IllegalStateException.class, Solver.solve(afiro, new Options().method(Method.INTERIOR))::basis,
+                "interior point");
         assertNull(Solver.solve(afiro, new Options().iterationLimit(3)).basis(),
                 "the presolver gives no basis back without an optimum");
         Solution stopped = Solver.solve(afiro, new Options().iterationLimit(3).presolve(false));
@@ -305,7 +306,7 @@ class WarmStartTest {
         List<String> progress = log.subList(0, end).stream().filter(l -> l.matches("[* ] +\\d+: obj = .*")).toList();
         assertEquals(1, progress.size(), () -> String.join("\n", log));
         assertTrue(progress.get(0).matches("\\* +0: obj = .*"), progress.get(0));
-        assertNull(mip.basis());
+        assertThrows(IllegalStateException.class, mip::basis);
     }
 
     @Test
@@ -315,7 +316,7 @@ class WarmStartTest {
         Solution interior = Solver.solve(model, new Options().method(Method.INTERIOR).warmStart(cold.basis()));
         assertEquals(Status.OPTIMAL, interior.status());
         assertEquals(cold.objective(), interior.objective(), 1e-6);
-        assertNull(interior.basis());
+        assertThrows(IllegalStateException.class, interior::basis);
     }
 
     @Test
