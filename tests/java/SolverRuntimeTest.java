@@ -147,7 +147,8 @@ class SolverRuntimeTest {
                 switch (args[k]) {
                     case "refused" -> {
                         Model m = new Model();
-                        m.addColumn(2, 1, 0);
+                        m.addColumn(0.5, 1, 0);
+                        m.setInteger(0, true);
                         try {
                             Solver.solve(m, options);
                             System.exit(3);

@@ -25,10 +25,12 @@ import org.kestrovan.internal.AtomicFile;
  * {@link #set} and {@link #get} keep a position index, built the first time one of them is
  * called.
  *
- * <p>Values are checked as they come in: NaN anywhere, and an infinite cost, matrix value or
- * objective constant are refused with an {@link IllegalArgumentException}; bounds may be
- * infinite. Whether bounds can be met (lower above upper, say) is the solver's question. A model
- * is not safe for use by several threads while one of them changes it.
+ * <p>Values are checked as they come in: NaN anywhere, an infinite cost, matrix value or
+ * objective constant, and bounds no value can meet (a lower bound above the upper one, a lower
+ * bound of +infinity, an upper bound of -infinity) are refused with an {@link
+ * IllegalArgumentException} whose message is the one the solve gives for them; bounds may
+ * otherwise be infinite. A model read from a file is refused only by the solve. A model is not
+ * safe for use by several threads while one of them changes it.
  */
 public final class Model {
 
@@ -253,11 +255,14 @@ public final class Model {
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
      * @param cost the column's cost in the objective
      * @return the new column's index
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
+     *                                  above upper, lower +infinity, upper -infinity)
      */
     public int addColumn(double lower, double upper, double cost) {
         checkBound("lower bound", lower);
         checkBound("upper bound", upper);
         checkFinite("cost", cost);
+        checkBounds("column", ncols, null, lower, upper);
         growColumns(ncols + 1);
         int j = ncols++;
         colLower[j] = lower;
@@ -274,6 +279,8 @@ public final class Model {
      * @param upper the upper bound of each new column
      * @param cost the cost of each new column
      * @return the index of the first new column
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
+     *                                  above upper, lower +infinity, upper -infinity)
      */
     public int addColumns(double[] lower, double[] upper, double[] cost) {
         int n = lower.length;
@@ -284,6 +291,7 @@ public final class Model {
             checkBound("lower bound of new column ", k, lower[k]);
             checkBound("upper bound of new column ", k, upper[k]);
             checkFinite("cost of new column ", k, cost[k]);
+            checkBounds("column", ncols + k, null, lower[k], upper[k]);
         }
         growColumns(ncols + n);
         int first = ncols;
@@ -300,11 +308,14 @@ public final class Model {
      * @param column the column's 0-based index
      * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
+     *                                  above upper, lower +infinity, upper -infinity)
      */
     public void setColumnBounds(int column, double lower, double upper) {
         checkColumn(column);
         checkBound("lower bound", lower);
         checkBound("upper bound", upper);
+        checkBounds("column", column, columnName(column), lower, upper);
         colLower[column] = lower;
         colUpper[column] = upper;
     }
@@ -432,10 +443,13 @@ public final class Model {
      * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
      * @return the new row's index
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
+     *                                  above upper, lower +infinity, upper -infinity)
      */
     public int addRow(double lower, double upper) {
         checkBound("lower bound", lower);
         checkBound("upper bound", upper);
+        checkBounds("row", nrows, null, lower, upper);
         growRows(nrows + 1);
         int i = nrows++;
         rowLower[i] = lower;
@@ -449,6 +463,8 @@ public final class Model {
      * @param lower the lower bound of each new row
      * @param upper the upper bound of each new row
      * @return the index of the first new row
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
+     *                                  above upper, lower +infinity, upper -infinity)
      */
     public int addRows(double[] lower, double[] upper) {
         int n = lower.length;
@@ -458,6 +474,7 @@ public final class Model {
         for (int k = 0; k < n; k++) {
             checkBound("lower bound of new row ", k, lower[k]);
             checkBound("upper bound of new row ", k, upper[k]);
+            checkBounds("row", nrows + k, null, lower[k], upper[k]);
         }
         growRows(nrows + n);
         int first = nrows;
@@ -473,11 +490,14 @@ public final class Model {
      * @param row the row's 0-based index
      * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
+     *                                  above upper, lower +infinity, upper -infinity)
      */
     public void setRowBounds(int row, double lower, double upper) {
         checkRow(row);
         checkBound("lower bound", lower);
         checkBound("upper bound", upper);
+        checkBounds("row", row, rowName(row), lower, upper);
         rowLower[row] = lower;
         rowUpper[row] = upper;
     }
@@ -974,6 +994,25 @@ public final class Model {
 
     private static void checkBound(String what, double value) {
         if (Double.isNaN(value)) throw new IllegalArgumentException(what + " is NaN");
+    }
+
+    // Bounds no value can meet, refused with the message the solve gives for them (the row or
+    // column by its name where it has one, else by its index). Lower equal to upper fixes it.
+    private static void checkBounds(String what, int index, String name, double lower, double upper) {
+        if (lower < upper && lower != Double.POSITIVE_INFINITY && upper != Double.NEGATIVE_INFINITY) return;
+        String which = what + " " + (name != null ? name : Integer.toString(index));
+        if (lower == Double.POSITIVE_INFINITY) throw new IllegalArgumentException(which + ": lower bound +inf");
+        if (upper == Double.NEGATIVE_INFINITY) throw new IllegalArgumentException(which + ": upper bound -inf");
+        if (lower > upper)
+            throw new IllegalArgumentException(which + ": lower bound " + number(lower) + " above upper bound "
+                    + number(upper));
+    }
+
+    // A number as the model's messages show it: whole numbers without a fraction, infinities as +inf and -inf.
+    static String number(double value) {
+        if (Double.isNaN(value)) return "NaN";
+        if (Double.isInfinite(value)) return value > 0 ? "+inf" : "-inf";
+        return value == Math.rint(value) && Math.abs(value) < 1e15 ? Long.toString((long) value) : Double.toString(value);
     }
 
     // The checks of bulk calls name the element by its number; the message is made only when it

@@ -292,8 +292,6 @@ public final class Solver {
     }
 
     private static String number(double value) {
-        if (Double.isNaN(value)) return "NaN";
-        if (Double.isInfinite(value)) return value > 0 ? "+inf" : "-inf";
-        return value == Math.rint(value) && Math.abs(value) < 1e15 ? Long.toString((long) value) : Double.toString(value);
+        return Model.number(value);
     }
 }

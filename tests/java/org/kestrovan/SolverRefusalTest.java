@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 package org.kestrovan;
 
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
@@ -9,8 +10,10 @@ import java.util.function.Consumer;
 import java.util.stream.Stream;
 
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.function.Executable;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
+import org.junit.jupiter.params.provider.CsvSource;
 import org.junit.jupiter.params.provider.MethodSource;
 
 /**
@@ -46,6 +49,12 @@ public class SolverRefusalTest {
         return m;
     }
 
+    // Bounds written past the model's checks, as a reader's model can hold them.
+    static void bounds(double[] lowers, double[] uppers, int index, double lower, double upper) {
+        lowers[index] = lower;
+        uppers[index] = upper;
+    }
+
     static Arguments refusal(String what, Consumer<Model> breakIt, String unnamed, String named) {
         return Arguments.of(what, breakIt, unnamed, named);
     }
@@ -56,21 +65,21 @@ public class SolverRefusalTest {
                         "column y: lower bound NaN"),
                 refusal("column upper bound NaN", m -> m.columnUpperStorage()[0] = Double.NaN, "column 0: upper bound NaN",
                         "column x: upper bound NaN"),
-                refusal("column lower bound +inf", m -> m.setColumnBounds(1, INF, INF), "column 1: lower bound +inf",
+                refusal("column lower bound +inf", m -> bounds(m.columnLowerStorage(), m.columnUpperStorage(), 1, INF, INF), "column 1: lower bound +inf",
                         "column y: lower bound +inf"),
-                refusal("column upper bound -inf", m -> m.setColumnBounds(0, -INF, -INF), "column 0: upper bound -inf",
+                refusal("column upper bound -inf", m -> bounds(m.columnLowerStorage(), m.columnUpperStorage(), 0, -INF, -INF), "column 0: upper bound -inf",
                         "column x: upper bound -inf"),
-                refusal("column bounds crossing", m -> m.setColumnBounds(1, 3, 2),
+                refusal("column bounds crossing", m -> bounds(m.columnLowerStorage(), m.columnUpperStorage(), 1, 3, 2),
                         "column 1: lower bound 3 above upper bound 2", "column y: lower bound 3 above upper bound 2"),
                 refusal("row lower bound NaN", m -> m.rowLowerStorage()[0] = Double.NaN, "row 0: lower bound NaN",
                         "row r0: lower bound NaN"),
                 refusal("row upper bound NaN", m -> m.rowUpperStorage()[1] = Double.NaN, "row 1: upper bound NaN",
                         "row r1: upper bound NaN"),
-                refusal("row lower bound +inf", m -> m.setRowBounds(1, INF, INF), "row 1: lower bound +inf",
+                refusal("row lower bound +inf", m -> bounds(m.rowLowerStorage(), m.rowUpperStorage(), 1, INF, INF), "row 1: lower bound +inf",
                         "row r1: lower bound +inf"),
-                refusal("row upper bound -inf", m -> m.setRowBounds(0, -INF, -INF), "row 0: upper bound -inf",
+                refusal("row upper bound -inf", m -> bounds(m.rowLowerStorage(), m.rowUpperStorage(), 0, -INF, -INF), "row 0: upper bound -inf",
                         "row r0: upper bound -inf"),
-                refusal("row bounds crossing", m -> m.setRowBounds(0, 1.5, 0.5),
+                refusal("row bounds crossing", m -> bounds(m.rowLowerStorage(), m.rowUpperStorage(), 0, 1.5, 0.5),
                         "row 0: lower bound 1.5 above upper bound 0.5", "row r0: lower bound 1.5 above upper bound 0.5"),
                 refusal("integer column with a fractional lower bound", m -> {
                     m.setColumnBounds(1, 0.5, 4);
@@ -110,6 +119,58 @@ public class SolverRefusalTest {
             assertEquals(Status.OPTIMAL, next.status());
             assertEquals(1, next.objective(), 1e-9);
         }
+    }
+
+    /** What the solve says of a model whose row or column {@code index} has these bounds. */
+    static String solveRefusal(Model model, boolean column, int index, double lower, double upper) {
+        if (column) bounds(model.columnLowerStorage(), model.columnUpperStorage(), index, lower, upper);
+        else bounds(model.rowLowerStorage(), model.rowUpperStorage(), index, lower, upper);
+        return assertThrows(IllegalArgumentException.class, () -> Solver.solve(model)).getMessage();
+    }
+
+    // The good model with this many more columns and rows, unnamed, bounded [0, 1].
+    static Model grown(boolean named, int more) {
+        Model model = good(named);
+        for (int k = 0; k < more; k++) {
+            model.addColumn(0, 1, 0);
+            model.addRow(0, 1);
+        }
+        return model;
+    }
+
+    static void refusedAsTheSolveRefuses(String expected, Model model, Executable setter) {
+        double[] before = model.columnLowers(), rowsBefore = model.rowLowers();
+        IllegalArgumentException e = assertThrows(IllegalArgumentException.class, setter);
+        assertEquals(expected, e.getMessage());
+        assertArrayEquals(before, model.columnLowers(), "the columns are left as they were");
+        assertArrayEquals(rowsBefore, model.rowLowers(), "the rows are left as they were");
+    }
+
+    // Bounds no value can meet, refused by every setter of bounds when set, with the solve's message.
+    @ParameterizedTest(name = "lower {0}, upper {1}")
+    @CsvSource({"Infinity, Infinity", "-Infinity, -Infinity", "3, 2", "1.5, 0.5", "Infinity, 0", "0, -Infinity"})
+    void boundsNoValueCanMeetAreRefusedWhenSetWithTheSolvesMessage(double lower, double upper) {
+        for (boolean named : new boolean[] {false, true}) {
+            Model m = good(named);
+            refusedAsTheSolveRefuses(solveRefusal(good(named), true, 1, lower, upper), m,
+                    () -> m.setColumnBounds(1, lower, upper));
+            refusedAsTheSolveRefuses(solveRefusal(good(named), false, 1, lower, upper), m,
+                    () -> m.setRowBounds(1, lower, upper));
+            refusedAsTheSolveRefuses(solveRefusal(grown(named, 1), true, 2, lower, upper), m,
+                    () -> m.addColumn(lower, upper, 0));
+            refusedAsTheSolveRefuses(solveRefusal(grown(named, 1), false, 2, lower, upper), m,
+                    () -> m.addRow(lower, upper));
+            refusedAsTheSolveRefuses(solveRefusal(grown(named, 2), true, 3, lower, upper), m,
+                    () -> m.addColumns(new double[] {0, lower}, new double[] {1, upper}, new double[] {0, 0}));
+            refusedAsTheSolveRefuses(solveRefusal(grown(named, 2), false, 3, lower, upper), m,
+                    () -> m.addRows(new double[] {0, lower}, new double[] {1, upper}));
+            assertEquals(2, m.columnCount());
+            assertEquals(2, m.rowCount());
+        }
+        Model fixed = good(false);
+        fixed.setColumnBounds(0, 1, 1);
+        fixed.setRowBounds(0, 1, 1);
+        assertEquals(Status.OPTIMAL, Solver.solve(fixed).status(), "lower equal to upper fixes a column or row");
     }
 
     @Test
