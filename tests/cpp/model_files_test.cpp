@@ -73,7 +73,7 @@ TEST_F(ModelFilesTest, ReadsAnLpModelWithNamesBoundsAndIntegers) {
                                 "general\n z\nend\n");
     StringSink log;
     NamedModel named;
-    const ModelFileError error = readModelFile(ModelFileFormat::Lp, lp, "", named, log);
+    const ModelFileError error = readModelFile(ModelFileFormat::Lp, lp, "", {}, named, log);
     ASSERT_FALSE(error.failed) << error.message;
     const SolverModel& m = named.model;
     ASSERT_EQ(3u, m.ncols);
@@ -103,7 +103,7 @@ TEST_F(ModelFilesTest, MathProgKeepsTheConstantAndItsOutputGoesToTheLog) {
     const std::string dat = file("m.dat", "data;\nparam n := 5;\nend;\n");
     StringSink log;
     NamedModel named;
-    const ModelFileError error = readModelFile(ModelFileFormat::MathProg, mod, dat, named, log);
+    const ModelFileError error = readModelFile(ModelFileFormat::MathProg, mod, dat, {}, named, log);
     ASSERT_FALSE(error.failed) << error.message;
     EXPECT_EQ(5.0, named.model.constant);
     EXPECT_EQ("m", named.name);
@@ -127,7 +127,7 @@ TEST_F(ModelFilesTest, RefusedFilesGiveGlpksPlaceThenTheThreadReadsAgain) {
         const std::string path = file(c.name, c.content);
         StringSink log;
         NamedModel named;
-        const ModelFileError error = readModelFile(c.format, path, "", named, log);
+        const ModelFileError error = readModelFile(c.format, path, "", {}, named, log);
         ASSERT_TRUE(error.failed) << c.name;
         EXPECT_EQ(path, error.file);
         EXPECT_EQ(c.line, error.line) << error.message;
@@ -136,11 +136,11 @@ TEST_F(ModelFilesTest, RefusedFilesGiveGlpksPlaceThenTheThreadReadsAgain) {
     StringSink log;
     NamedModel named;
     EXPECT_FALSE(readModelFile(ModelFileFormat::Lp, file("ok.lp", "minimize\n obj: x\nsubject to\n c: x >= 1\nend\n"),
-                               "", named, log)
+                               "", {}, named, log)
                      .failed);
     EXPECT_EQ(1u, named.model.ncols);
 
-    const ModelFileError missing = readModelFile(ModelFileFormat::Lp, (dir_ / "none.lp").string(), "", named, log);
+    const ModelFileError missing = readModelFile(ModelFileFormat::Lp, (dir_ / "none.lp").string(), "", {}, named, log);
     EXPECT_TRUE(missing.failed);
     EXPECT_NE(std::string::npos, missing.message.find("Unable to open")) << missing.message;
 }
@@ -166,7 +166,7 @@ TEST_F(ModelFilesTest, AWrittenLpFileReadsBackAsTheModel) {
     StringSink log;
     ASSERT_FALSE(writeLpFile(named, path, log).failed);
     NamedModel back;
-    ASSERT_FALSE(readModelFile(ModelFileFormat::Lp, path, "", back, log).failed) << log.text();
+    ASSERT_FALSE(readModelFile(ModelFileFormat::Lp, path, "", {}, back, log).failed) << log.text();
     EXPECT_EQ(std::vector<double>({0, 1.5, -2}), back.model.cost);
     EXPECT_EQ(std::vector<unsigned char>({0, 1, 0}), back.model.integer);
     EXPECT_EQ("a", back.columnNames[0]);
