@@ -4,9 +4,9 @@ package org.kestrovan.cli;
 import java.io.IOException;
 import java.nio.file.Path;
 import java.util.Locale;
-import java.util.function.Consumer;
 
 import org.kestrovan.Model;
+import org.kestrovan.ReadOptions;
 
 /**
  * The model formats of the command line: the reader by --format or by the file's extension, the
@@ -46,15 +46,20 @@ final class ModelFiles {
         return base;
     }
 
+    /** The format of the file: the one given, or by the extension (format null). */
+    static String chosen(String file, String format) {
+        return format != null ? format : formatOf(file);
+    }
+
     /**
-     * Reads a model in the format given (null: by the extension). data is a MathProg data file or
-     * null; log takes GLPK's text while it reads LP and MathProg (null: nowhere).
+     * Reads a model in the format given (null: by the extension). The options' data file, time
+     * limit and the folder a model's statements may open files in are MathProg's; their log takes
+     * GLPK's text while it reads LP and MathProg (null: nowhere).
      */
-    static Model read(Path file, String format, Path data, Consumer<String> log) throws IOException {
-        String chosen = format != null ? format : formatOf(file.toString());
-        switch (chosen) {
-            case LP: return Model.readLp(file, log);
-            case MATHPROG: return Model.readMathProg(file, data, log);
+    static Model read(Path file, String format, ReadOptions options) throws IOException {
+        switch (chosen(file.toString(), format)) {
+            case LP: return Model.readLp(file, options.log());
+            case MATHPROG: return Model.readMathProg(file, options);
             default: return Model.readMps(file);
         }
     }

@@ -20,12 +20,15 @@ import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
 import java.util.concurrent.ThreadFactory;
+import java.util.concurrent.atomic.AtomicReference;
 import java.util.function.Consumer;
 import java.util.stream.Stream;
 
+import org.kestrovan.MathProgModel;
 import org.kestrovan.Model;
 import org.kestrovan.ModelFileException;
 import org.kestrovan.Options;
+import org.kestrovan.ReadOptions;
 import org.kestrovan.Solution;
 import org.kestrovan.Solver;
 import org.kestrovan.SolverException;
@@ -174,7 +177,8 @@ final class SolveCommand {
             if (given.log) own = copy(options, prefix);
             Options solveOptions = own;
             Reading reading = new Reading(given.inputFormat, given.data == null ? null : Paths.get(given.data),
-                    given.log ? line -> err.println(prefix + line) : null);
+                    given.modelFiles == null ? null : Paths.get(given.modelFiles),
+                    given.log ? line -> err.println(prefix + line) : null, statementsOutput(target, prefix));
             futures.add(pool.submit(new SolveTask(run, reading, solveOptions, target)));
         }
         int status;
@@ -252,12 +256,17 @@ final class SolveCommand {
     }
 
     private static Options copy(Options options, String prefix) {
+        PrintStream err = System.err;
+        return copy(options, line -> err.println(prefix + line));
+    }
+
+    /** The options with another log (null: none). */
+    private static Options copy(Options options, Consumer<String> log) {
         Options copy = new Options().method(options.method()).presolve(options.presolve())
                 .relaxIntegers(options.relaxIntegers()).mipGap(options.mipGap());
         if (!Double.isInfinite(options.timeLimit())) copy.timeLimit(options.timeLimit());
         if (options.iterationLimit() != Integer.MAX_VALUE) copy.iterationLimit(options.iterationLimit());
-        PrintStream err = System.err;
-        return copy.log(line -> err.println(prefix + line));
+        return log == null ? copy : copy.log(log);
     }
 
     // The pool's threads and tasks are classes rather than lambdas: a program's first lambda sets
@@ -281,19 +290,53 @@ final class SolveCommand {
         }
     }
 
-    /** How the models are read: their format (null: by name), MathProg's data file, GLPK's text. */
-    private record Reading(String format, Path data, Consumer<String> log) {
+    /**
+     * How the models are read: their format (null: by name), MathProg's data file, the folder its
+     * statements may open files in (null: none), GLPK's text, and where the output of the
+     * statements after solve; goes.
+     */
+    private record Reading(String format, Path data, Path modelFiles, Consumer<String> log,
+            Consumer<String> statements) {
+        ReadOptions options(double timeLimit, Consumer<String> text) {
+            ReadOptions options = new ReadOptions().data(data).allowModelFiles(modelFiles).log(text);
+            return Double.isInfinite(timeLimit) ? options : options.timeLimit(timeLimit);
+        }
+    }
+
+    /**
+     * Where the output of a MathProg model's statements after solve; goes without --log: standard
+     * output, as glpsol writes it, unless the results go there; then standard error. Each line
+     * after the model's stem when several are solved.
+     */
+    private Consumer<String> statementsOutput(OutputTarget target, String prefix) {
+        PrintStream stream = target.kind == OutputTarget.Kind.STANDARD_OUTPUT ? err : out;
+        return line -> stream.println(prefix + line);
     }
 
     /** Reads, solves and (for a folder) writes one model; fills in the run. Runs on a pool thread. */
     private static Run solveOne(Run run, Reading reading, Options options, OutputTarget target) {
         long start = System.nanoTime();
         try {
-            run.model = ModelFiles.read(Paths.get(run.file), reading.format(), reading.data(), reading.log());
-            run.name = run.model.name();
-            run.solution = Solver.solve(run.model, options);
-            run.status = run.solution.status().name();
-            if (run.hasPoint()) run.objective = run.solution.objective();
+            // --time-limit covers reading and solving. GLPK's text goes to the log; the output of
+            // the statements after solve; goes to standard output without one.
+            AtomicReference<Consumer<String>> text = new AtomicReference<>(reading.log());
+            ReadOptions readOptions = reading.options(options.timeLimit(), line -> {
+                Consumer<String> to = text.get();
+                if (to != null) to.accept(line);
+            });
+            if (ModelFiles.MATHPROG.equals(ModelFiles.chosen(run.file, reading.format()))) {
+                // The statements after solve; run with the solution, as glpsol runs them.
+                try (MathProgModel read = MathProgModel.read(Paths.get(run.file), readOptions)) {
+                    solve(run, read.model(), options, start, reading.log());
+                    if (run.hasPoint()) {
+                        if (reading.log() == null) text.set(reading.statements());
+                        afterSolve(run, read);
+                    }
+                }
+            } else {
+                solve(run, ModelFiles.read(Paths.get(run.file), reading.format(), readOptions), options, start,
+                        reading.log());
+            }
         } catch (ModelFileException e) {
             failed(run, 2, e.getMessage());
         } catch (NoSuchFileException e) {
@@ -306,6 +349,8 @@ final class SolveCommand {
             failed(run, 2, run.file + ": the model was refused: " + e.getMessage());
         } catch (SolverException e) {
             failed(run, 1, run.file + ": GLPK failed: " + e.getMessage().strip().replace('\n', ' '));
+        } catch (AfterSolveFailure e) {
+            failed(run, 1, e.getMessage());
         } catch (OutOfMemoryError e) {
             run.model = null;
             failed(run, 1, run.file + ": out of memory (give the JVM more with -Xmx)");
@@ -326,6 +371,37 @@ final class SolveCommand {
             run.solution = null;
         }
         return run;
+    }
+
+    /** Solves the model read, in the time --time-limit leaves after reading. */
+    private static void solve(Run run, Model model, Options options, long start, Consumer<String> log) {
+        run.model = model;
+        run.name = model.name();
+        Options own = options;
+        if (!Double.isInfinite(options.timeLimit())) {
+            double left = options.timeLimit() - (System.nanoTime() - start) / 1e9;
+            own = copy(options, log).timeLimit(Math.max(left, 1e-3));
+        }
+        run.solution = Solver.solve(model, own);
+        run.status = run.solution.status().name();
+        if (run.hasPoint()) run.objective = run.solution.objective();
+    }
+
+    /** A failure of the statements after solve;: the run fails, as glpsol's does. */
+    private static final class AfterSolveFailure extends RuntimeException {
+        private static final long serialVersionUID = 1L;
+
+        AfterSolveFailure(String message) {
+            super(message, null, false, false);
+        }
+    }
+
+    private static void afterSolve(Run run, MathProgModel read) {
+        try {
+            read.postsolve(run.solution);
+        } catch (IOException e) {
+            throw new AfterSolveFailure(e.getMessage() + " (after the solve)");
+        }
     }
 
     private static void failed(Run run, int exit, String message) {
