@@ -36,7 +36,7 @@ protected:
     std::filesystem::path dir_;
 };
 
-TEST(FindPlaceInText, TakesTheFirstLineNamingAGivenFile) {
+TEST(FindPlaceInText, TakesTheLastComplaintNamingAGivenFile) {
     struct Case {
         const char* text;
         bool found;
@@ -54,6 +54,15 @@ TEST(FindPlaceInText, TakesTheFirstLineNamingAGivenFile) {
         {"/m/a.mod:3:no blank\n", false, "", 0, ""},
         {"/m/b.mod:3: not ours\n", false, "", 0, ""},
         {"/m/a.mod:4: last line without its end", true, "/m/a.mod", 4, "last line without its end"},
+        // A printf's text before the complaint on its line.
+        {"text of a printf/m/a.mod:9: no value for p\nMathProg model processing error\n", true, "/m/a.mod", 9,
+         "no value for p"},
+        // The error, not the warning before it (a cut-short LP file); a warning alone where there is nothing else.
+        {"/m/a.mod:17: warning: missing final end of line\n/m/a.mod:17: missing constraint sense\n", true,
+         "/m/a.mod", 17, "missing constraint sense"},
+        {"/m/a.mod:17: warning: missing final end of line\n", true, "/m/a.mod", 17,
+         "warning: missing final end of line"},
+        {"/m/a.mod:2: first\n/m/a.mod:5: second\n", true, "/m/a.mod", 5, "second"},
         {"", false, "", 0, ""},
     };
     for (const Case& c : cases) {
