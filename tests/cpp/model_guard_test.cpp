@@ -285,6 +285,21 @@ TEST_F(ModelGuardTest, TheComplaintAfterAFloodOfOutputIsFound) {
     EXPECT_EQ("1 / 0; floating-point zero divide", error.message);
 }
 
+// GLPK itself failing while it reads (here at a memory limit of 1 MB, as it
+// would when memory runs out): one line, GLPK's, told apart from a refusal of
+// the file; the next read has GLPK afresh.
+TEST_F(ModelGuardTest, GlpkRunningOutOfMemoryIsOneLineAndNoRefusal) {
+    const std::string path = file("big.mod", "printf \"started\\n\";\nset S := setof {i in 1..1e7} i;\n"
+                                             "check card(S) > 0;\nend;\n");
+    glp_mem_limit(1);
+    const ModelFileError error = read(path);
+    EXPECT_TRUE(error.failed);
+    EXPECT_TRUE(error.glpkFailed);
+    EXPECT_EQ("glp_alloc: memory allocation limit exceeded", error.message);
+    EXPECT_NE(std::string::npos, log_.text().find("started\n"));
+    expectGoodReadAfter();
+}
+
 // The statements after solve; run with the values given, as glp_mpl_postsolve
 // runs them with a solved problem.
 class Values final : public AfterRead {

@@ -238,7 +238,7 @@ final class GlpkFormats {
         String file = utf8((byte[]) slots[ERROR_FILE]);
         long line = (long) ((double[]) slots[ERROR_LINE])[0];
         String message = utf8((byte[]) slots[ERROR_MESSAGE]);
-        if (slots[ERROR_GLPK] != null) throw new SolverException(file + ": GLPK failed while reading: " + message);
+        if (slots[ERROR_GLPK] != null) throw new SolverException(message + " (while reading " + file + ")");
         return new ModelFileException(file, line, message);
     }
 

@@ -94,7 +94,7 @@ final class ConvertCommand {
         } catch (ModelFileException e) {
             return Main.fail(2, e.getMessage());
         } catch (SolverException e) {
-            return Main.fail(1, e.getMessage());
+            return Main.fail(1, input + ": GLPK failed: " + e.getMessage());
         } catch (NoSuchFileException e) {
             return Main.fail(2, e.getFile() + ": no such file");
         } catch (AccessDeniedException e) {
