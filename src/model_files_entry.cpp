@@ -6,10 +6,11 @@
 //       format: LP or MATHPROG; dataPath null for none; modelFilesFolder the folder
 //       the model's statements may open files in (null: none); timeLimit in seconds
 //       (infinite: none). GLPK's text goes line by line to reader.line(byte[]) as it
-//       is written, and reader.stopReason() is asked every 100 ms or so (a String
-//       ends the read). With reader.keepsTranslator(), a MathProg read hands the
-//       model to reader.solutionFor(Object[] model) and runs the statements after
-//       solve; with the values it returns (null: none). Returns an array of SLOTS
+//       is written, while reader.wantsLines() (asked at the start and again before
+//       the statements after solve;); reader.stopReason() is asked every 100 ms or
+//       so (a String ends the read). With reader.keepsTranslator(), a MathProg read
+//       hands the model to reader.solutionFor(Object[] model) and runs the
+//       statements after solve; with the values it returns (null: none). Returns an array of SLOTS
 //       elements: the model (bounds, costs, integer flags, 0-based triplets, names
 //       as UTF-8 bytes each ended by a zero byte; left out where solutionFor had
 //       it), or ERROR_MESSAGE, ERROR_FILE and ERROR_LINE where GLPK refused the
@@ -166,9 +167,12 @@ public:
         stopReason_ = env->GetMethodID(cls, "stopReason", "()Ljava/lang/String;");
         solutionFor_ = env->GetMethodID(cls, "solutionFor", "([Ljava/lang/Object;)[[D");
         const jmethodID keeps = env->GetMethodID(cls, "keepsTranslator", "()Z");
+        wantsLinesMethod_ = env->GetMethodID(cls, "wantsLines", "()Z");
         env->DeleteLocalRef(cls);
         failed_ = env->ExceptionCheck();
         keeps_ = !failed_ && env->CallBooleanMethod(reader, keeps) == JNI_TRUE;
+        failed_ = env->ExceptionCheck();
+        wantsLines_ = !failed_ && env->CallBooleanMethod(reader, wantsLinesMethod_) == JNI_TRUE;
         failed_ = env->ExceptionCheck();
     }
 
@@ -176,7 +180,7 @@ public:
     bool keepsTranslator() const { return keeps_; }
 
     void write(std::string_view text) override {
-        while (!failed_ && !text.empty()) {
+        while (wantsLines_ && !failed_ && !text.empty()) {
             const std::size_t end = text.find('\n');
             const std::string_view line = text.substr(0, end);
             jbyteArray bytes = bytesOf(env_, line);
@@ -225,6 +229,9 @@ public:
         }
         env_->DeleteLocalRef(arrays);
         failed_ = env_->ExceptionCheck();
+        // The statements after solve; may have a log of their own.
+        if (!failed_) wantsLines_ = env_->CallBooleanMethod(reader_, wantsLinesMethod_) == JNI_TRUE;
+        failed_ = failed_ || env_->ExceptionCheck();
         if (!fit && !failed_) {
             throwJava(env_, "java/lang/IllegalArgumentException",
                       "kestrovan: the solution's values do not match the model's rows and columns");
@@ -236,8 +243,9 @@ public:
 private:
     JNIEnv* env_;
     jobject reader_;
-    jmethodID line_ = nullptr, stopReason_ = nullptr, solutionFor_ = nullptr;
+    jmethodID line_ = nullptr, stopReason_ = nullptr, solutionFor_ = nullptr, wantsLinesMethod_ = nullptr;
     bool keeps_ = false;
+    bool wantsLines_ = false;  // a read without a log is not handed its text
     bool failed_ = false;
     std::string reason_;
 };

@@ -26,12 +26,14 @@ public final class MathProgModel implements AutoCloseable {
     private final ModelRead reader;
     private final Model model;
     private final Path file;
+    private final java.util.function.Consumer<String> log;
     private boolean ended;
 
-    private MathProgModel(ModelRead reader, Model model, Path file) {
+    private MathProgModel(ModelRead reader, Model model, Path file, java.util.function.Consumer<String> log) {
         this.reader = reader;
         this.model = model;
         this.file = file;
+        this.log = log;
     }
 
     /**
@@ -49,7 +51,7 @@ public final class MathProgModel implements AutoCloseable {
         ModelRead reader = GlpkFormats.startMathProg(model, options.data, options);
         try {
             return new MathProgModel(reader, GlpkFormats.modelOf(GlpkFormats.MATHPROG, model, reader.awaitModel()),
-                    model);
+                    model, options.log);
         } catch (IOException | RuntimeException | Error e) {
             reader.close();
             throw e;
@@ -75,6 +77,20 @@ public final class MathProgModel implements AutoCloseable {
      * @throws IllegalStateException    if the statements ran already or the model was closed
      */
     public void postsolve(Solution solution) throws IOException {
+        postsolve(solution, log);
+    }
+
+    /**
+     * As {@link #postsolve(Solution)}, the statements' output going to the log given rather than
+     * the read's.
+     *
+     * @param solution a solution of {@link #model()} with a point
+     * @param log      takes the statements' output one line at a time; null: nowhere
+     * @throws ModelFileException       as {@link #postsolve(Solution)}
+     * @throws IllegalArgumentException if the solution has no point or another shape
+     * @throws IllegalStateException    if the statements ran already or the model was closed
+     */
+    public void postsolve(Solution solution, java.util.function.Consumer<String> log) throws IOException {
         Objects.requireNonNull(solution, "solution");
         if (ended) throw new IllegalStateException("the statements after solve; ran already, or the model was closed");
         double[] x = solution.x(), activity = solution.rowActivity();
@@ -86,7 +102,7 @@ public final class MathProgModel implements AutoCloseable {
                 throw new IllegalArgumentException("the solution has no point (status " + solution.status() + ")");
         ended = true;
         Object[] slots = reader.postsolve(new double[][] {activity, orZero(solution.rowDual(), activity.length),
-                x, orZero(solution.reducedCost(), x.length)});
+                x, orZero(solution.reducedCost(), x.length)}, log);
         if (slots != null && slots[GlpkFormats.ERROR_MESSAGE] != null) throw GlpkFormats.failure(slots);
     }
 

@@ -31,7 +31,8 @@ final class ModelRead implements AutoCloseable {
     private final BlockingQueue<Object> queue = new ArrayBlockingQueue<>(QUEUE_LINES);
     private final SynchronousQueue<double[][]> solution = new SynchronousQueue<>();
     private final boolean keepTranslator;
-    private final Consumer<String> log;
+    /** Where GLPK's text goes; the statements after solve; may have their own. */
+    private volatile Consumer<String> log;
     private volatile String stopReason;
     private volatile boolean ended;
     private Object[] slots;
@@ -83,8 +84,12 @@ final class ModelRead implements AutoCloseable {
         return finish();
     }
 
-    /** Runs the statements after solve; with these values, then ends the read; returns its slots. */
-    Object[] postsolve(double[][] values) {
+    /**
+     * Runs the statements after solve; with these values, their output to the log given (null:
+     * nowhere), then ends the read; returns its slots.
+     */
+    Object[] postsolve(double[][] values, Consumer<String> statementsLog) {
+        log = statementsLog;
         try {
             while (!ended && !solution.offer(values, 50, TimeUnit.MILLISECONDS)) {
                 // the reading thread is about to wait for it
@@ -118,6 +123,10 @@ final class ModelRead implements AutoCloseable {
 
     boolean keepsTranslator() {
         return keepTranslator;
+    }
+
+    boolean wantsLines() {
+        return log != null;
     }
 
     double[][] solutionFor(Object[] model) {

@@ -20,7 +20,6 @@ import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
 import java.util.concurrent.ThreadFactory;
-import java.util.concurrent.atomic.AtomicReference;
 import java.util.function.Consumer;
 import java.util.stream.Stream;
 
@@ -319,19 +318,13 @@ final class SolveCommand {
         try {
             // --time-limit covers reading and solving. GLPK's text goes to the log; the output of
             // the statements after solve; goes to standard output without one.
-            AtomicReference<Consumer<String>> text = new AtomicReference<>(reading.log());
-            ReadOptions readOptions = reading.options(options.timeLimit(), line -> {
-                Consumer<String> to = text.get();
-                if (to != null) to.accept(line);
-            });
+            ReadOptions readOptions = reading.options(options.timeLimit(), reading.log());
             if (ModelFiles.MATHPROG.equals(ModelFiles.chosen(run.file, reading.format()))) {
                 // The statements after solve; run with the solution, as glpsol runs them.
                 try (MathProgModel read = MathProgModel.read(Paths.get(run.file), readOptions)) {
                     solve(run, read.model(), options, start, reading.log());
-                    if (run.hasPoint()) {
-                        if (reading.log() == null) text.set(reading.statements());
-                        afterSolve(run, read);
-                    }
+                    if (run.hasPoint())
+                        afterSolve(run, read, reading.log() != null ? reading.log() : reading.statements());
                 }
             } else {
                 solve(run, ModelFiles.read(Paths.get(run.file), reading.format(), readOptions), options, start,
@@ -396,9 +389,9 @@ final class SolveCommand {
         }
     }
 
-    private static void afterSolve(Run run, MathProgModel read) {
+    private static void afterSolve(Run run, MathProgModel read, Consumer<String> output) {
         try {
-            read.postsolve(run.solution);
+            read.postsolve(run.solution, output);
         } catch (IOException e) {
             throw new AfterSolveFailure(e.getMessage() + " (after the solve)");
         }
