@@ -29,6 +29,10 @@ constexpr const char* kHowToAllow =
     "a model reads and writes no file but the model and data files given, unless a folder is allowed "
     "(--allow-model-files DIR on the command line, ReadOptions.allowModelFiles in the API)";
 
+// The guard installed on this thread: a read started from inside another one
+// (a sink of the outer read's) puts the outer one back when it ends.
+thread_local const glp_mpl_guard* installedGuard = nullptr;
+
 extern "C" const char* guardStop(void* info) { return static_cast<ModelGuard*>(info)->stop(); }
 
 extern "C" const char* guardOpen(void* info, const char* fname, const char* mode) {
@@ -139,10 +143,15 @@ ModelGuard::ModelGuard(const ReadRules& rules) : rules_(rules) {
     guard_.stop = guardStop;
     guard_.open_file = guardOpen;
     guard_.stack_floor = translatorStackFloor();
+    previous_ = installedGuard;
+    installedGuard = &guard_;
     glp_mpl_set_guard(&guard_);
 }
 
-ModelGuard::~ModelGuard() { glp_mpl_set_guard(nullptr); }
+ModelGuard::~ModelGuard() {
+    installedGuard = previous_;
+    glp_mpl_set_guard(previous_);
+}
 
 void ModelGuard::restartClock() {
     const auto now = Clock::now();

@@ -78,6 +78,7 @@ private:
     Clock::time_point nextAsk_{};
     std::string message_;  // the text a returned message points into
     glp_mpl_guard guard_{};
+    const glp_mpl_guard* previous_ = nullptr;  // the guard to put back
 };
 
 }  // namespace kestrovan
