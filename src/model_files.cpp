@@ -297,6 +297,13 @@ ModelFileError readModelFile(ModelFileFormat format, const std::string& path, co
     {
         GlpkSession glpk(text);
         ReadContext reading{format, path.c_str(), dataPath.empty() ? nullptr : dataPath.c_str()};
+        // MathProg's translator is freed before the session ends on every path, a throw on the
+        // way (out of memory for the copy) included.
+        struct FreeTranslator {
+            GlpkSession& glpk;
+            ReadContext& reading;
+            ~FreeTranslator() { glpk.run(freeTranslatorStep, &reading); }
+        } freeing{glpk, reading};
         SizeContext size;
         if (glpk.run(readStep, &reading) && reading.status == 0) glpk.run(sizeStep, &size);
         if (!glpk.failed() && reading.status == 0) {
