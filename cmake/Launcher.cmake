@@ -41,15 +41,21 @@ kestrovan_launcher(${CMAKE_BINARY_DIR}/installed/kestrovan ${_jar_from_bin} ${_a
 install(PROGRAMS ${CMAKE_BINARY_DIR}/installed/kestrovan DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${_training_model} DESTINATION ${KESTROVAN_INSTALL_TRAININGDIR})
 install(DIRECTORY DESTINATION ${KESTROVAN_INSTALL_ARCHIVEDIR})
-set(KESTROVAN_ARCHIVE_SCRIPT_LAUNCHER ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kestrovan)
-set(KESTROVAN_ARCHIVE_SCRIPT_MODEL ${CMAKE_INSTALL_PREFIX}/${KESTROVAN_INSTALL_TRAININGDIR}/feed-mix.mps)
-# A staged installation (DESTDIR, as for a package) would make an archive for paths it does not
-# run from: the package's postinst makes it instead.
-install(CODE "
-  if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
-    execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/make-archive.sh
-      \"${KESTROVAN_ARCHIVE_SCRIPT_LAUNCHER}\" \"${KESTROVAN_ARCHIVE_SCRIPT_MODEL}\" RESULT_VARIABLE _made)
-    if(NOT _made EQUAL 0)
-      message(WARNING \"kestrovan: no class-data archive made; the launcher starts without one\")
-    endif()
-  endif()")
+# The archive is made last, once the jar and the libraries it loads are installed:
+# kestrovan_install_archive() is called after every other install rule.
+function(kestrovan_install_archive)
+  # The launcher and the model are found under the prefix of the installation being made
+  # (cmake --install --prefix may name another than the configured one): CMAKE_INSTALL_PREFIX is
+  # escaped here so that the installation script reads its own. A staged installation (DESTDIR, as
+  # for a package) would make an archive for paths it does not run from: the package's postinst
+  # makes it instead.
+  install(CODE "
+    if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+      execute_process(COMMAND sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/make-archive.sh
+        \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kestrovan\"
+        \"\${CMAKE_INSTALL_PREFIX}/${KESTROVAN_INSTALL_TRAININGDIR}/feed-mix.mps\" RESULT_VARIABLE _made)
+      if(NOT _made EQUAL 0)
+        message(WARNING \"kestrovan: no class-data archive made; the launcher starts without one\")
+      endif()
+    endif()")
+endfunction()

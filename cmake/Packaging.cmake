@@ -23,8 +23,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION java)
 set(CPACK_STRIP_FILES ON)
 # dpkg-shlibdeps (Debian's dpkg-dev, which needs the file command) adds the C
-# and C++ runtimes and Debian's GLPK runtime, libglpk40, from the library's
-# links; the jar needs a Java 17 runtime, and its solve mode Debian's gson (the jar's manifest names
+# and C++ runtimes from the library's links (GLPK, patched, is linked in); the jar needs a Java 17 runtime, and its solve mode Debian's gson (the jar's manifest names
 # /usr/share/java/gson.jar).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The launcher's class-data archive is made on the installed system, for its Java runtime.

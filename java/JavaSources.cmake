@@ -19,7 +19,9 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/GlpkFormats.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Incumbent.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/IncumbentRelay.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MathProgModel.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Model.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelRead.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelFileException.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelBuilder.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/PositionIndex.java
@@ -35,6 +37,7 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MipStarts.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Options.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Range.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ReadOptions.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Ranging.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solution.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solver.java

@@ -16,8 +16,8 @@
 # libraries by CMake (natives/CMakeLists.txt) as usual. The Windows libraries
 # come from windows/build.sh, in BUILD_DIR/windows as scripts/test.sh builds
 # them; it prepares Wine only when KESTROVAN_WINE=ON. ARM64 Linux is built
-# with Debian's cross toolchain. The system build (scripts/test.sh, system
-# libglpk) is not touched.
+# with Debian's cross toolchain. Every GLPK carries the project's patches
+# (glpk-patches/), as the development build's does (scripts/test.sh).
 #
 # Set KESTROVAN_WERROR=ON to treat compiler warnings as errors.
 set -euo pipefail

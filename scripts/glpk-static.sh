@@ -5,13 +5,31 @@
 #
 #   debian_archive                 sets codename, archive_uri and archive_key from
 #                                  the system's apt sources
-#   glpk_fetch_source DIR          Debian's GLPK source, unpacked into DIR/src
-#                                  (kept: later calls return at once)
+#   glpk_fetch_source DIR          Debian's GLPK source, unpacked into
+#                                  DIR/upstream (kept: fetched once), and
+#                                  DIR/src: that source with the project's
+#                                  patches (glpk-patches/series) applied, made
+#                                  again when the patches change
 #   glpk_build_static SRC DIR HOST CC CPPFLAGS CFLAGS
 #                                  GLPK from SRC built for HOST with CC into
 #                                  DIR/install (lib/libglpk.a, include/glpk.h);
-#                                  rebuilt only when the flags change
+#                                  rebuilt only when the flags or the patches
+#                                  change
+#   glpk_for_host BUILD_DIR        GLPK for this machine, patched, static and
+#                                  position-independent, for the development
+#                                  build: prints its install prefix
 glpk_version=5.0-1
+glpk_patches=$(cd "$(dirname "${BASH_SOURCE[0]}")/../glpk-patches" && pwd)
+
+# A digest of the series and the patches it names: the stamp of a patched
+# source and of every GLPK built from it.
+glpk_patches_digest() {
+  local patch
+  {
+    cat "$glpk_patches/series"
+    for patch in $(grep -v '^#' "$glpk_patches/series"); do cat "$glpk_patches/$patch"; done
+  } | sha256sum | cut -c1-16
+}
 
 # The system's apt sources, as "TYPES|URI|SUITES|SIGNED-BY" lines: the deb822
 # files in sources.list.d and the one-line sources.list format.
@@ -64,7 +82,35 @@ debian_archive() {
 # the system's apt lists and caches are left alone.
 glpk_fetch_source() {
   local dir=$1
-  [[ -x $dir/src/configure ]] && return 0
+  # A folder from before the patches holds the upstream source as src.
+  if [[ ! -d $dir/upstream && -x $dir/src/configure && ! -f $dir/src/.patches ]]; then
+    mv "$dir/src" "$dir/upstream"
+  fi
+  if [[ ! -x $dir/upstream/configure ]]; then
+    glpk_unpack "$dir" || return 1
+  fi
+  glpk_patch "$dir"
+}
+
+# The upstream source and the patches of glpk-patches/series, in DIR/src; kept
+# while the patches are the same.
+glpk_patch() {
+  local dir=$1 digest patch
+  digest=$(glpk_patches_digest)
+  [[ -f $dir/src/.patches && $(cat "$dir/src/.patches") == "$digest" ]] && return 0
+  rm -rf "$dir/src"
+  cp -a "$dir/upstream" "$dir/src"
+  for patch in $(grep -v '^#' "$glpk_patches/series"); do
+    if ! patch -d "$dir/src" -p1 --quiet --forward <"$glpk_patches/$patch"; then
+      echo "GLPK patch $patch does not apply" >&2
+      return 1
+    fi
+  done
+  echo "$digest" >"$dir/src/.patches"
+}
+
+glpk_unpack() {
+  local dir=$1
   debian_archive || return 1
   echo "Fetching Debian's GLPK $glpk_version source package from $archive_uri"
   local apt_dir=$dir/apt
@@ -90,8 +136,8 @@ SOURCES
   # used. apt has checked the files against the signed archive index;
   # dpkg-source checks them against the .dsc (and only warns that it cannot
   # check the .dsc's own signature without the Debian developers' keyring).
-  rm -rf "$dir/src"
-  if ! dpkg-source --skip-patches -x "$dir/download/glpk_$glpk_version.dsc" "$dir/src" \
+  rm -rf "$dir/upstream"
+  if ! dpkg-source --skip-patches -x "$dir/download/glpk_$glpk_version.dsc" "$dir/upstream" \
       >"$dir/unpack.log" 2>&1; then
     cat "$dir/unpack.log" >&2
     return 1
@@ -107,10 +153,11 @@ glpk_cppflags() {
 
 glpk_build_static() {
   local src=$1 dir=$2 host=$3 cc=$4 cppflags=$5 cflags=$6
-  local stamp=$dir/install/built-$glpk_version jobs
+  local stamp=$dir/install/built-$glpk_version jobs built
   jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
-  # The folder is the target's own, so the flags alone say whether it is current.
-  if [[ -f $stamp && $(cat "$stamp") == "$cppflags $cflags" ]]; then
+  # The folder is the target's own, so the flags and the patches say whether it is current.
+  built="$cppflags $cflags patches=$(glpk_patches_digest)"
+  if [[ -f $stamp && $(cat "$stamp") == "$built" ]]; then
     return 0
   fi
   echo "Building GLPK $glpk_version for $host (static)"
@@ -121,5 +168,17 @@ glpk_build_static() {
       CC="$cc" CPPFLAGS="$cppflags" CFLAGS="$cflags" >/dev/null &&
     make -j"$jobs" >"$dir/make.log" 2>&1 && make install >/dev/null) ||
     { tail -n 30 "$dir/make.log" >&2 2>/dev/null; echo "GLPK build failed (logs in $dir)" >&2; return 1; }
-  echo "$cppflags $cflags" >"$stamp"
+  echo "$built" >"$stamp"
+}
+
+# The development build's GLPK: the source where the release builds keep it
+# (BUILD_DIR/windows/glpk), built for this machine as the Linux release
+# libraries build it, into BUILD_DIR/glpk-host.
+glpk_for_host() {
+  local build=$1 src
+  src=$build/windows/glpk/src
+  glpk_fetch_source "$build/windows/glpk" >&2 || return 1
+  glpk_build_static "$src" "$build/glpk-host" "$(gcc -dumpmachine)" gcc "$(glpk_cppflags "$src")" \
+    "-O2 -fPIC -ffp-contract=off" >&2 || return 1
+  echo "$build/glpk-host/install"
 }

@@ -16,14 +16,30 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Passes GLPK's text on to the caller's log and keeps a copy, where a
-// reader's or writer's complaint is looked for.
+// How much of GLPK's text is kept for an error message: GLPK's complaint
+// comes last, with a few lines of context.
+constexpr std::size_t kKeptTail = 64 * 1024;
+
+// Passes GLPK's text on to the caller's log as it comes and keeps the end of
+// it, where a reader's or writer's complaint is looked for: a model that
+// prints gigabytes holds no more memory than that.
 class KeepingSink final : public TextSink {
 public:
     explicit KeepingSink(TextSink& log) : log_(log) {}
     void write(std::string_view text) override {
-        kept_.append(text);
         log_.write(text);
+        if (text.size() >= kKeptTail) {
+            kept_.assign(text.substr(text.size() - kKeptTail));
+            return;
+        }
+        // Cut back to one tail's length once it holds two, from a line's start.
+        if (kept_.size() + text.size() > 2 * kKeptTail) {
+            std::size_t from = kept_.size() + text.size() - kKeptTail;
+            const std::size_t line = kept_.find('\n', from);
+            from = line != std::string::npos ? line + 1 : from;
+            kept_.erase(0, from < kept_.size() ? from : kept_.size());
+        }
+        kept_.append(text);
     }
     void flush() override { log_.flush(); }
     const std::string& kept() const { return kept_; }
@@ -39,8 +55,9 @@ private:
 struct ReadContext {
     ModelFileFormat format;
     const char* path;
-    const char* dataPath;  // null: none
-    int status = 0;        // the reader's return code: 0 when it read the model
+    const char* dataPath;     // null: none
+    int status = 0;           // the reader's return code: 0 when it read the model
+    glp_tran* tran = nullptr;  // MathProg's translator, kept for the statements after solve;
 };
 
 void readStep(glp_prob*& problem, const void* context) {
@@ -50,15 +67,34 @@ void readStep(glp_prob*& problem, const void* context) {
         c.status = glp_read_lp(problem, nullptr, c.path);
         return;
     }
-    glp_tran* tran = glp_mpl_alloc_wksp();
-    c.status = glp_mpl_read_model(tran, c.path, c.dataPath != nullptr);
-    if (c.status == 0 && c.dataPath != nullptr) c.status = glp_mpl_read_data(tran, c.dataPath);
-    if (c.status == 0) c.status = glp_mpl_generate(tran, nullptr);
+    c.tran = glp_mpl_alloc_wksp();
+    c.status = glp_mpl_read_model(c.tran, c.path, c.dataPath != nullptr);
+    if (c.status == 0 && c.dataPath != nullptr) c.status = glp_mpl_read_data(c.tran, c.dataPath);
+    if (c.status == 0) c.status = glp_mpl_generate(c.tran, nullptr);
     if (c.status == 0) {
         problem = glp_create_prob();
-        glp_mpl_build_prob(tran, problem);
+        glp_mpl_build_prob(c.tran, problem);
     }
-    glp_mpl_free_wksp(tran);
+}
+
+void freeTranslatorStep(glp_prob*&, const void* context) {
+    auto& c = *static_cast<ReadContext*>(const_cast<void*>(context));
+    if (c.tran != nullptr) glp_mpl_free_wksp(c.tran);
+    c.tran = nullptr;
+}
+
+struct PostsolveContext {
+    glp_tran* tran;
+    const SolutionValues* values;
+    int status = 0;
+};
+
+void postsolveStep(glp_prob*&, const void* context) {
+    auto& c = *static_cast<PostsolveContext*>(const_cast<void*>(context));
+    const SolutionValues& v = *c.values;
+    const auto data = [](const auto& values) { return values.empty() ? nullptr : values.data(); };
+    c.status = glp_mpl_postsolve_values(c.tran, data(v.rowStatus), v.rowPrimal.data(), data(v.rowDual),
+                                        data(v.columnStatus), v.columnPrimal.data(), data(v.columnDual));
 }
 
 struct SizeContext {
@@ -114,6 +150,27 @@ void copyStep(glp_prob*& problem, const void* context) {
 }
 
 std::string orEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+// GLPK's own fatal error (out of memory, say): its first line, which names
+// what failed; the rest says where in GLPK's source.
+ModelFileError glpkFailure(const std::string& text) {
+    ModelFileError error;
+    error.failed = true;
+    error.glpkFailed = true;
+    error.message = text.substr(0, text.find('\n'));
+    if (error.message.empty()) error.message = "GLPK failed";
+    return error;
+}
+
+// The values' lengths as the model's.
+bool fits(const SolutionValues& v, const SolverModel& m) {
+    const auto fitsLength = [](const auto& values, std::size_t count, bool optional) {
+        return (optional && values.empty()) || values.size() == count + 1;
+    };
+    return fitsLength(v.rowPrimal, m.nrows, false) && fitsLength(v.columnPrimal, m.ncols, false) &&
+           fitsLength(v.rowDual, m.nrows, true) && fitsLength(v.columnDual, m.ncols, true) &&
+           fitsLength(v.rowStatus, m.nrows, true) && fitsLength(v.columnStatus, m.ncols, true);
+}
 
 // GLPK's whole text as the message where it named no place.
 ModelFileError failure(const std::string& text, const std::vector<std::string>& files) {
@@ -192,42 +249,61 @@ std::string objectiveNameFor(const NamedModel& named) {
 }  // namespace
 
 ModelFileError findPlaceInText(const std::string& text, const std::vector<std::string>& files) {
-    ModelFileError error;
+    ModelFileError found, warning;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         const std::string_view line(text.data() + start, end - start);
-        for (const std::string& file : files) {
-            if (file.empty() || line.size() <= file.size() + 1 || line.substr(0, file.size()) != file ||
-                line[file.size()] != ':')
-                continue;
-            std::size_t at = file.size() + 1, digits = 0;
-            long number = 0;
-            while (at < line.size() && line[at] >= '0' && line[at] <= '9' && digits < 12) {
-                number = number * 10 + (line[at] - '0');
-                ++at;
-                ++digits;
-            }
-            if (digits == 0 || at + 1 >= line.size() || line[at] != ':' || line[at + 1] != ' ') continue;
-            error.failed = true;
-            error.file = file;
-            error.line = number;
-            error.message = std::string(line.substr(at + 2));
-            return error;
-        }
         start = end + 1;
+        // The last place in the line: text a printf left before it comes first.
+        ModelFileError place;
+        for (const std::string& file : files) {
+            if (file.empty()) continue;
+            for (std::size_t at = line.find(file); at != std::string_view::npos; at = line.find(file, at + 1)) {
+                std::size_t next = at + file.size(), digits = 0;
+                if (next >= line.size() || line[next] != ':') continue;
+                ++next;
+                long number = 0;
+                while (next < line.size() && line[next] >= '0' && line[next] <= '9' && digits < 12) {
+                    number = number * 10 + (line[next] - '0');
+                    ++next;
+                    ++digits;
+                }
+                if (digits == 0 || next + 1 >= line.size() || line[next] != ':' || line[next + 1] != ' ') continue;
+                place.failed = true;
+                place.file = file;
+                place.line = number;
+                place.message = std::string(line.substr(next + 2));
+            }
+        }
+        if (!place.failed) continue;
+        if (place.message.rfind("warning: ", 0) == 0)
+            warning = place;
+        else
+            found = place;
     }
-    return error;
+    return found.failed ? found : warning;
 }
 
 ModelFileError readModelFile(ModelFileFormat format, const std::string& path, const std::string& dataPath,
-                             NamedModel& out, TextSink& log) {
+                             const ReadRules& rules, NamedModel& out, TextSink& log, AfterRead* after) {
     KeepingSink text(log);
     ModelFileError error;
+    bool copied = false;
+    ModelGuard guard(rules);
+    if (guard.folderMissing())
+        return {true, "the folder allowed for the model's files is not a folder: " + rules.modelFilesFolder, path, 0};
     {
         GlpkSession glpk(text);
         ReadContext reading{format, path.c_str(), dataPath.empty() ? nullptr : dataPath.c_str()};
+        // MathProg's translator is freed before the session ends on every path, a throw on the
+        // way (out of memory for the copy) included.
+        struct FreeTranslator {
+            GlpkSession& glpk;
+            ReadContext& reading;
+            ~FreeTranslator() { glpk.run(freeTranslatorStep, &reading); }
+        } freeing{glpk, reading};
         SizeContext size;
         if (glpk.run(readStep, &reading) && reading.status == 0) glpk.run(sizeStep, &size);
         if (!glpk.failed() && reading.status == 0) {
@@ -242,14 +318,28 @@ ModelFileError readModelFile(ModelFileFormat format, const std::string& path, co
                 out.rowNames.resize(m.nrows);
                 for (std::size_t j = 0; j < m.ncols; ++j) out.columnNames[j] = orEmpty(columnNames[j + 1]);
                 for (std::size_t i = 0; i < m.nrows; ++i) out.rowNames[i] = orEmpty(rowNames[i + 1]);
+                copied = true;
             }
         }
+        // The statements after solve;, while the translator still holds the model.
+        int postsolved = 0;
+        bool mismatch = false;
+        SolutionValues values;
+        if (copied && after != nullptr && reading.tran != nullptr && after->solutionFor(out, values)) {
+            mismatch = !fits(values, out.model);
+            PostsolveContext post{reading.tran, &values};
+            guard.restartClock();
+            if (!mismatch && glpk.run(postsolveStep, &post)) postsolved = post.status;
+        }
+        glpk.run(freeTranslatorStep, &reading);
         const std::string rest = glpk.takePartialLine();
         if (!rest.empty()) text.write(rest + "\n");
         if (glpk.failed()) {
-            error = failure(glpk.error(), {path, dataPath});
-        } else if (reading.status != 0) {
+            error = glpkFailure(glpk.error());
+        } else if (reading.status != 0 || postsolved != 0) {
             error = failure(text.kept(), {path, dataPath});
+        } else if (mismatch) {
+            error = {true, "the solution's values do not match the model's rows and columns", path, 0};
         }
     }
     text.flush();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model_guard.h"
 #include "solver.h"
 #include "text_output.h"
 
@@ -32,15 +33,39 @@ struct ModelFileError {
     std::string message;
     std::string file;
     long line = 0;
+    // GLPK itself failed (out of memory, say) rather than refusing the file;
+    // the message is then GLPK's first line.
+    bool glpkFailed = false;
+};
+
+// A solution's values for a model's statements after solve;, 1-based as
+// GLPK's: rows then columns. Status and dual arrays may be empty (zeros).
+struct SolutionValues {
+    std::vector<int> rowStatus, columnStatus;
+    std::vector<double> rowPrimal, rowDual, columnPrimal, columnDual;
+};
+
+// Called by a MathProg read once the model is read, while GLPK's translator
+// still holds it: the solution to run the statements after solve; with.
+class AfterRead {
+public:
+    virtual ~AfterRead() = default;
+    // Returns false to end without running them (no solution, or the caller
+    // gave up).
+    virtual bool solutionFor(const NamedModel& model, SolutionValues& values) = 0;
 };
 
 // Reads a model in LP or MathProg format (dataPath, when not empty, is a
 // MathProg data file; the model file's own data section is then skipped, as
 // glpsol does). GLPK reads a file whose name ends in .gz through zlib. GLPK's
 // text, MathProg's display and printf output included, goes to `log` one
-// whole line at a time.
+// whole line at a time, as it is written; only a bounded tail is kept for the
+// error message. A MathProg read follows `rules` (files, time, stop; its
+// nesting is bounded by the calling thread's stack). With `after`, a MathProg
+// read hands the model to it and then runs the statements after solve; with
+// the values it gives (out holds the model either way).
 ModelFileError readModelFile(ModelFileFormat format, const std::string& path, const std::string& dataPath,
-                             NamedModel& out, TextSink& log);
+                             const ReadRules& rules, NamedModel& out, TextSink& log, AfterRead* after = nullptr);
 
 // Writes a model in LP format to `path` (not atomically: the caller writes to
 // a temporary file and renames it), the matrix checked (findMatrixFault).
@@ -48,7 +73,9 @@ ModelFileError readModelFile(ModelFileFormat format, const std::string& path, co
 // limit); a column or row without a name gets GLPK's generated one.
 ModelFileError writeLpFile(const NamedModel& model, const std::string& path, TextSink& log);
 
-// The first "FILE:LINE: what" line of GLPK's text that names one of `files`;
+// GLPK's complaint in its text: the last "FILE:LINE: what" that names one of
+// `files` and is no warning (the last warning where there is only those),
+// found anywhere in a line (a model's printf may have left text before it);
 // failed stays false when there is none.
 ModelFileError findPlaceInText(const std::string& text, const std::vector<std::string>& files);
 

@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The native methods of class org.kestrovan.GlpkFormats, in the solver API's library:
 //
-//   static native Object[] readNative(int format, String path, String dataPath);
-//       format: LP or MATHPROG; dataPath null for none. Returns an array of SLOTS
-//       elements: the model (bounds, costs, integer flags, 0-based triplets, names as
-//       UTF-8 bytes each ended by a zero byte), or ERROR_MESSAGE, ERROR_FILE and
-//       ERROR_LINE where GLPK refused the file; TEXT holds GLPK's text either way.
+//   static native Object[] readNative(int format, String path, String dataPath,
+//           String modelFilesFolder, double timeLimit, ModelRead reader);
+//       format: LP or MATHPROG; dataPath null for none; modelFilesFolder the folder
+//       the model's statements may open files in (null: none); timeLimit in seconds
+//       (infinite: none). GLPK's text goes line by line to reader.line(byte[]) as it
+//       is written, while reader.wantsLines() (asked at the start and again before
+//       the statements after solve;); reader.stopReason() is asked every 100 ms or
+//       so (a String ends the read). With reader.keepsTranslator(), a MathProg read
+//       hands the model to reader.solutionFor(Object[] model) and runs the
+//       statements after solve; with the values it returns (null: none). Returns an array of SLOTS
+//       elements: the model (bounds, costs, integer flags, 0-based triplets, names
+//       as UTF-8 bytes each ended by a zero byte; left out where solutionFor had
+//       it), or ERROR_MESSAGE, ERROR_FILE and ERROR_LINE where GLPK refused the
+//       file (ERROR_GLPK set where GLPK itself failed).
 //   static native Object[] writeNative(int format, String path,                // format: LP
 //       double[] colLower, double[] colUpper, double[] cost, boolean[] integer, int ncols,
 //       double[] rowLower, double[] rowUpper, int nrows,
@@ -109,29 +118,8 @@ jobjectArray newSlots(JNIEnv* env) {
     return slots;
 }
 
-jobjectArray read(JNIEnv* env, jint format, jstring path, jstring dataPath) {
-    if (path == nullptr) {
-        throwJava(env, "java/lang/NullPointerException", "kestrovan: the path is null");
-        return nullptr;
-    }
-    if (format != org_kestrovan_GlpkFormats_LP && format != org_kestrovan_GlpkFormats_MATHPROG) {
-        throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: GLPK reads LP and MathProg files only");
-        return nullptr;
-    }
-    const std::string file = stringOf(env, path);
-    const std::string data = dataPath != nullptr ? stringOf(env, dataPath) : std::string();
-    if (env->ExceptionCheck()) return nullptr;
-
-    StringSink text;
-    NamedModel named;
-    const ModelFileError error = readModelFile(static_cast<ModelFileFormat>(format), file, data, named, text);
-
-    jobjectArray slots = newSlots(env);
-    if (slots == nullptr) return nullptr;
-    if (!put(env, slots, org_kestrovan_GlpkFormats_TEXT, bytesOf(env, text.text())) || !putError(env, slots, error))
-        return nullptr;
-    if (error.failed) return slots;
-
+// The model's slots, filled into `slots`; false with an exception pending.
+bool putModel(JNIEnv* env, jobjectArray slots, const NamedModel& named) {
     const SolverModel& m = named.model;
     const auto n = static_cast<jsize>(m.ncols), rows = static_cast<jsize>(m.nrows), nnz = static_cast<jsize>(m.nnz);
     std::vector<jint> entryRow(m.nnz), entryCol(m.nnz);
@@ -152,21 +140,148 @@ jobjectArray read(JNIEnv* env, jint format, jstring path, jstring dataPath) {
     jdoubleArray objectiveSlot = env->NewDoubleArray(2);
     if (objectiveSlot != nullptr) env->SetDoubleArrayRegion(objectiveSlot, 0, 2, objective);
     const auto doubles = &JNIEnv::SetDoubleArrayRegion;
-    const bool done =
-        put(env, slots, org_kestrovan_GlpkFormats_COLUMN_LOWER, arrayOf(env, env->NewDoubleArray(n), m.colLower, m.ncols, doubles)) &&
-        put(env, slots, org_kestrovan_GlpkFormats_COLUMN_UPPER, arrayOf(env, env->NewDoubleArray(n), m.colUpper, m.ncols, doubles)) &&
-        put(env, slots, org_kestrovan_GlpkFormats_COST, arrayOf(env, env->NewDoubleArray(n), m.cost, m.ncols, doubles)) &&
-        put(env, slots, org_kestrovan_GlpkFormats_INTEGER, integer) &&
-        put(env, slots, org_kestrovan_GlpkFormats_ROW_LOWER, arrayOf(env, env->NewDoubleArray(rows), m.rowLower, m.nrows, doubles)) &&
-        put(env, slots, org_kestrovan_GlpkFormats_ROW_UPPER, arrayOf(env, env->NewDoubleArray(rows), m.rowUpper, m.nrows, doubles)) &&
-        put(env, slots, org_kestrovan_GlpkFormats_ENTRY_ROW, rowsOfEntries) &&
-        put(env, slots, org_kestrovan_GlpkFormats_ENTRY_COLUMN, columnsOfEntries) &&
-        put(env, slots, org_kestrovan_GlpkFormats_ENTRY_VALUE, arrayOf(env, env->NewDoubleArray(nnz), m.entryVal, m.nnz, doubles)) &&
-        put(env, slots, org_kestrovan_GlpkFormats_COLUMN_NAMES, bytesOf(env, joinNames(named.columnNames))) &&
-        put(env, slots, org_kestrovan_GlpkFormats_ROW_NAMES, bytesOf(env, joinNames(named.rowNames))) &&
-        put(env, slots, org_kestrovan_GlpkFormats_NAME, bytesOf(env, named.name)) &&
-        put(env, slots, org_kestrovan_GlpkFormats_OBJECTIVE, objectiveSlot);
-    return done ? slots : nullptr;
+    return put(env, slots, org_kestrovan_GlpkFormats_COLUMN_LOWER, arrayOf(env, env->NewDoubleArray(n), m.colLower, m.ncols, doubles)) &&
+           put(env, slots, org_kestrovan_GlpkFormats_COLUMN_UPPER, arrayOf(env, env->NewDoubleArray(n), m.colUpper, m.ncols, doubles)) &&
+           put(env, slots, org_kestrovan_GlpkFormats_COST, arrayOf(env, env->NewDoubleArray(n), m.cost, m.ncols, doubles)) &&
+           put(env, slots, org_kestrovan_GlpkFormats_INTEGER, integer) &&
+           put(env, slots, org_kestrovan_GlpkFormats_ROW_LOWER, arrayOf(env, env->NewDoubleArray(rows), m.rowLower, m.nrows, doubles)) &&
+           put(env, slots, org_kestrovan_GlpkFormats_ROW_UPPER, arrayOf(env, env->NewDoubleArray(rows), m.rowUpper, m.nrows, doubles)) &&
+           put(env, slots, org_kestrovan_GlpkFormats_ENTRY_ROW, rowsOfEntries) &&
+           put(env, slots, org_kestrovan_GlpkFormats_ENTRY_COLUMN, columnsOfEntries) &&
+           put(env, slots, org_kestrovan_GlpkFormats_ENTRY_VALUE, arrayOf(env, env->NewDoubleArray(nnz), m.entryVal, m.nnz, doubles)) &&
+           put(env, slots, org_kestrovan_GlpkFormats_COLUMN_NAMES, bytesOf(env, joinNames(named.columnNames))) &&
+           put(env, slots, org_kestrovan_GlpkFormats_ROW_NAMES, bytesOf(env, joinNames(named.rowNames))) &&
+           put(env, slots, org_kestrovan_GlpkFormats_NAME, bytesOf(env, named.name)) &&
+           put(env, slots, org_kestrovan_GlpkFormats_OBJECTIVE, objectiveSlot);
+}
+
+// The Java side of one read (class org.kestrovan.ModelRead): GLPK's lines as they
+// come, the reasons to stop, the solution for the statements after solve;. Called on
+// the reading thread only. Once a call into Java has thrown, no other is made: the
+// exception stays pending, the read is stopped, and the entry returns.
+class JavaReader final : public TextSink, public ReadStop, public AfterRead {
+public:
+    JavaReader(JNIEnv* env, jobject reader) : env_(env), reader_(reader) {
+        jclass cls = env->GetObjectClass(reader);
+        line_ = env->GetMethodID(cls, "line", "([B)V");
+        stopReason_ = env->GetMethodID(cls, "stopReason", "()Ljava/lang/String;");
+        solutionFor_ = env->GetMethodID(cls, "solutionFor", "([Ljava/lang/Object;)[[D");
+        const jmethodID keeps = env->GetMethodID(cls, "keepsTranslator", "()Z");
+        wantsLinesMethod_ = env->GetMethodID(cls, "wantsLines", "()Z");
+        env->DeleteLocalRef(cls);
+        failed_ = env->ExceptionCheck();
+        keeps_ = !failed_ && env->CallBooleanMethod(reader, keeps) == JNI_TRUE;
+        failed_ = env->ExceptionCheck();
+        wantsLines_ = !failed_ && env->CallBooleanMethod(reader, wantsLinesMethod_) == JNI_TRUE;
+        failed_ = env->ExceptionCheck();
+    }
+
+    bool failed() const { return failed_; }
+    bool keepsTranslator() const { return keeps_; }
+
+    void write(std::string_view text) override {
+        while (wantsLines_ && !failed_ && !text.empty()) {
+            const std::size_t end = text.find('\n');
+            const std::string_view line = text.substr(0, end);
+            jbyteArray bytes = bytesOf(env_, line);
+            if (bytes != nullptr) {
+                env_->CallVoidMethod(reader_, line_, bytes);
+                env_->DeleteLocalRef(bytes);
+            }
+            failed_ = env_->ExceptionCheck();
+            if (end == std::string_view::npos) break;
+            text.remove_prefix(end + 1);
+        }
+    }
+
+    const char* stopReason() override {
+        if (failed_) return "a call into Java failed";
+        auto reason = static_cast<jstring>(env_->CallObjectMethod(reader_, stopReason_));
+        failed_ = env_->ExceptionCheck();
+        if (failed_) return "a call into Java failed";
+        if (reason == nullptr) return nullptr;
+        reason_ = stringOf(env_, reason);
+        env_->DeleteLocalRef(reason);
+        return reason_.c_str();
+    }
+
+    bool solutionFor(const NamedModel& model, SolutionValues& values) override {
+        if (failed_) return false;
+        jobjectArray slots = newSlots(env_);
+        failed_ = slots == nullptr || !putModel(env_, slots, model);
+        if (failed_) return false;
+        auto arrays = static_cast<jobjectArray>(env_->CallObjectMethod(reader_, solutionFor_, slots));
+        env_->DeleteLocalRef(slots);
+        failed_ = env_->ExceptionCheck();
+        if (failed_ || arrays == nullptr) return false;
+        // rows' primal and dual values, then the columns': 0-based, each as long as its part.
+        std::vector<double>* parts[] = {&values.rowPrimal, &values.rowDual, &values.columnPrimal, &values.columnDual};
+        const std::size_t lengths[] = {model.model.nrows, model.model.nrows, model.model.ncols, model.model.ncols};
+        bool fit = env_->GetArrayLength(arrays) == 4;
+        for (int k = 0; fit && k < 4; ++k) {
+            auto part = static_cast<jdoubleArray>(env_->GetObjectArrayElement(arrays, k));
+            fit = part != nullptr && lengthOf(env_, part) == lengths[k];
+            if (fit) {
+                parts[k]->assign(lengths[k] + 1, 0.0);
+                env_->GetDoubleArrayRegion(part, 0, static_cast<jsize>(lengths[k]), parts[k]->data() + 1);
+            }
+            if (part != nullptr) env_->DeleteLocalRef(part);
+        }
+        env_->DeleteLocalRef(arrays);
+        failed_ = env_->ExceptionCheck();
+        // The statements after solve; may have a log of their own.
+        if (!failed_) wantsLines_ = env_->CallBooleanMethod(reader_, wantsLinesMethod_) == JNI_TRUE;
+        failed_ = failed_ || env_->ExceptionCheck();
+        if (!fit && !failed_) {
+            throwJava(env_, "java/lang/IllegalArgumentException",
+                      "kestrovan: the solution's values do not match the model's rows and columns");
+            failed_ = true;
+        }
+        return !failed_;
+    }
+
+private:
+    JNIEnv* env_;
+    jobject reader_;
+    jmethodID line_ = nullptr, stopReason_ = nullptr, solutionFor_ = nullptr, wantsLinesMethod_ = nullptr;
+    bool keeps_ = false;
+    bool wantsLines_ = false;  // a read without a log is not handed its text
+    bool failed_ = false;
+    std::string reason_;
+};
+
+jobjectArray read(JNIEnv* env, jint format, jstring path, jstring dataPath, jstring modelFilesFolder,
+                  jdouble timeLimit, jobject reader) {
+    if (path == nullptr || reader == nullptr) {
+        throwJava(env, "java/lang/NullPointerException", "kestrovan: the path or the reader is null");
+        return nullptr;
+    }
+    if (format != org_kestrovan_GlpkFormats_LP && format != org_kestrovan_GlpkFormats_MATHPROG) {
+        throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: GLPK reads LP and MathProg files only");
+        return nullptr;
+    }
+    const std::string file = stringOf(env, path);
+    const std::string data = dataPath != nullptr ? stringOf(env, dataPath) : std::string();
+    ReadRules rules;
+    if (modelFilesFolder != nullptr) rules.modelFilesFolder = stringOf(env, modelFilesFolder);
+    rules.timeLimit = timeLimit;
+    if (env->ExceptionCheck()) return nullptr;
+    JavaReader java(env, reader);
+    if (java.failed()) return nullptr;
+    rules.stop = &java;
+
+    NamedModel named;
+    const ModelFileError error = readModelFile(static_cast<ModelFileFormat>(format), file, data, rules, named, java,
+                                               java.keepsTranslator() ? &java : nullptr);
+    if (java.failed() || env->ExceptionCheck()) return nullptr;
+
+    jobjectArray slots = newSlots(env);
+    if (slots == nullptr) return nullptr;
+    if (!putError(env, slots, error)) return nullptr;
+    if (error.glpkFailed && !put(env, slots, org_kestrovan_GlpkFormats_ERROR_GLPK, env->NewBooleanArray(1)))
+        return nullptr;
+    if (error.failed || java.keepsTranslator()) return slots;
+    return putModel(env, slots, named) ? slots : nullptr;
 }
 
 jobjectArray write(JNIEnv* env, jint format, jstring path, jdoubleArray colLower, jdoubleArray colUpper,
@@ -227,10 +342,11 @@ jobjectArray write(JNIEnv* env, jint format, jstring path, jdoubleArray colLower
 }  // namespace
 }  // namespace kestrovan
 
-extern "C" JNIEXPORT jobjectArray JNICALL Java_org_kestrovan_GlpkFormats_readNative(JNIEnv* env, jclass, jint format,
-                                                                                    jstring path, jstring dataPath) {
+extern "C" JNIEXPORT jobjectArray JNICALL Java_org_kestrovan_GlpkFormats_readNative(
+    JNIEnv* env, jclass, jint format, jstring path, jstring dataPath, jstring modelFilesFolder, jdouble timeLimit,
+    jobject reader) {
     try {
-        return kestrovan::read(env, format, path, dataPath);
+        return kestrovan::read(env, format, path, dataPath, modelFilesFolder, timeLimit, reader);
     } catch (...) {
         kestrovan::throwForCurrentException(env);
         return nullptr;

@@ -36,7 +36,7 @@ protected:
     std::filesystem::path dir_;
 };
 
-TEST(FindPlaceInText, TakesTheFirstLineNamingAGivenFile) {
+TEST(FindPlaceInText, TakesTheLastComplaintNamingAGivenFile) {
     struct Case {
         const char* text;
         bool found;
@@ -54,6 +54,15 @@ TEST(FindPlaceInText, TakesTheFirstLineNamingAGivenFile) {
         {"/m/a.mod:3:no blank\n", false, "", 0, ""},
         {"/m/b.mod:3: not ours\n", false, "", 0, ""},
         {"/m/a.mod:4: last line without its end", true, "/m/a.mod", 4, "last line without its end"},
+        // A printf's text before the complaint on its line.
+        {"text of a printf/m/a.mod:9: no value for p\nMathProg model processing error\n", true, "/m/a.mod", 9,
+         "no value for p"},
+        // The error, not the warning before it (a cut-short LP file); a warning alone where there is nothing else.
+        {"/m/a.mod:17: warning: missing final end of line\n/m/a.mod:17: missing constraint sense\n", true,
+         "/m/a.mod", 17, "missing constraint sense"},
+        {"/m/a.mod:17: warning: missing final end of line\n", true, "/m/a.mod", 17,
+         "warning: missing final end of line"},
+        {"/m/a.mod:2: first\n/m/a.mod:5: second\n", true, "/m/a.mod", 5, "second"},
         {"", false, "", 0, ""},
     };
     for (const Case& c : cases) {
@@ -73,7 +82,7 @@ TEST_F(ModelFilesTest, ReadsAnLpModelWithNamesBoundsAndIntegers) {
                                 "general\n z\nend\n");
     StringSink log;
     NamedModel named;
-    const ModelFileError error = readModelFile(ModelFileFormat::Lp, lp, "", named, log);
+    const ModelFileError error = readModelFile(ModelFileFormat::Lp, lp, "", {}, named, log);
     ASSERT_FALSE(error.failed) << error.message;
     const SolverModel& m = named.model;
     ASSERT_EQ(3u, m.ncols);
@@ -103,7 +112,7 @@ TEST_F(ModelFilesTest, MathProgKeepsTheConstantAndItsOutputGoesToTheLog) {
     const std::string dat = file("m.dat", "data;\nparam n := 5;\nend;\n");
     StringSink log;
     NamedModel named;
-    const ModelFileError error = readModelFile(ModelFileFormat::MathProg, mod, dat, named, log);
+    const ModelFileError error = readModelFile(ModelFileFormat::MathProg, mod, dat, {}, named, log);
     ASSERT_FALSE(error.failed) << error.message;
     EXPECT_EQ(5.0, named.model.constant);
     EXPECT_EQ("m", named.name);
@@ -127,7 +136,7 @@ TEST_F(ModelFilesTest, RefusedFilesGiveGlpksPlaceThenTheThreadReadsAgain) {
         const std::string path = file(c.name, c.content);
         StringSink log;
         NamedModel named;
-        const ModelFileError error = readModelFile(c.format, path, "", named, log);
+        const ModelFileError error = readModelFile(c.format, path, "", {}, named, log);
         ASSERT_TRUE(error.failed) << c.name;
         EXPECT_EQ(path, error.file);
         EXPECT_EQ(c.line, error.line) << error.message;
@@ -136,11 +145,11 @@ TEST_F(ModelFilesTest, RefusedFilesGiveGlpksPlaceThenTheThreadReadsAgain) {
     StringSink log;
     NamedModel named;
     EXPECT_FALSE(readModelFile(ModelFileFormat::Lp, file("ok.lp", "minimize\n obj: x\nsubject to\n c: x >= 1\nend\n"),
-                               "", named, log)
+                               "", {}, named, log)
                      .failed);
     EXPECT_EQ(1u, named.model.ncols);
 
-    const ModelFileError missing = readModelFile(ModelFileFormat::Lp, (dir_ / "none.lp").string(), "", named, log);
+    const ModelFileError missing = readModelFile(ModelFileFormat::Lp, (dir_ / "none.lp").string(), "", {}, named, log);
     EXPECT_TRUE(missing.failed);
     EXPECT_NE(std::string::npos, missing.message.find("Unable to open")) << missing.message;
 }
@@ -166,7 +175,7 @@ TEST_F(ModelFilesTest, AWrittenLpFileReadsBackAsTheModel) {
     StringSink log;
     ASSERT_FALSE(writeLpFile(named, path, log).failed);
     NamedModel back;
-    ASSERT_FALSE(readModelFile(ModelFileFormat::Lp, path, "", back, log).failed) << log.text();
+    ASSERT_FALSE(readModelFile(ModelFileFormat::Lp, path, "", {}, back, log).failed) << log.text();
     EXPECT_EQ(std::vector<double>({0, 1.5, -2}), back.model.cost);
     EXPECT_EQ(std::vector<unsigned char>({0, 1, 0}), back.model.integer);
     EXPECT_EQ("a", back.columnNames[0]);

@@ -64,4 +64,19 @@ sh "$source/cmake/make-archive.sh" "$launcher" "$root/share/kestrovan/feed-mix.m
 launch
 KESTROVAN_JAVA_OPTIONS=-Xlog:cds=info:stdout launch
 grep -q 'dynamic' "$work/out" || { echo "the launcher did not map its archive"; cat "$work/out"; exit 1; }
-echo "installed jar solved the example with the installed library, and a model with the installed solver library; the launcher solved it without and with its archive"
+
+# Installed as the README does it, into a prefix unlike the configured one and without DESTDIR:
+# the installation makes the archive under the prefix it installs into, with the launcher it has
+# just installed there, and that launcher maps it.
+other="$work/other-prefix"
+[[ $other != "$prefix" ]]
+cmake --install "$build" --strip --prefix "$other" >"$work/install-other.log" 2>&1 \
+  || { echo "installation into $other failed"; cat "$work/install-other.log"; exit 1; }
+if grep -q 'no class-data archive made' "$work/install-other.log"; then
+  echo "the installation into $other made no class-data archive"; cat "$work/install-other.log"; exit 1
+fi
+launcher="$other/bin/kestrovan" archive="$other/lib/kestrovan/kestrovan.jsa"
+[[ -s $archive ]] || { echo "no class-data archive at $archive"; cat "$work/install-other.log"; exit 1; }
+KESTROVAN_JAVA_OPTIONS=-Xlog:cds=info:stdout launch
+grep -q 'dynamic' "$work/out" || { echo "the launcher in $other did not map its archive"; cat "$work/out"; exit 1; }
+echo "installed jar solved the example with the installed library, and a model with the installed solver library; the launcher solved it without and with its archive, also installed into another prefix"

@@ -29,9 +29,11 @@ if [[ $mode == contents ]]; then
     || { echo "the package's postinst does not make the class-data archive"; exit 1; }
   depends=$(dpkg-deb -f "$deb" Depends)
   names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-  for wanted in libglpk40 java17-runtime-headless libc6 libstdc++6 libgoogle-gson-java; do
+  for wanted in java17-runtime-headless libc6 libstdc++6 libgoogle-gson-java; do
     grep -qxF -- "$wanted" <<<"$names" || { echo "Depends lacks $wanted: $depends"; exit 1; }
   done
+  # The libraries carry GLPK with the project's patches, not Debian's library.
+  if grep -qxF libglpk40 <<<"$names"; then echo "Depends names libglpk40: $depends"; exit 1; fi
   [[ $(dpkg-deb -f "$deb" Package) == kestrovan ]] || { echo "wrong package name"; exit 1; }
 
   # The copyright file: where Debian wants it, readable by all, and in Debian's

@@ -75,4 +75,19 @@ for block in "${blocks[@]}"; do
   fi
   echo "passed: the block at README.md:$line ($((SECONDS - start)) s)"
 done
+
+# The installing block put the launcher and the class-data archive under the home folder's
+# prefix (not the configured one): the archive is there, and the launcher maps it.
+installed=$work/home/.local
+[[ -x $installed/bin/kestrovan ]] || { echo "FAILED: no README block installed the launcher into ~/.local"; exit 1; }
+{
+  archive=$installed/lib/kestrovan/kestrovan.jsa
+  [[ -s $archive ]] || { echo "FAILED: the installation into ~/.local made no class-data archive ($archive)"; exit 1; }
+  (cd "$clone" && HOME="$work/home" KESTROVAN_JAVA_OPTIONS=-Xlog:cds=info:stdout \
+    "$installed/bin/kestrovan" solve examples/feed-mix.mps) >"$work/launch.log" 2>&1 \
+    || { echo "FAILED: the installed launcher did not run"; cat "$work/launch.log"; exit 1; }
+  grep -q 'dynamic' "$work/launch.log" \
+    || { echo "FAILED: the installed launcher did not map its archive"; cat "$work/launch.log"; exit 1; }
+  echo "passed: the installation into ~/.local made its class-data archive, and its launcher maps it"
+}
 echo "${#blocks[@]} runnable blocks of README.md passed in a copy of the working tree"

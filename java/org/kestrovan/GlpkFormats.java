@@ -10,7 +10,6 @@ import java.nio.file.Files;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.util.List;
-import java.util.function.Consumer;
 import java.util.zip.GZIPInputStream;
 
 import org.kestrovan.internal.AtomicFile;
@@ -45,7 +44,8 @@ final class GlpkFormats {
     static final int ERROR_MESSAGE = 14;
     static final int ERROR_FILE = 15;
     static final int ERROR_LINE = 16;   // double[] {line}, 0 where GLPK named none
-    static final int SLOTS = 17;
+    static final int ERROR_GLPK = 17;   // set where GLPK itself failed rather than refusing the file
+    static final int SLOTS = 18;
 
     /** How GLPK's LP writer notes an objective constant. */
     private static final String CONSTANT_NOTE = "\\* constant term =";
@@ -59,7 +59,8 @@ final class GlpkFormats {
     private GlpkFormats() {
     }
 
-    private static native Object[] readNative(int format, String path, String dataPath);
+    private static native Object[] readNative(int format, String path, String dataPath, String modelFilesFolder,
+            double timeLimit, ModelRead reader);
 
     private static native Object[] writeNative(int format, String path, double[] colLower, double[] colUpper,
             double[] cost, boolean[] integer, int ncols, double[] rowLower, double[] rowUpper, int nrows,
@@ -67,14 +68,35 @@ final class GlpkFormats {
             byte[] name, boolean maximize, double constant);
 
     /**
-     * Reads an LP or MathProg model (data: a MathProg data file, or null). GLPK's text, MathProg's
-     * display and printf output among it, goes to log line by line (null: nowhere).
+     * Reads an LP or MathProg model (data: a MathProg data file, or null) on a reading thread of
+     * its own, as the options say (log, time limit, the model's files; null: the defaults).
      */
-    static Model read(int format, Path file, Path data, Consumer<String> log) throws IOException {
+    static Model read(int format, Path file, Path data, ReadOptions options) throws IOException {
+        ModelRead reader = start(format, file, data, options != null ? options : new ReadOptions(), false);
+        return modelOf(format, file, reader.awaitModel());
+    }
+
+    /**
+     * Starts a MathProg read that keeps GLPK's translator for the statements after solve; and
+     * returns once the model is read (the reader then waits for {@link ModelRead#postsolve}).
+     */
+    static ModelRead startMathProg(Path file, Path data, ReadOptions options) throws IOException {
+        return start(MATHPROG, file, data, options, true);
+    }
+
+    private static ModelRead start(int format, Path file, Path data, ReadOptions options, boolean keep)
+            throws IOException {
         requireReadable(file);
         if (data != null) requireReadable(data);
-        Object[] slots = readNative(format, file.toString(), data == null ? null : data.toString());
-        deliver(slots, log);
+        String folder = options.modelFilesFolder == null ? null : options.modelFilesFolder.toString();
+        String path = file.toString(), dataPath = data == null ? null : data.toString();
+        double limit = options.timeLimitSeconds;
+        return ModelRead.start(reader -> readNative(format, path, dataPath, folder, limit, reader), keep,
+                options.log);
+    }
+
+    /** The model in the read's slots, or the exception for its error slots. */
+    static Model modelOf(int format, Path file, Object[] slots) throws IOException {
         if (slots[ERROR_MESSAGE] != null) throw failure(slots);
         ModelBuilder built = new ModelBuilder();
         built.colLower = (double[]) slots[COLUMN_LOWER];
@@ -176,18 +198,16 @@ final class GlpkFormats {
             throw new IOException(file + ": not a readable file");
     }
 
-    private static void deliver(Object[] slots, Consumer<String> log) {
-        if (log == null) return;
-        String text = utf8((byte[]) slots[TEXT]);
-        if (text.isEmpty()) return;
-        if (text.endsWith("\n")) text = text.substring(0, text.length() - 1);
-        for (String line : text.split("\n", -1)) log.accept(line);
-    }
-
-    private static ModelFileException failure(Object[] slots) {
+    /**
+     * The exception for the read's error slots: a ModelFileException where GLPK refused the file,
+     * a SolverException where GLPK itself failed (out of memory, say).
+     */
+    static IOException failure(Object[] slots) {
         String file = utf8((byte[]) slots[ERROR_FILE]);
         long line = (long) ((double[]) slots[ERROR_LINE])[0];
-        return new ModelFileException(file, line, utf8((byte[]) slots[ERROR_MESSAGE]));
+        String message = utf8((byte[]) slots[ERROR_MESSAGE]);
+        if (slots[ERROR_GLPK] != null) throw new SolverException(message + " (while reading " + file + ")");
+        return new ModelFileException(file, line, message);
     }
 
     private static String utf8(byte[] bytes) {

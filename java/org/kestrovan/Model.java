@@ -132,7 +132,7 @@ public final class Model {
      * @throws IOException        if the file cannot be read
      */
     public static Model readLp(Path file) throws IOException {
-        return GlpkFormats.read(GlpkFormats.LP, file, null, null);
+        return GlpkFormats.read(GlpkFormats.LP, file, null, new ReadOptions());
     }
 
     /**
@@ -145,7 +145,7 @@ public final class Model {
      * @throws IOException        if the file cannot be read
      */
     public static Model readLp(Path file, Consumer<String> log) throws IOException {
-        return GlpkFormats.read(GlpkFormats.LP, file, null, log);
+        return GlpkFormats.read(GlpkFormats.LP, file, null, new ReadOptions().log(log));
     }
 
     /**
@@ -160,7 +160,7 @@ public final class Model {
      * @throws IOException        if the file cannot be read
      */
     public static Model readMathProg(Path model) throws IOException {
-        return GlpkFormats.read(GlpkFormats.MATHPROG, model, null, System.out::println);
+        return GlpkFormats.read(GlpkFormats.MATHPROG, model, null, new ReadOptions().log(System.out::println));
     }
 
     /**
@@ -175,7 +175,7 @@ public final class Model {
      */
     public static Model readMathProg(Path model, Path data) throws IOException {
         return GlpkFormats.read(GlpkFormats.MATHPROG, model, Objects.requireNonNull(data, "data"),
-                System.out::println);
+                new ReadOptions().log(System.out::println));
     }
 
     /**
@@ -190,7 +190,29 @@ public final class Model {
      * @throws IOException        if a file cannot be read
      */
     public static Model readMathProg(Path model, Path data, Consumer<String> log) throws IOException {
-        return GlpkFormats.read(GlpkFormats.MATHPROG, model, data, log);
+        return GlpkFormats.read(GlpkFormats.MATHPROG, model, data, new ReadOptions().log(log));
+    }
+
+    /**
+     * Reads and generates a GNU MathProg model as the options say: its data file, where GLPK's text
+     * goes, the time limit, and the folder the model's own statements may open files in (none by
+     * default: a {@code printf > "FILE"} or {@code table} is refused). The read runs on a thread of
+     * its own, sized for the translator's recursion; an interrupt of the calling thread stops it.
+     * The statements after {@code solve;} do not run here: see {@link MathProgModel}.
+     *
+     * @param model   the MathProg model file
+     * @param options how to read
+     * @return the model GLPK generated
+     * @throws ModelFileException if GLPK refuses the model or the data, a statement opens a file it
+     *                            may not, nesting goes deeper than the reader takes, or the read is
+     *                            stopped by the time limit or an interrupt (the thread's interrupt
+     *                            status is then set)
+     * @throws SolverException    if GLPK itself fails while reading (out of memory)
+     * @throws IOException        if a file cannot be read
+     */
+    public static Model readMathProg(Path model, ReadOptions options) throws IOException {
+        Objects.requireNonNull(options, "options");
+        return GlpkFormats.read(GlpkFormats.MATHPROG, model, options.data, options);
     }
 
     /**

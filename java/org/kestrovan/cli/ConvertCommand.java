@@ -14,6 +14,8 @@ import java.util.Set;
 
 import org.kestrovan.Model;
 import org.kestrovan.ModelFileException;
+import org.kestrovan.ReadOptions;
+import org.kestrovan.SolverException;
 
 /** The convert mode: reads a model in one format and writes it in another. */
 final class ConvertCommand {
@@ -21,6 +23,7 @@ final class ConvertCommand {
     // The command line's options and operands, as run() sets them (--help: SolveHelp.CONVERT).
     private String format;
     private String data;
+    private String modelFiles;
     private boolean log;
     private String input;
     private String output;
@@ -47,7 +50,7 @@ final class ConvertCommand {
                 System.out.println(SolveHelp.CONVERT);
                 return 0;
             }
-            boolean takesValue = name.equals("--format") || name.equals("--data");
+            boolean takesValue = name.equals("--format") || name.equals("--data") || name.equals("--allow-model-files");
             if (!takesValue && !name.equals("--log")) return Main.usageError("Unknown option: " + arguments.current);
             if (!seen.add(name)) return Main.usageError("option " + name + " should be given only once");
             if (!takesValue) {
@@ -58,8 +61,9 @@ final class ConvertCommand {
             String value = arguments.value();
             if (value == null)
                 return Main.usageError("Missing required parameter for option " + name + " ("
-                        + (name.equals("--data") ? "FILE" : "mps|lp|mathprog") + ")");
+                        + (name.equals("--format") ? "mps|lp|mathprog" : name.equals("--data") ? "FILE" : "DIR") + ")");
             if (name.equals("--data")) command.data = value;
+            else if (name.equals("--allow-model-files")) command.modelFiles = value;
             else command.format = value;
         }
         if (operands.size() != 2)
@@ -78,21 +82,24 @@ final class ConvertCommand {
             return Main.usageError("--data is for a MathProg model");
         Path in;
         Path out;
-        Path dataFile;
         String shownInput = FileNames.printable(input);
         String shownOutput = FileNames.printable(output);
+        ReadOptions reading = new ReadOptions().log(log ? System.err::println : null);
         try {
             in = FileNames.path(input, rawArguments.get(input));
             out = FileNames.path(output, rawArguments.get(output));
-            dataFile = data == null ? null : FileNames.path(data, rawArguments.get(data));
+            if (data != null) reading.data(FileNames.path(data, rawArguments.get(data)));
+            if (modelFiles != null) reading.allowModelFiles(FileNames.path(modelFiles, rawArguments.get(modelFiles)));
         } catch (InvalidPathException e) {
             return Main.fail(2, FileNames.printable(e.getInput()) + ": " + SolveCommand.unnamable());
         }
         Model model;
         try {
-            model = ModelFiles.read(in, inputFormat, dataFile, log ? System.err::println : null);
+            model = ModelFiles.read(in, inputFormat, reading);
         } catch (ModelFileException | ModelFiles.LinkedReadFailure e) {
             return Main.fail(2, FileNames.oneLine(e.getMessage()));
+        } catch (SolverException e) {
+            return Main.fail(1, shownInput + ": GLPK failed: " + FileNames.oneLine(e.getMessage()));
         } catch (NoSuchFileException e) {
             return Main.fail(2, FileNames.printable(e.getFile()) + ": no such file");
         } catch (AccessDeniedException e) {

@@ -5,10 +5,10 @@ import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Locale;
-import java.util.function.Consumer;
 
 import org.kestrovan.Model;
 import org.kestrovan.ModelFileException;
+import org.kestrovan.ReadOptions;
 
 /**
  * The model formats of the command line: the reader by --format or by the file's extension, the
@@ -48,23 +48,32 @@ final class ModelFiles {
         return base;
     }
 
+    /** The format of the file: the one given, or by the extension (format null). */
+    static String chosen(String file, String format) {
+        return format != null ? format : formatOf(file);
+    }
+
     /**
-     * Reads a model in the format given (null: by the extension). data is a MathProg data file or
-     * null; log takes GLPK's text while it reads LP and MathProg (null: nowhere).
+     * Reads a model in the format given (null: by the extension). The options' data file, time
+     * limit and the folder a model's statements may open files in are MathProg's; their log takes
+     * GLPK's text while it reads LP and MathProg (null: nowhere).
      */
-    static Model read(Path file, String format, Path data, Consumer<String> log) throws IOException {
-        String chosen = format != null ? format : formatOf(file.toString());
+    static Model read(Path file, String format, ReadOptions options) throws IOException {
+        String chosen = chosen(file.toString(), format);
         if (chosen.equals(MPS)) return Model.readMps(file);
         // GLPK opens the file by a name in the JVM's encoding: a name that encoding cannot hold is
         // handed over as a link of a plain name, in a private folder, to the file's own bytes.
+        Path data = options.data();
         Path modelLink = null;
         Path dataLink = null;
         try {
             modelLink = plainLink(file);
             dataLink = data == null ? null : plainLink(data);
             Path model = modelLink != null ? modelLink : file;
-            Path modelData = dataLink != null ? dataLink : data;
-            return chosen.equals(LP) ? Model.readLp(model, log) : Model.readMathProg(model, modelData, log);
+            if (chosen.equals(LP)) return Model.readLp(model, options.log());
+            ReadOptions linked = new ReadOptions().data(dataLink != null ? dataLink : data).log(options.log())
+                    .timeLimit(options.timeLimit()).allowModelFiles(options.modelFilesFolder());
+            return Model.readMathProg(model, linked);
         } catch (ModelFileException e) {
             if (modelLink == null && dataLink == null) throw e;
             String message = e.getMessage();

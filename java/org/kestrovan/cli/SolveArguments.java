@@ -25,6 +25,8 @@ final class SolveArguments {
     /** The --format values: the models' format, the output's, or both; checkFormats() sorts them. */
     private final List<String> formats = new ArrayList<>();
     String data;
+    /** --allow-model-files: the folder MathProg models' statements may open files in, or null. */
+    String modelFiles;
     private String method = "simplex";
     private Double timeLimit;
     private Integer iterationLimit;
@@ -76,6 +78,7 @@ final class SolveArguments {
                 case "--output": output = value; break;
                 case "--format": formats.add(value); break;
                 case "--data": data = value; break;
+                case "--allow-model-files": modelFiles = value; break;
                 default: method = value; break;
             }
         }
@@ -86,7 +89,7 @@ final class SolveArguments {
     /** The options that take a value, with the value's name in the help text. */
     private static final Map<String, String> VALUE_LABELS = Map.of("--jobs", "N", "--output", "FILE|DIR/|-",
             "--format", "json|csv|mps|lp|mathprog", "--data", "FILE", "--method", "simplex|dual|interior", "--time-limit", "SECONDS",
-            "--iteration-limit", "N", "--gap", "G");
+            "--iteration-limit", "N", "--gap", "G", "--allow-model-files", "DIR");
 
     private static void once(Set<String> seen, String name) throws Exit {
         if (!seen.add(name)) throw usage("option " + name + " should be given only once");

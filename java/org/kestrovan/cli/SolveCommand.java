@@ -22,9 +22,11 @@ import java.util.concurrent.ThreadFactory;
 import java.util.function.Consumer;
 import java.util.stream.Stream;
 
+import org.kestrovan.MathProgModel;
 import org.kestrovan.Model;
 import org.kestrovan.ModelFileException;
 import org.kestrovan.Options;
+import org.kestrovan.ReadOptions;
 import org.kestrovan.Solution;
 import org.kestrovan.Solver;
 import org.kestrovan.SolverException;
@@ -179,8 +181,8 @@ final class SolveCommand {
             String prefix = several ? run.stem + ": " : "";
             if (given.log) own = copy(options, prefix);
             Options solveOptions = own;
-            Reading reading = new Reading(given.inputFormat, dataFile(),
-                    given.log ? line -> err.println(prefix + line) : null);
+            Reading reading = new Reading(given.inputFormat, dataFile(), modelFilesFolder(),
+                    given.log ? line -> err.println(prefix + line) : null, statementsOutput(target, prefix));
             futures.add(pool.submit(new SolveTask(run, reading, solveOptions, target)));
         }
         int status;
@@ -258,12 +260,17 @@ final class SolveCommand {
     }
 
     private static Options copy(Options options, String prefix) {
+        PrintStream err = System.err;
+        return copy(options, line -> err.println(prefix + line));
+    }
+
+    /** The options with another log (null: none). */
+    private static Options copy(Options options, Consumer<String> log) {
         Options copy = new Options().method(options.method()).presolve(options.presolve())
                 .relaxIntegers(options.relaxIntegers()).mipGap(options.mipGap());
         if (!Double.isInfinite(options.timeLimit())) copy.timeLimit(options.timeLimit());
         if (options.iterationLimit() != Integer.MAX_VALUE) copy.iterationLimit(options.iterationLimit());
-        PrintStream err = System.err;
-        return copy.log(line -> err.println(prefix + line));
+        return log == null ? copy : copy.log(log);
     }
 
     // The pool's threads and tasks are classes rather than lambdas: a program's first lambda sets
@@ -287,8 +294,27 @@ final class SolveCommand {
         }
     }
 
-    /** How the models are read: their format (null: by name), MathProg's data file, GLPK's text. */
-    private record Reading(String format, Path data, Consumer<String> log) {
+    /**
+     * How the models are read: their format (null: by name), MathProg's data file, the folder its
+     * statements may open files in (null: none), GLPK's text, and where the output of the
+     * statements after solve; goes.
+     */
+    private record Reading(String format, Path data, Path modelFiles, Consumer<String> log,
+            Consumer<String> statements) {
+        ReadOptions options(double timeLimit, Consumer<String> text) {
+            ReadOptions options = new ReadOptions().data(data).allowModelFiles(modelFiles).log(text);
+            return Double.isInfinite(timeLimit) ? options : options.timeLimit(timeLimit);
+        }
+    }
+
+    /**
+     * Where the output of a MathProg model's statements after solve; goes without --log: standard
+     * output, as glpsol writes it, unless the results go there; then standard error. Each line
+     * after the model's stem when several are solved.
+     */
+    private Consumer<String> statementsOutput(OutputTarget target, String prefix) {
+        PrintStream stream = target.kind == OutputTarget.Kind.STANDARD_OUTPUT ? err : out;
+        return line -> stream.println(prefix + line);
     }
 
     /** Reads, solves and (for a folder) writes one model; fills in the run. Runs on a pool thread. */
@@ -296,11 +322,19 @@ final class SolveCommand {
         long start = System.nanoTime();
         try {
             if (run.path == null) throw new InvalidPathException(run.file, unnamable());
-            run.model = ModelFiles.read(run.path, reading.format(), reading.data(), reading.log());
-            run.name = run.model.name();
-            run.solution = Solver.solve(run.model, options);
-            run.status = run.solution.status().name();
-            if (run.hasPoint()) run.objective = run.solution.objective();
+            // --time-limit covers reading and solving. GLPK's text goes to the log; the output of
+            // the statements after solve; goes to standard output without one.
+            ReadOptions readOptions = reading.options(options.timeLimit(), reading.log());
+            if (ModelFiles.MATHPROG.equals(ModelFiles.chosen(run.file, reading.format()))) {
+                // The statements after solve; run with the solution, as glpsol runs them.
+                try (MathProgModel read = MathProgModel.read(run.path, readOptions)) {
+                    solve(run, read.model(), options, start, reading.log());
+                    if (run.hasPoint())
+                        afterSolve(run, read, reading.log() != null ? reading.log() : reading.statements());
+                }
+            } else {
+                solve(run, ModelFiles.read(run.path, reading.format(), readOptions), options, start, reading.log());
+            }
         } catch (ModelFileException | ModelFiles.LinkedReadFailure e) {
             failed(run, 2, e.getMessage());
         } catch (NoSuchFileException e) {
@@ -315,6 +349,8 @@ final class SolveCommand {
             failed(run, 2, run.file + ": the model was refused: " + e.getMessage());
         } catch (SolverException e) {
             failed(run, 1, run.file + ": GLPK failed: " + e.getMessage().strip().replace('\n', ' '));
+        } catch (AfterSolveFailure e) {
+            failed(run, 1, e.getMessage());
         } catch (OutOfMemoryError e) {
             run.model = null;
             failed(run, 1, run.file + ": out of memory (give the JVM more with -Xmx)");
@@ -345,11 +381,20 @@ final class SolveCommand {
 
     /** The MathProg data file, or null; checked as a path before anything is solved. */
     private Path dataFile() throws Exit {
-        if (given.data == null) return null;
+        return optionPath(given.data, "--data");
+    }
+
+    /** The folder --allow-model-files names, or null; checked as a path before anything is solved. */
+    private Path modelFilesFolder() throws Exit {
+        return optionPath(given.modelFiles, "--allow-model-files");
+    }
+
+    private Path optionPath(String value, String option) throws Exit {
+        if (value == null) return null;
         try {
-            return FileNames.path(given.data, rawArguments.get(given.data));
+            return FileNames.path(value, rawArguments.get(value));
         } catch (InvalidPathException e) {
-            throw usage("--data " + FileNames.printable(given.data) + ": " + unnamable());
+            throw usage(option + " " + FileNames.printable(value) + ": " + unnamable());
         }
     }
 
@@ -358,6 +403,37 @@ final class SolveCommand {
         return "the name cannot be a file name under this locale (its encoding, "
                 + System.getProperty("sun.jnu.encoding") + ", cannot hold it): run with a UTF-8 locale such as"
                 + " LANG=C.UTF-8";
+    }
+
+    /** Solves the model read, in the time --time-limit leaves after reading. */
+    private static void solve(Run run, Model model, Options options, long start, Consumer<String> log) {
+        run.model = model;
+        run.name = model.name();
+        Options own = options;
+        if (!Double.isInfinite(options.timeLimit())) {
+            double left = options.timeLimit() - (System.nanoTime() - start) / 1e9;
+            own = copy(options, log).timeLimit(Math.max(left, 1e-3));
+        }
+        run.solution = Solver.solve(model, own);
+        run.status = run.solution.status().name();
+        if (run.hasPoint()) run.objective = run.solution.objective();
+    }
+
+    /** A failure of the statements after solve;: the run fails, as glpsol's does. */
+    private static final class AfterSolveFailure extends RuntimeException {
+        private static final long serialVersionUID = 1L;
+
+        AfterSolveFailure(String message) {
+            super(message, null, false, false);
+        }
+    }
+
+    private static void afterSolve(Run run, MathProgModel read, Consumer<String> output) {
+        try {
+            read.postsolve(run.solution, output);
+        } catch (IOException e) {
+            throw new AfterSolveFailure(e.getMessage() + " (after the solve)");
+        }
     }
 
     private static void failed(Run run, int exit, String message) {

@@ -58,8 +58,10 @@ class ModelFilesTest {
                 "lseu.mps", "tp3.mps", "hello.mps", "galenet.mps");
     }
 
+    /** An example as glpsol reads it: graph.mod writes graph.eps into the working folder, as glpsol's does. */
     static Model readExample(Path file) throws IOException {
-        return file.toString().endsWith(".lp") ? Model.readLp(file) : Model.readMathProg(file, null, null);
+        return file.toString().endsWith(".lp") ? Model.readLp(file)
+                : Model.readMathProg(file, new ReadOptions().allowModelFiles(Path.of("").toAbsolutePath()));
     }
 
     /** What glpsol prints and writes for one file: its exit code, its text, and its solution line. */
