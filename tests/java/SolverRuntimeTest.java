@@ -7,6 +7,7 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.IOException;
+import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
@@ -130,17 +131,22 @@ class SolverRuntimeTest {
         assertEquals(0, logged.exitCode, logged::toString);
         assertEquals(consumed, logged.stdout, logged::toString);
 
-        // Default options: LP, MIP, a refused model and a GLPK failure, and nothing on standard output.
+        // Default options: LP, MIP, a refused model and a GLPK failure, and nothing on standard output;
+        // nor from the readers of LP and MathProg files given no log consumer.
         ChildJvm.Result quiet = ChildJvm.run(Solve.class, "afiro", "none", "p0033", "none", "refused", "none",
-                "glpk-error", "none", "e226", "none");
+                "glpk-error", "none", "e226", "none", "model-files", "none");
         assertEquals(0, quiet.exitCode, quiet::toString);
         assertEquals("", quiet.stdout, quiet::toString);
         assertEquals("", quiet.stderr, quiet::toString);
     }
 
-    /** Solves the models named in pairs (name, log mode) with default options but the log; prints nothing itself. */
+    /**
+     * Solves the models named in pairs (name, log mode) with default options but the log; prints nothing itself.
+     * "model-files" reads a MathProg model that prints (with and without a data file) and an LP file, each
+     * without a log consumer.
+     */
     public static final class Solve {
-        public static void main(String[] args) {
+        public static void main(String[] args) throws IOException {
             for (int k = 0; k < args.length; k += 2) {
                 Options options = new Options();
                 if (args[k + 1].equals("stdout")) options.log(Options.Log.STANDARD_OUTPUT);
@@ -164,11 +170,36 @@ class SolverRuntimeTest {
                             // GLPK failed, as it must
                         }
                     }
+                    case "model-files" -> readModelFilesWithoutALog();
                     default -> {
                         if (Solver.solve(sample(args[k]), options).status() != Status.OPTIMAL) System.exit(2);
                     }
                 }
             }
+        }
+    }
+
+    // A model whose display and printf run while GLPK generates it: with a consumer they reach it
+    // (else exit 5), without one they go nowhere.
+    static void readModelFilesWithoutALog() throws IOException {
+        Path folder = Files.createTempDirectory("quiet-reads");
+        try {
+            Path mod = Files.writeString(folder.resolve("m.mod"),
+                    "param p default 1;\nvar x >= 0;\nminimize z: x;\ns.t. c: x >= p;\n"
+                            + "display p;\nprintf \"printed %d\\n\", p;\nend;\n");
+            Path dat = Files.writeString(folder.resolve("m.dat"), "data;\nparam p := 2;\nend;\n");
+            Path lp = Files.writeString(folder.resolve("m.lp"), "minimize\n z: x\nsubject to\n c: x >= 1\nend\n");
+            List<String> lines = new ArrayList<>();
+            Model.readMathProg(mod, dat, lines::add);
+            if (!lines.contains("printed 2")) System.exit(5);
+            Model.readMathProg(mod);
+            Model.readMathProg(mod, dat);
+            Model.readLp(lp);
+        } finally {
+            try (var files = Files.list(folder)) {
+                for (Path f : files.toList()) Files.delete(f);
+            }
+            Files.delete(folder);
         }
     }
 

@@ -101,8 +101,11 @@ public final class MathProgModel implements AutoCloseable {
             if (Double.isNaN(value))
                 throw new IllegalArgumentException("the solution has no point (status " + solution.status() + ")");
         ended = true;
-        Object[] slots = reader.postsolve(new double[][] {activity, orZero(solution.rowDual(), activity.length),
-                x, orZero(solution.reducedCost(), x.length)}, log);
+        // A model solved with integer columns has no duals: the statements see 0 for them.
+        boolean duals = !solution.isMip();
+        Object[] slots = reader.postsolve(new double[][] {activity,
+                orZero(duals ? solution.rowDual() : null, activity.length), x,
+                orZero(duals ? solution.reducedCost() : null, x.length)}, log);
         if (slots != null && slots[GlpkFormats.ERROR_MESSAGE] != null) throw GlpkFormats.failure(slots);
     }
 

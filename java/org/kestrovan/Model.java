@@ -150,9 +150,10 @@ public final class Model {
 
     /**
      * Reads and generates a GNU MathProg model with GLPK's own translator, its data from the model
-     * file's data section. GLPK's text, the model's display and printf output among it, goes to
-     * standard output, as glpsol writes it. The first objective is the model's objective, its
-     * constant kept.
+     * file's data section. GLPK's text, the model's display and printf output among it, goes
+     * nowhere: a library writes nothing of its own on standard output; give a log consumer ({@link
+     * #readMathProg(Path, Path, Consumer)}) to have it. The first objective is the model's objective,
+     * its constant kept.
      *
      * @param model the MathProg model file
      * @return the model GLPK generated
@@ -160,7 +161,7 @@ public final class Model {
      * @throws IOException        if the file cannot be read
      */
     public static Model readMathProg(Path model) throws IOException {
-        return GlpkFormats.read(GlpkFormats.MATHPROG, model, null, new ReadOptions().log(System.out::println));
+        return GlpkFormats.read(GlpkFormats.MATHPROG, model, null, new ReadOptions());
     }
 
     /**
@@ -174,8 +175,7 @@ public final class Model {
      * @throws IOException        if a file cannot be read
      */
     public static Model readMathProg(Path model, Path data) throws IOException {
-        return GlpkFormats.read(GlpkFormats.MATHPROG, model, Objects.requireNonNull(data, "data"),
-                new ReadOptions().log(System.out::println));
+        return GlpkFormats.read(GlpkFormats.MATHPROG, model, Objects.requireNonNull(data, "data"), new ReadOptions());
     }
 
     /**
