@@ -36,6 +36,7 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 
 import org.kestrovan.InstalledLayout;
+import org.kestrovan.Solver;
 
 /**
  * The release jar as a user's program meets it: the example program on the class path and on the
@@ -471,6 +472,10 @@ class ReleaseJarTest {
                 "--version"));
         assertEquals(0, r.exitCode, r::toString);
         assertTrue(r.stdout.matches("kestrovan " + version.replace(".", "\\.") + ", GLPK \\d+\\.\\d+\n"), r::toString);
+        // The API gives each version alone; the command line's line is made of them.
+        assertEquals(version, Solver.version());
+        assertTrue(Solver.glpkVersion().matches("\\d+\\.\\d+"), Solver.glpkVersion());
+        assertEquals("kestrovan " + Solver.version() + ", GLPK " + Solver.glpkVersion() + "\n", r.stdout);
     }
 
     @Test

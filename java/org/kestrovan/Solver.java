@@ -29,12 +29,22 @@ public final class Solver {
     }
 
     /**
-     * The versions of kestrovan and of the GLPK it solves with.
+     * kestrovan's version alone, so that {@code "kestrovan " + Solver.version()} reads right.
      *
-     * @return e.g. {@code "kestrovan 1.0.0, GLPK 5.0"}
+     * @return e.g. {@code "1.0.0"}
+     * @see #glpkVersion()
      */
     public static String version() {
-        return "kestrovan " + Layout.VERSION + ", GLPK " + GlpkVersion.TEXT;
+        return Layout.VERSION;
+    }
+
+    /**
+     * The version of the GLPK the solver library solves with, as GLPK gives it.
+     *
+     * @return e.g. {@code "5.0"}
+     */
+    public static String glpkVersion() {
+        return GlpkVersion.TEXT;
     }
 
     // GLPK's version, from the solve of an empty model (the library's one entry answers it with

@@ -12,7 +12,7 @@ final class Versions {
 
     static String line() {
         try {
-            return Solver.version();
+            return "kestrovan " + Solver.version() + ", GLPK " + Solver.glpkVersion();
         } catch (LinkageError e) {
             return "kestrovan " + Layout.VERSION + ", GLPK unknown (the native library cannot be loaded: "
                     + e.getMessage() + ")";
