@@ -5,8 +5,10 @@ import java.io.IOException;
 import java.lang.reflect.InvocationTargetException;
 import java.lang.reflect.Method;
 import java.nio.file.AccessDeniedException;
+import java.nio.file.Files;
 import java.nio.file.InvalidPathException;
 import java.nio.file.NoSuchFileException;
+import java.nio.file.Path;
 
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -35,9 +37,10 @@ public final class Main {
     private static final String HELP = String.join("\n",
             "Usage: java -jar kestrovan.jar [--method simplex|interior|N] [FILE.mps]",
             "       java -cp kestrovan.jar kestrovan [--method ...] [FILE.mps]",
-            "Reads a linear program in fixed or free MPS format (gzip-compressed too), turns it into",
-            "the nine arrays of kestrovan.runGLPK and calls it once: the input echo, GLPK's report and",
-            "the marker aqui???? go to standard output. Without FILE it solves a small built-in example.",
+            "Reads a linear program in fixed or free MPS format (gzip-compressed too; .lp and .mod files",
+            "are for the solve mode), turns it into the nine arrays of kestrovan.runGLPK and calls it",
+            "once: the input echo, GLPK's report and the marker aqui???? go to standard output. Without",
+            "FILE it solves a small built-in example.",
             "  --method simplex   GLPK's simplex method (the default; selector 0)",
             "  --method interior  GLPK's interior-point method (selector 1)",
             "  --method N         any integer, passed as the selector as it is",
@@ -53,7 +56,8 @@ public final class Main {
             "are taken as continuous (LP relaxation); values of 1e30 or more in RHS, RANGES and",
             "BOUNDS are infinite.",
             "Exit status: 0 solved (whatever GLPK found), 2 bad usage or input, 1 GLPK failed or the",
-            "native library could not be loaded or standard output could not be written.",
+            "native library could not be loaded or standard output could not be written, 141 the",
+            "reader of standard output closed it early (| head), quietly, as for SIGPIPE.",
             "To solve for the values of the columns, with integer columns, limits and an exit status",
             "for each outcome: java -jar kestrovan.jar solve --help",
             "To convert a model between MPS, LP and MathProg (read only): java -jar kestrovan.jar",
@@ -86,7 +90,7 @@ public final class Main {
         int status = runDefault(args);
         // The last line end is written after GLPK's report: an error here means standard output
         // (a full disk, a closed pipe) lost some of what was written before.
-        if (System.out.checkError()) return fail(1, "cannot write to standard output: the output is incomplete");
+        if (System.out.checkError()) return outputFailed();
         return status;
     }
 
@@ -151,6 +155,13 @@ public final class Main {
         } else {
             byte[] raw = FileNames.rawArguments(args).get(file);
             String shown = raw != null ? FileNames.printable(raw) : FileNames.printable(file);
+            // The call's arrays come from MPS alone; an LP or MathProg file read as MPS would only
+            // draw a complaint about its first line.
+            String format = ModelFiles.formatOf(file);
+            if (!format.equals(ModelFiles.MPS))
+                return fail(2, shown + ": this mode (the call) reads MPS files only; "
+                        + (format.equals(ModelFiles.LP) ? "a CPLEX LP" : "a GNU MathProg")
+                        + " model is read by the solve mode: java -jar kestrovan.jar solve " + shown);
             try {
                 model = Model.readMps(FileNames.path(file, raw));
             } catch (MpsFormatException e) {
@@ -231,6 +242,30 @@ public final class Main {
         if (message.startsWith("kestrovan: ")) message = message.substring("kestrovan: ".length());
         else message = "cannot load the native library: " + message;
         return fail(1, message);
+    }
+
+    /** The exit status of a run whose reader closed standard output early, as for SIGPIPE (128 + 13). */
+    static final int CLOSED_PIPE = 141;
+
+    /**
+     * Standard output could not be written. A reader that closed the pipe before the end ({@code
+     * | head -1}) ends the run quietly with the status of a process stopped by SIGPIPE, as grep or jq
+     * end there; any other failure (a full disk) is told on standard error with status 1.
+     */
+    static int outputFailed() {
+        if (standardOutputIsPipe()) return CLOSED_PIPE;
+        return fail(1, "cannot write to standard output: the output is incomplete");
+    }
+
+    // A write to a pipe or socket fails only when its reader has gone (EPIPE). Where the process
+    // cannot tell (no /proc), the failure is told as any other.
+    private static boolean standardOutputIsPipe() {
+        try {
+            String target = Files.readSymbolicLink(Path.of("/proc/self/fd/1")).toString();
+            return target.startsWith("pipe:") || target.startsWith("socket:");
+        } catch (IOException | UnsupportedOperationException | InvalidPathException | SecurityException e) {
+            return false;
+        }
     }
 
     static int usageError(String message) {

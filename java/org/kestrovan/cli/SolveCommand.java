@@ -58,7 +58,7 @@ final class SolveCommand {
         } catch (Exit exit) {
             status = exit.status;
         }
-        if (System.out.checkError()) return Main.fail(1, "cannot write to standard output: the output is incomplete");
+        if (System.out.checkError()) return Main.outputFailed();
         return status;
     }
 

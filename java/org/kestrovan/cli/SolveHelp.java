@@ -63,13 +63,15 @@ final class SolveHelp {
             "not optimal):",
             "  0  every model optimal",
             "  1  failure: GLPK failed, the native library did not load, or output could not be",
-            "     written (a full disk, a closed pipe, a folder without write permission)",
+            "     written (a full disk, a folder without write permission)",
             "  2  bad usage, or a model that cannot be read or is refused",
             "  3  infeasible",
             "  4  unbounded",
             "  5  stopped by a limit with a feasible point (FEASIBLE)",
             "  6  stopped by a limit without one (NO_SOLUTION)",
             "  7  GLPK could not decide (UNDEFINED)",
+            "  141  the reader of standard output closed it early (| head): nothing more is said, as",
+            "     for a program stopped by SIGPIPE",
             "  143, 130  stopped by SIGTERM or SIGINT: the results being written are removed, those",
             "     written before are whole");
 
