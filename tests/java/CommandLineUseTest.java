@@ -3,7 +3,6 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.ByteArrayOutputStream;
-import java.io.File;
 import java.io.IOException;
 import java.io.UncheckedIOException;
 import java.nio.charset.StandardCharsets;
@@ -23,9 +22,9 @@ import org.junit.jupiter.params.provider.MethodSource;
 
 /**
  * The command line as a Unix tool in a pipeline: a reader that closes standard output early ends
- * the run quietly with the status of SIGPIPE, while a standard output that fails otherwise (a full
- * disk) is still told; and the call's mode, given an LP or MathProg file, names the mode that
- * reads it instead of complaining about the file's first line.
+ * the run quietly with the status of SIGPIPE, for one model, several, and the call (a full standard
+ * output, still told with status 1, is SolveCommandTest's); and the call's mode, given an LP or
+ * MathProg file, names the mode that reads it instead of complaining about the file's first line.
  */
 class CommandLineUseTest {
     static final Path SAMPLES = Path.of("/usr/share/coin/Data/Sample");
@@ -63,18 +62,6 @@ class CommandLineUseTest {
         assertTrue(process.waitFor(120, TimeUnit.SECONDS), what + ": still running after 120 s");
         assertEquals("", err.get(), what);
         assertEquals(141, process.exitValue(), what);
-    }
-
-    // A write that fails for another reason than a closed pipe is still told, with status 1.
-    @ParameterizedTest(name = "{0}")
-    @MethodSource("runs")
-    void aFullStandardOutputIsStillTold(String what, List<String> command) throws Exception {
-        Process process = new ProcessBuilder(command).redirectOutput(new File("/dev/full")).start();
-        process.getOutputStream().close();
-        CompletableFuture<String> err = readAll(process);
-        assertTrue(process.waitFor(120, TimeUnit.SECONDS), what + ": still running after 120 s");
-        assertEquals("kestrovan: cannot write to standard output: the output is incomplete\n", err.get(), what);
-        assertEquals(1, process.exitValue(), what);
     }
 
     static Stream<Arguments> otherFormats() {

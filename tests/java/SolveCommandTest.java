@@ -412,13 +412,13 @@ class SolveCommandTest {
             assertEquals(1, process.exitValue(), command + "\n" + err);
             assertEquals("kestrovan: cannot write to standard output: the output is incomplete\n", err, command::toString);
 
-            // A reader that stops reading at once.
+            // A reader that stops reading at once: the run ends quietly, as for SIGPIPE.
             Process piped = new ProcessBuilder(command).start();
             piped.getInputStream().close();
             String pipedErr = new String(piped.getErrorStream().readAllBytes(), StandardCharsets.UTF_8);
             assertTrue(piped.waitFor(120, TimeUnit.SECONDS));
-            assertEquals(1, piped.exitValue(), command + "\n" + pipedErr);
-            assertEquals("kestrovan: cannot write to standard output: the output is incomplete\n", pipedErr);
+            assertEquals(141, piped.exitValue(), command + "\n" + pipedErr);
+            assertEquals("", pipedErr, command::toString);
         }
 
         // A folder under a plain file cannot be made.

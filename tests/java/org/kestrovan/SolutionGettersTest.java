@@ -96,7 +96,8 @@ class SolutionGettersTest {
             assertEquals(present, Double.isFinite(all[k]), what + " " + k + ": " + all[k]);
             assertTrue(present || Double.isNaN(all[k]), what + " " + k + ": " + all[k]);
             assertEquals(all[k], byIndex.applyAsDouble(k), 0, what + " " + k + " by index");
-            if (names.apply(k) != null) assertEquals(all[k], byName.apply(names.apply(k)), 0, what + " " + k + " by name");
+            String name = names.apply(k);
+            if (name != null) assertEquals(all[k], byName.apply(name), 0, what + " " + k + " by name");
         }
         for (int k : new int[] {count, -1, Integer.MAX_VALUE}) {
             IndexOutOfBoundsException e = assertThrows(IndexOutOfBoundsException.class, () -> byIndex.applyAsDouble(k));
