@@ -14,9 +14,9 @@ import java.util.Arrays;
  * integer columns; the best bound and gap of an LP; ranging not asked for, or of a model solved
  * with integer columns or by the interior-point method; the basis of those two): {@link
  * IllegalStateException} naming why;
- * <li>a number the solve produces but has none of this time (the status has no point, or no
+ * <li>a number the solve produces but has none this time (the status has no point, or no
  * optimum for duals): NaN, arrays keeping their length;
- * <li>a basis or ranging the solve produces but has none of this time: null;
+ * <li>a basis or ranging the solve produces but has none this time: null;
  * <li>an index out of range: {@link IndexOutOfBoundsException} naming the index and the count;
  * a name no row or column has: {@link IllegalArgumentException}.
  * </ul>
@@ -46,6 +46,8 @@ public final class Solution {
     private final String noBasis;
     private final String noRanging;
 
+    // A solution made by hand (the checks of solutions are tested on such): a basis and ranging as
+    // a simplex solve gives them, none for a model with integer columns.
     Solution(Status status, double objective, double[] x, double[] rowActivity, double[] rowDual,
             double[] reducedCost, boolean mip, double bestBound, double gap, int iterations, double seconds,
             String[] columnNames, String[] rowNames, long nodes, Basis basis, Ranging ranging) {
