@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 package org.kestrovan;
 
-import java.io.BufferedReader;
 import java.io.IOException;
-import java.io.InputStream;
-import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.AtomicMoveNotSupportedException;
 import java.nio.file.FileAlreadyExistsException;
@@ -16,7 +13,6 @@ import java.nio.file.StandardOpenOption;
 import java.util.List;
 import java.util.concurrent.ThreadLocalRandom;
 import java.util.function.Consumer;
-import java.util.zip.GZIPInputStream;
 
 import org.kestrovan.internal.NativeLibrary;
 
@@ -51,8 +47,6 @@ final class GlpkFormats {
     static final int ERROR_LINE = 16;   // double[] {line}, 0 where GLPK named none
     static final int SLOTS = 17;
 
-    /** How GLPK's LP writer notes an objective constant. */
-    private static final String CONSTANT_NOTE = "\\* constant term =";
     /** The longest name GLPK takes. */
     private static final int MAX_NAME_BYTES = 255;
 
@@ -100,7 +94,6 @@ final class GlpkFormats {
         double[] objective = (double[]) slots[OBJECTIVE];
         built.setMaximize(objective[0] != 0);
         built.setObjectiveConstant(objective[1]);
-        if (format == LP && objective[1] == 0) built.setObjectiveConstant(writtenConstant(file));
         try {
             return built.build(List.of());
         } catch (IllegalArgumentException e) {
@@ -171,35 +164,6 @@ final class GlpkFormats {
             if (slots[ERROR_MESSAGE] != null)
                 throw new ModelFileException(file.toString(), 0, utf8((byte[]) slots[ERROR_MESSAGE]));
         });
-    }
-
-    /**
-     * The objective constant GLPK's LP writer notes in a comment after the objective
-     * ({@code \* constant term = C *\}), since its LP format has no constant term; 0 where there is
-     * none. Only the lines before the constraints are read.
-     */
-    static double writtenConstant(Path file) throws IOException {
-        try (InputStream raw = Files.newInputStream(file);
-             InputStream in = file.toString().endsWith(".gz") ? new GZIPInputStream(raw) : raw;
-             BufferedReader reader = new BufferedReader(new InputStreamReader(in, StandardCharsets.ISO_8859_1))) {
-            for (String line; (line = reader.readLine()) != null; ) {
-                String trimmed = line.trim();
-                if (trimmed.startsWith(CONSTANT_NOTE) && trimmed.endsWith("*\\")) {
-                    try {
-                        return Double.parseDouble(
-                                trimmed.substring(CONSTANT_NOTE.length(), trimmed.length() - 2).trim());
-                    } catch (NumberFormatException e) {
-                        return 0;
-                    }
-                }
-                String lower = trimmed.toLowerCase(java.util.Locale.ROOT);
-                if (lower.startsWith("subject to") || lower.startsWith("such that") || lower.equals("st")
-                        || lower.equals("s.t.") || lower.startsWith("st ") || lower.startsWith("s.t. ")
-                        || lower.startsWith("bounds") || lower.equals("end"))
-                    return 0;
-            }
-        }
-        return 0;
     }
 
     private static void requireReadable(Path file) throws IOException {

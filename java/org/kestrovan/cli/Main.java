@@ -161,6 +161,8 @@ public final class Main {
             } catch (IOException | InvalidPathException e) {
                 return fail(2, file + ": cannot read: " + e.getMessage());
             }
+            // The one-method call solves a model of at least one column.
+            if (model.columnCount() == 0) return fail(2, file + ": the model has no columns");
             String refusal = CallArrays.refusal(model);
             if (refusal != null) return fail(2, file + ": the model was refused: " + refusal);
             List<String> notes = new ArrayList<>();
