@@ -113,6 +113,14 @@ struct SimplexPlan {
 // from that basis and decides, as the primal method alone would have.
 // `modelBasis` tells whether the model ends with the basis the method ended on
 // (the presolver gives one back only with an optimum).
+//
+// A caller's starting basis can be ill-conditioned enough (entries of 1e-9
+// beside ones of 1, though GLPK factorizes it) that the simplex method cycles
+// from it without end: from such a basis it gets warmStartBudget iterations,
+// and where they run out without a verdict it starts again from GLPK's
+// advanced basis, with a line in the log.
+int warmStartBudget(const SolverModel& m) { return static_cast<int>(std::min<std::size_t>(20 * (m.nrows + m.ncols) + 1000, INT_MAX / 2)); }
+
 int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan, bool& modelBasis) {
     const SolverOptions& o = *c.options;
     glp_smcp parm;
@@ -124,7 +132,7 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan, boo
         parm.tm_lim = timeLimitMs(o.timeLimitSeconds, c.start);
         // The problem counts every iteration since it was built: the limit covers
         // each run of the solve, a solve again without the presolver included.
-        if (o.iterationLimit >= 0) parm.it_lim = std::max(0, o.iterationLimit - glp_get_it_cnt(lp));
+        parm.it_lim = o.iterationLimit >= 0 ? std::max(0, o.iterationLimit - glp_get_it_cnt(lp)) : INT_MAX;
     };
     // As glpsol: GLPK's presolver scales and builds a basis for the problem it
     // makes, so the model itself gets them only for a solve without it.
@@ -141,7 +149,21 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan, boo
     };
     if (!plan.presolve) unpresolved();
     limitsLeft();
-    int ret = glp_simplex(lp, &parm);
+    int ret;
+    if (o.warmStart != nullptr && parm.it_lim > warmStartBudget(*c.model)) {
+        parm.it_lim = warmStartBudget(*c.model);
+        ret = glp_simplex(lp, &parm);
+        if (ret == GLP_EITLIM) {
+            glp_printf("The simplex method reached no verdict in %d iterations from the starting basis: it starts again "
+                       "from GLPK's advanced basis\n",
+                       parm.it_lim);
+            glp_adv_basis(lp, 0);
+            limitsLeft();
+            ret = glp_simplex(lp, &parm);
+        }
+    } else {
+        ret = glp_simplex(lp, &parm);
+    }
     if (plan.presolve && (ret == GLP_ENOPFS || ret == GLP_ENODFS)) {
         unpresolved();
         limitsLeft();

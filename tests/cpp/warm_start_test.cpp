@@ -150,6 +150,40 @@ TEST(WarmStartCore, BasesWithAnEmptyColumnOrRowFallBackToTheAdvancedBasis) {
     }
 }
 
+// A basis GLPK factorizes, but so ill-conditioned (entries of 1e-9 and 1e-7
+// beside ones of 1, unscaled) that the primal simplex method cycled from it
+// without end: 2.8 million iterations in 2 s, the infeasibility stuck at 0.52.
+// Found by random bases of small models. After its budget of iterations the
+// solve starts again from GLPK's advanced basis, from which glpsol --nopresol
+// --noscale finds the model infeasible in one iteration. The time limit is the
+// test's deadline.
+TEST(WarmStartCore, ABasisTheSimplexMethodCyclesFromFallsBackToTheAdvancedBasis) {
+    SolverModel m;
+    m.allocate(6, 4, 13);
+    m.colLower = {0, 0, -inf, -inf, 0, 0, -inf};
+    m.colUpper = {0, 0, 5, 5, 0, 5, 5};
+    m.cost = {0, 2, 1, -1, 0, 2, 0};
+    m.rowLower = {0, 1, 1, -inf, -inf};
+    m.rowUpper = {0, inf, inf, 6, 6};
+    m.rowIdx = {0, 1, 1, 1, 2, 2, 2, 3, 3, 4, 4, 4, 4, 4};
+    m.colIdx = {0, 4, 5, 6, 1, 3, 6, 2, 6, 1, 2, 4, 5, 6};
+    m.entryVal = {0, 2, 1e-9, 1e-9, -1, 1, 1e-7, 1e-7, 3, 1e-9, -1, 1e-7, 1, 0.5};
+    const std::vector<int> statuses = {GLP_BS, GLP_NU, GLP_BS, GLP_NU, GLP_NS, GLP_NL, GLP_NL, GLP_BS, GLP_NU, GLP_BS};
+    SolverOptions options;
+    options.warmStart = statuses.data();
+    options.scale = false;
+    options.timeLimitSeconds = 30;
+    options.logOn = true;
+    StringSink log;
+    const SolverResult r = solveModel(m, options, log);
+    ASSERT_FALSE(r.glpkFailed) << r.glpkError;
+    EXPECT_EQ(r.status, SolveStatus::Infeasible) << log.text();
+    EXPECT_NE(log.text().find("The simplex method reached no verdict in 1200 iterations from the starting basis: it "
+                              "starts again from GLPK's advanced basis"),
+              std::string::npos)
+        << log.text();
+}
+
 // Random statuses (m of them basic) on random small models with empty rows and
 // columns, zero and repeated columns: every solve ends without a GLPK failure
 // and with the status of a cold solve. Bounded by a count and a deadline.
