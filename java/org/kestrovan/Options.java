@@ -252,8 +252,10 @@ public final class Options {
      * lower bound only {@link Basis.Status#AT_LOWER}, one with an upper bound only {@link
      * Basis.Status#AT_UPPER}, and one with both bounds at its lower bound unless it is at its upper
      * bound. Where the statuses are no basis of the model (not as many basic rows and columns as
-     * the model has rows, or a singular basis matrix) the solve starts from GLPK's advanced basis
-     * instead, as without a start, and a line of the log says why.
+     * the model has rows, or a singular basis matrix, an empty basic column or row among them) the
+     * solve starts from GLPK's advanced basis instead, as without a start, and a line of the log
+     * says why. So does a solve whose simplex method reaches no verdict from the basis in 20
+     * iterations per row and column plus 1000 (an ill-conditioned basis it would cycle from).
      *
      * <p>For a model with integer columns the simplex method solves the relaxation from this basis,
      * then branch and bound goes on (a basis for it comes from a solve with {@link #relaxIntegers}).
