@@ -26,6 +26,16 @@ import org.junit.jupiter.params.provider.ValueSource;
  * constant in a column and reads no comment.
  */
 class ModelRoundTripTest {
+
+    /**
+     * A MathProg example, read as ModelFilesTest reads them: graph.mod writes graph.eps, which
+     * its statements may do in the working folder.
+     */
+    private static Model readExample(String example) throws IOException {
+        return Model.readMathProg(EXAMPLES.resolve(example),
+                new ReadOptions().allowModelFiles(Path.of("").toAbsolutePath()));
+    }
+
     static final Path EXAMPLES = ModelFilesTest.EXAMPLES;
     static final Path SAMPLES = ModelFilesTest.SAMPLES;
     static final double INF = Double.POSITIVE_INFINITY;
@@ -97,7 +107,7 @@ class ModelRoundTripTest {
     @ParameterizedTest
     @MethodSource("mathProgExamples")
     void mathProgExamplesReadBackFromMpsAsWritten(String example) throws IOException {
-        assertMpsRoundTrips(Model.readMathProg(EXAMPLES.resolve(example), null, null), example);
+        assertMpsRoundTrips(readExample(example), example);
     }
 
     @ParameterizedTest
@@ -109,7 +119,7 @@ class ModelRoundTripTest {
     /** diet.mod: its objective's copy is a free row, one of 10; written as an N row, 9 came back. */
     @Test
     void freeRowsStayRowsInTheirPlaces() throws IOException {
-        Model diet = Model.readMathProg(EXAMPLES.resolve("diet.mod"), null, null);
+        Model diet = readExample("diet.mod");
         assertEquals(10, diet.rowCount());
         int free = 0;
         while (diet.rowLower(free) != -INF || diet.rowUpper(free) != INF) free++;
@@ -129,7 +139,7 @@ class ModelRoundTripTest {
     @ParameterizedTest
     @ValueSource(strings = {"cal.mod", "graph.mod", "sorting.mod"})
     void aModelWithoutColumnsReadsBack(String example) throws IOException {
-        Model model = Model.readMathProg(EXAMPLES.resolve(example), null, null);
+        Model model = readExample(example);
         assertEquals(0, model.columnCount());
         Path file = dir.resolve("empty.mps");
         model.writeMps(file);
