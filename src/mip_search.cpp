@@ -26,6 +26,12 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // itself would make, and the time limit is checked here first (GLPK's own,
 // a little later, only bounds a node's LP).
 //
+// GLPK's branch and bound has no iteration limit of its own: the callback
+// counts the simplex iterations of the problem searched (which go on from the
+// relaxation's) at every call and ends the search once they reach the
+// caller's limit. A node's LP is not cut short, so the count may pass the
+// limit by the iterations of the node's LP under way.
+//
 // It also keeps the size of the tree (the nodes made so far), hands GLPK the
 // caller's MIP start at the first GLP_IHEUR, and tells the caller of each new
 // incumbent. GLPK keeps every incumbent in the problem handed to glp_intopt,
@@ -37,10 +43,11 @@ struct MipProgress {
     std::size_t ncols = 0;
     double* point = nullptr;    // MipWorkspace::point
     double mipGap = 0;
+    int iterationLimit = -1;  // below 0: none
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     double bound = kNaN;
     double gap = kNaN;
-    enum Stop { None, Gap, Time, Interrupt, Caller } stop = None;
+    enum Stop { None, Gap, Time, Iterations, Interrupt, Caller } stop = None;
     double nodes = 0;
     bool startPending = false;
     bool startKept = false;
@@ -111,6 +118,9 @@ extern "C" void mipCallback(glp_tree* tree, void* info) {
         readBound(tree, progress);
         if (!tellIncumbent(progress, progress.bound)) return glp_ios_terminate(tree);
     }
+    if (progress.iterationLimit >= 0 && progress.stop == MipProgress::None &&
+        glp_get_it_cnt(glp_ios_get_prob(tree)) >= progress.iterationLimit)
+        return stopSearch(tree, progress, MipProgress::Iterations);
     const auto now = std::chrono::steady_clock::now();
     if (reason == GLP_IPREPRO) {
         if (now >= progress.deadline) return stopSearch(tree, progress, MipProgress::Time);
@@ -160,6 +170,7 @@ void branchAndBound(glp_prob* lp, const SolverModel& m, const SolverOptions& o, 
     progress.point = work.point.data();
     progress.startPending = o.mip.start != nullptr && !presolve && !work.point.empty();
     progress.mipGap = o.mipGap;
+    progress.iterationLimit = o.iterationLimit;
     const auto now = std::chrono::steady_clock::now();
     progress.nextCheck = progress.lastNode = now;
     glp_iocp parm;

@@ -30,7 +30,8 @@ struct MipWorkspace {
 // Runs branch and bound on `lp`, whose relaxation the simplex method has
 // solved to optimality, or which GLPK's MIP presolver takes from the start
 // when `presolve` is set (never with a MIP start: GLPK takes the start in the
-// numbering of the problem it searches), and fills r's status, objective,
+// numbering of the problem it searches; nor with an iteration limit: GLPK's
+// presolver solves its relaxation with none), and fills r's status, objective,
 // values, bound, gap, iterations and nodes. Runs inside GLPK's trap.
 void branchAndBound(glp_prob* lp, const SolverModel& m, const SolverOptions& o, bool presolve,
                     std::chrono::steady_clock::time_point start, MipWorkspace& work, SolverResult& r);

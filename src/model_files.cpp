@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 #include <glpk.h>
 
@@ -60,11 +61,48 @@ struct ReadContext {
     glp_tran* tran = nullptr;  // MathProg's translator, kept for the statements after solve;
 };
 
+// The LP format has no objective constant, so the LP writer carries one as a
+// column of this name (with a suffix _1, _2... where a column has the name)
+// fixed at 1 with the constant as its cost and no matrix entry; the reader
+// folds every such column back into the constant. Folding one changes no
+// point's objective and no feasible set, whoever wrote the file. Comments are
+// never read: GLPK's own writer notes a constant only in one.
+constexpr std::string_view kConstantColumn = "kestrovan_objective_constant";
+
+bool constantColumnName(const char* name) {
+    if (name == nullptr) return false;
+    const std::string_view text(name);
+    if (text.substr(0, kConstantColumn.size()) != kConstantColumn) return false;
+    const std::string_view suffix = text.substr(kConstantColumn.size());
+    if (suffix.empty()) return true;
+    if (suffix.size() < 2 || suffix[0] != '_') return false;
+    for (const char ch : suffix.substr(1))
+        if (ch < '0' || ch > '9') return false;
+    return true;
+}
+
+void foldConstantColumns(glp_prob* lp) {
+    const int n = glp_get_num_cols(lp);
+    int* folded = static_cast<int*>(glp_alloc(n + 1, sizeof(int)));
+    int count = 0;
+    for (int j = 1; j <= n; ++j) {
+        if (!constantColumnName(glp_get_col_name(lp, j)) || glp_get_col_type(lp, j) != GLP_FX ||
+            glp_get_col_lb(lp, j) != 1.0 || glp_get_col_kind(lp, j) != GLP_CV ||
+            glp_get_mat_col(lp, j, nullptr, nullptr) != 0)
+            continue;
+        glp_set_obj_coef(lp, 0, glp_get_obj_coef(lp, 0) + glp_get_obj_coef(lp, j));
+        folded[++count] = j;
+    }
+    if (count > 0) glp_del_cols(lp, count, folded);
+    glp_free(folded);
+}
+
 void readStep(glp_prob*& problem, const void* context) {
     auto& c = *static_cast<ReadContext*>(const_cast<void*>(context));
     if (c.format == ModelFileFormat::Lp) {
         problem = glp_create_prob();
         c.status = glp_read_lp(problem, nullptr, c.path);
+        if (c.status == 0) foldConstantColumns(problem);
         return;
     }
     c.tran = glp_mpl_alloc_wksp();
@@ -189,6 +227,7 @@ struct WriteContext {
     const MatrixLayout* matrix;
     const char* path;
     const char* objectiveName;
+    const char* constantName;
     int status = 0;
 };
 
@@ -202,7 +241,6 @@ void writeStep(glp_prob*& problem, const void* context) {
     glp_set_obj_dir(lp, m.maximize ? GLP_MAX : GLP_MIN);
     if (m.ncols > 0) glp_add_cols(lp, static_cast<int>(m.ncols));
     if (m.nrows > 0) glp_add_rows(lp, static_cast<int>(m.nrows));
-    glp_set_obj_coef(lp, 0, m.constant);
     for (std::size_t j = 1; j <= m.ncols; ++j) {
         const int col = static_cast<int>(j);
         glp_set_obj_coef(lp, col, m.cost[j]);
@@ -210,6 +248,13 @@ void writeStep(glp_prob*& problem, const void* context) {
         if (m.integer[j]) glp_set_col_kind(lp, col, GLP_IV);
         if (j <= named.columnNames.size() && !named.columnNames[j - 1].empty())
             glp_set_col_name(lp, col, named.columnNames[j - 1].c_str());
+    }
+    // The constant as a column (see kConstantColumn), after the model's own.
+    if (m.constant != 0) {
+        const int col = glp_add_cols(lp, 1);
+        glp_set_col_name(lp, col, c.constantName);
+        glp_set_col_bnds(lp, col, GLP_FX, 1.0, 1.0);
+        glp_set_obj_coef(lp, col, m.constant);
     }
     for (std::size_t i = 1; i <= m.nrows; ++i) {
         const int row = static_cast<int>(i);
@@ -243,6 +288,21 @@ std::string objectiveNameFor(const NamedModel& named) {
             }
         if (!taken) return name;
         name = "obj" + std::to_string(k);
+    }
+}
+
+// kConstantColumn, with the first suffix no column of the model has.
+std::string constantColumnFor(const NamedModel& named) {
+    std::string name(kConstantColumn);
+    for (int k = 1;; ++k) {
+        bool taken = false;
+        for (const std::string& column : named.columnNames)
+            if (column == name) {
+                taken = true;
+                break;
+            }
+        if (!taken) return name;
+        name = std::string(kConstantColumn) + "_" + std::to_string(k);
     }
 }
 
@@ -358,11 +418,12 @@ ModelFileError writeLpFile(const NamedModel& named, const std::string& path, Tex
     const MatrixLayout matrix =
         planMatrixLoad(m.nrows, m.ncols, m.nnz, m.rowIdx.data(), m.colIdx.data(), m.entryVal.data());
     const std::string objectiveName = objectiveNameFor(named);
+    const std::string constantName = constantColumnFor(named);
     KeepingSink text(log);
     ModelFileError error;
     {
         GlpkSession glpk(text);
-        WriteContext writing{&named, &matrix, path.c_str(), objectiveName.c_str()};
+        WriteContext writing{&named, &matrix, path.c_str(), objectiveName.c_str(), constantName.c_str()};
         glpk.run(writeStep, &writing);
         const std::string rest = glpk.takePartialLine();
         if (!rest.empty()) text.write(rest + "\n");

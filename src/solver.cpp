@@ -18,6 +18,7 @@
 #include "glpk_load.h"
 #include "glpk_session.h"
 #include "mip_search.h"
+#include "point_check.h"
 #include "presolve_watch.h"
 #include "problem_data.h"
 #include "ranging.h"
@@ -38,7 +39,11 @@ struct SolveContext {
     std::chrono::steady_clock::time_point start;
     const MatrixLayout* matrix = nullptr;  // while the problem is built
     MipWorkspace* mipWork = nullptr;
+    bool* presolved = nullptr;  // set by the solve step: whether the point came from GLPK's presolver
 };
+
+// Prints one line to GLPK's log (a C string), in line with GLPK's own text.
+void printStep(glp_prob*&, const void* line) { glp_printf("%s", static_cast<const char*>(line)); }
 
 void buildStep(glp_prob*& problem, const void* context) {
     const auto& c = *static_cast<const SolveContext*>(context);
@@ -108,9 +113,16 @@ struct SimplexPlan {
 // from that basis and decides, as the primal method alone would have.
 // `modelBasis` tells whether the model ends with the basis the method ended on
 // (the presolver gives one back only with an optimum).
+//
+// A caller's starting basis can be ill-conditioned enough (entries of 1e-9
+// beside ones of 1, though GLPK factorizes it) that the simplex method cycles
+// from it without end: from such a basis it gets warmStartBudget iterations,
+// and where they run out without a verdict it starts again from GLPK's
+// advanced basis, with a line in the log.
+int warmStartBudget(const SolverModel& m) { return static_cast<int>(std::min<std::size_t>(20 * (m.nrows + m.ncols) + 1000, INT_MAX / 2)); }
+
 int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan, bool& modelBasis) {
     const SolverOptions& o = *c.options;
-    const int iterationsBefore = glp_get_it_cnt(lp);
     glp_smcp parm;
     glp_init_smcp(&parm);
     parm.msg_lev = o.logOn ? GLP_MSG_ALL : GLP_MSG_OFF;
@@ -118,8 +130,9 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan, boo
     parm.presolve = plan.presolve ? GLP_ON : GLP_OFF;
     const auto limitsLeft = [&] {
         parm.tm_lim = timeLimitMs(o.timeLimitSeconds, c.start);
-        if (o.iterationLimit >= 0)
-            parm.it_lim = std::max(0, o.iterationLimit - (glp_get_it_cnt(lp) - iterationsBefore));
+        // The problem counts every iteration since it was built: the limit covers
+        // each run of the solve, a solve again without the presolver included.
+        parm.it_lim = o.iterationLimit >= 0 ? std::max(0, o.iterationLimit - glp_get_it_cnt(lp)) : INT_MAX;
     };
     // As glpsol: GLPK's presolver scales and builds a basis for the problem it
     // makes, so the model itself gets them only for a solve without it.
@@ -136,13 +149,28 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan, boo
     };
     if (!plan.presolve) unpresolved();
     limitsLeft();
-    int ret = glp_simplex(lp, &parm);
+    int ret;
+    if (o.warmStart != nullptr && parm.it_lim > warmStartBudget(*c.model)) {
+        parm.it_lim = warmStartBudget(*c.model);
+        ret = glp_simplex(lp, &parm);
+        if (ret == GLP_EITLIM) {
+            glp_printf("The simplex method reached no verdict in %d iterations from the starting basis: it starts again "
+                       "from GLPK's advanced basis\n",
+                       parm.it_lim);
+            glp_adv_basis(lp, 0);
+            limitsLeft();
+            ret = glp_simplex(lp, &parm);
+        }
+    } else {
+        ret = glp_simplex(lp, &parm);
+    }
     if (plan.presolve && (ret == GLP_ENOPFS || ret == GLP_ENODFS)) {
         unpresolved();
         limitsLeft();
         ret = glp_simplex(lp, &parm);
     }
     modelBasis = parm.presolve == GLP_OFF || ret == 0;
+    *c.presolved = parm.presolve == GLP_ON;
     if (ret == 0 && parm.meth == GLP_DUALP && lpStatus(lp, false) == SolveStatus::Undefined) {
         parm.meth = GLP_PRIMAL;
         limitsLeft();
@@ -206,6 +234,10 @@ void solveStep(glp_prob*& problem, const void* context) {
     // GLPK takes a MIP start in the columns of the problem it searches: the
     // model's own, so without the presolver, which makes a problem of its own.
     if (r.mip && o.mip.start != nullptr) plan.presolve = false;
+    // GLPK's MIP presolver solves the relaxation of its problem with no
+    // iteration limit, out of the callback's reach: a limit keeps it off.
+    if (r.mip && o.iterationLimit >= 0) plan.presolve = false;
+    *c.presolved = r.mip && plan.presolve;
 
     // With the presolver on, GLPK's branch and bound presolves and solves the
     // relaxation itself (as glpsol does by default); otherwise the simplex
@@ -238,6 +270,49 @@ void solveStep(glp_prob*& problem, const void* context) {
 }
 
 bool fractional(double bound) { return std::isfinite(bound) && bound != std::floor(bound); }
+
+bool hasPoint(SolveStatus status) { return status == SolveStatus::Optimal || status == SolveStatus::Feasible; }
+
+// Forgets the values of a solve, before the next one or where its point is refused.
+void clearValues(SolverResult& r) {
+    std::fill(r.x.begin(), r.x.end(), kNaN);
+    std::fill(r.rowActivity.begin(), r.rowActivity.end(), kNaN);
+    std::fill(r.reducedCost.begin(), r.reducedCost.end(), kNaN);
+    std::fill(r.rowDual.begin(), r.rowDual.end(), kNaN);
+    std::fill(r.ranging.begin(), r.ranging.end(), kNaN);
+    r.basisFilled = r.rangingFilled = false;
+    r.objective = r.bestBound = r.gap = kNaN;
+}
+
+// Checks the point of a solve that found one against the model. A point from
+// GLPK's presolver that breaks it is found again without the presolver; a
+// point that still breaks it is no solution: the status becomes Undefined and
+// the values NaN. Each step is told in the log.
+void verifyPoint(GlpkSession& glpk, const SolveContext& context, bool presolved, PointCheckWork& work) {
+    SolverResult& r = *context.result;
+    if (!hasPoint(r.status)) return;
+    PointFault fault = checkPoint(*context.model, r.x.data(), r.mip, work);
+    if (!fault) return;
+    if (presolved) {
+        const std::string line =
+            describePointFault(fault) + "The point came from GLPK's presolver: the model is solved again without it\n";
+        glpk.run(printStep, line.c_str());
+        SolverOptions again = *context.options;
+        again.presolve = false;
+        bool presolvedAgain = false;
+        SolveContext second = context;
+        second.options = &again;
+        second.presolved = &presolvedAgain;
+        clearValues(r);
+        if (!glpk.run(solveStep, &second) || !hasPoint(r.status)) return;
+        fault = checkPoint(*context.model, r.x.data(), r.mip, work);
+        if (!fault) return;
+    }
+    const std::string line = describePointFault(fault) + "No solution is reported: the status is undefined\n";
+    glpk.run(printStep, line.c_str());
+    r.status = SolveStatus::Undefined;
+    clearValues(r);
+}
 
 }  // namespace
 
@@ -319,8 +394,11 @@ SolverResult solveModel(const SolverModel& model, const SolverOptions& options, 
     result.gap = kNaN;
 
     MipWorkspace mipWork(model, options);
+    PointCheckWork checkWork(model.nrows);
+    bool presolved = false;
     SolveContext context{&model, &options, &result, start};
     context.mipWork = &mipWork;
+    context.presolved = &presolved;
     // glp_adv_basis reports whatever the method's settings say: with the log
     // off, its lines go nowhere rather than to the caller's sink.
     NullSink quiet;
@@ -336,7 +414,7 @@ SolverResult solveModel(const SolverModel& model, const SolverOptions& options, 
             building.matrix = &matrix;
             built = glpk.run(buildStep, &building);
         }
-        if (built) glpk.run(solveStep, &context);
+        if (built && glpk.run(solveStep, &context)) verifyPoint(glpk, context, presolved, checkWork);
         const std::string rest = glpk.takePartialLine();
         if (!rest.empty()) out.write(rest);
         if (glpk.failed()) {

@@ -180,8 +180,9 @@ TEST_F(ModelFilesTest, AWrittenLpFileReadsBackAsTheModel) {
     EXPECT_EQ(std::vector<unsigned char>({0, 1, 0}), back.model.integer);
     EXPECT_EQ("a", back.columnNames[0]);
     EXPECT_EQ((std::vector<std::string>{"obj", "r2"}), back.rowNames);
-    // The LP format has no constant term: GLPK notes it in a comment, which the Java reader reads.
-    EXPECT_EQ(0.0, back.model.constant);
+    // The LP format has no constant term: it goes as a column fixed at 1, which the reader folds back.
+    EXPECT_EQ(7.5, back.model.constant);
+    EXPECT_EQ(2u, back.model.ncols);
     EXPECT_NE(std::string::npos, log.text().find("Writing problem data to")) << log.text();
 }
 

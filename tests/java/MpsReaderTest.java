@@ -137,6 +137,22 @@ class MpsReaderTest {
         assertEquals(expected, describe(read(text)));
     }
 
+    /**
+     * What the writer writes for a model without columns (GLPK's cal.mod has none) reads back, and
+     * a free row written as an L row with the right-hand side 1E30 stays a free row.
+     */
+    @Test
+    void aModelWithoutColumnsAndItsFreeRowsAreRead() throws Exception {
+        Model model = read("NAME E\nROWS\n N C\n L LIM\n L FREE\nCOLUMNS\nRHS\n RHS LIM 4\n RHS FREE 1E30\nENDATA\n");
+        assertEquals(0, model.columnCount());
+        assertEquals(2, model.rowCount());
+        assertEquals(4, model.rowUpper(0));
+        assertEquals(Double.NEGATIVE_INFINITY, model.rowLower(1));
+        assertEquals(Double.POSITIVE_INFINITY, model.rowUpper(1));
+        assertEquals("FREE", model.rowName(1));
+        assertEquals(0, read("NAME E\nROWS\n N C\nENDATA\n").columnCount());
+    }
+
     @Test
     void notesSayWhatTheFileDidNotSayOutright() throws Exception {
         Model model = read("NAME T\nROWS\n N C\n N D\n L A\nCOLUMNS\n X A 1\nRHS\n R D 3\nBOUNDS\n UP BD X -3\nENDATA\n");
@@ -263,7 +279,6 @@ class MpsReaderTest {
         return Stream.of(
                 Arguments.of("", "t.mps: the file holds no model"),
                 Arguments.of("* only a comment\n\n", "t.mps: the file holds no model"),
-                Arguments.of("NAME EMPTY\nROWS\n N COST\nCOLUMNS\nENDATA\n", "t.mps: the model has no columns"),
                 Arguments.of(rows, "t.mps: the file ends without ENDATA"),
                 Arguments.of(" X COST 1\n", "t.mps:1: data line outside a section"),
                 // sections out of order or repeated

@@ -190,6 +190,9 @@ class SolveCommandTest {
                 Arguments.of(5, "FEASIBLE", List.of("--no-presolve", "--iteration-limit", "1", "{dir}/feasible.mps")),
                 Arguments.of(6, "NO_SOLUTION", List.of("--iteration-limit", "1", "{dir}/unmet.mps")),
                 Arguments.of(6, "NO_SOLUTION", List.of("--time-limit", "0.001", "{samples}/lseu.mps")),
+                // A MIP's limit holds with the presolver on too (it once ran p0201 to OPTIMAL).
+                Arguments.of(6, "NO_SOLUTION", List.of("--iteration-limit", "50", "{samples}/p0201.mps")),
+                Arguments.of(5, "FEASIBLE", List.of("--iteration-limit", "2000", "{samples}/p0201.mps")),
                 Arguments.of(7, "UNDEFINED", List.of("--method", "interior", "{dir}/clash.mps")),
                 Arguments.of(2, "ERROR", List.of("{dir}/malformed.mps")),
                 Arguments.of(2, "ERROR", List.of("{dir}/lower-inf.mps")),

@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 package org.kestrovan;
 
-import java.io.BufferedReader;
 import java.io.IOException;
-import java.io.InputStream;
-import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.util.List;
-import java.util.zip.GZIPInputStream;
 
 import org.kestrovan.internal.AtomicFile;
 import org.kestrovan.internal.NativeLibrary;
@@ -47,8 +43,6 @@ final class GlpkFormats {
     static final int ERROR_GLPK = 17;   // set where GLPK itself failed rather than refusing the file
     static final int SLOTS = 18;
 
-    /** How GLPK's LP writer notes an objective constant. */
-    private static final String CONSTANT_NOTE = "\\* constant term =";
     /** The longest name GLPK takes. */
     private static final int MAX_NAME_BYTES = 255;
 
@@ -118,7 +112,6 @@ final class GlpkFormats {
         double[] objective = (double[]) slots[OBJECTIVE];
         built.setMaximize(objective[0] != 0);
         built.setObjectiveConstant(objective[1]);
-        if (format == LP && objective[1] == 0) built.setObjectiveConstant(writtenConstant(file));
         try {
             return built.build(List.of());
         } catch (IllegalArgumentException e) {
@@ -152,44 +145,6 @@ final class GlpkFormats {
                 throw new ModelFileException(file.toString(), 0,
                         utf8((byte[]) slots[ERROR_MESSAGE]).replace(temporary.toString(), file.toString()));
         });
-    }
-
-    /**
-     * The objective constant GLPK's LP writer notes in a comment after the objective
-     * ({@code \* constant term = C *\}), since its LP format has no constant term; 0 where there is
-     * none. Only the lines before the constraints are read.
-     */
-    static double writtenConstant(Path file) throws IOException {
-        // Compressed or not by the first bytes, as GLPK's reader (zlib) goes: a plain file named
-        // .gz is read as it is.
-        try (InputStream raw = new java.io.BufferedInputStream(Files.newInputStream(file));
-             InputStream in = isGzip(raw) ? new GZIPInputStream(raw) : raw;
-             BufferedReader reader = new BufferedReader(new InputStreamReader(in, StandardCharsets.ISO_8859_1))) {
-            for (String line; (line = reader.readLine()) != null; ) {
-                String trimmed = line.trim();
-                if (trimmed.startsWith(CONSTANT_NOTE) && trimmed.endsWith("*\\")) {
-                    try {
-                        return Double.parseDouble(
-                                trimmed.substring(CONSTANT_NOTE.length(), trimmed.length() - 2).trim());
-                    } catch (NumberFormatException e) {
-                        return 0;
-                    }
-                }
-                String lower = trimmed.toLowerCase(java.util.Locale.ROOT);
-                if (lower.startsWith("subject to") || lower.startsWith("such that") || lower.equals("st")
-                        || lower.equals("s.t.") || lower.startsWith("st ") || lower.startsWith("s.t. ")
-                        || lower.startsWith("bounds") || lower.equals("end"))
-                    return 0;
-            }
-        }
-        return 0;
-    }
-
-    private static boolean isGzip(InputStream in) throws IOException {
-        in.mark(2);
-        boolean gzip = in.read() == 0x1f && in.read() == 0x8b;
-        in.reset();
-        return gzip;
     }
 
     private static void requireReadable(Path file) throws IOException {

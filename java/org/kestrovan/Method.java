@@ -16,7 +16,10 @@ public enum Method {
      * The interior-point method; it gives no basis, so a model with integer columns has its relaxation
      * solved by the primal simplex method instead. It tells an optimum from the rest only: where it
      * finds none the status is {@link Status#UNDEFINED} (use a simplex method to tell an infeasible
-     * from an unbounded model).
+     * from an unbounded model). It solves the model as given, unscaled, whatever
+     * {@link Options#scale} says: the run of {@code glpsol --interior --noscale}. Plain
+     * {@code glpsol --interior} scales the model first and can end elsewhere: on CoinUtils' brandy
+     * this method converges to the optimum where glpsol's scaled run ends without one.
      */
     INTERIOR
 }

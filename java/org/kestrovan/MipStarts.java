@@ -4,14 +4,19 @@ package org.kestrovan;
 /**
  * Checks a MIP start ({@link Options#mipStart}) against the model before it is handed to GLPK,
  * which takes the point as it is and would keep an infeasible one as its incumbent. The point
- * needs one finite value per column; each integer column within {@link #TOLERANCE} of a whole
- * number (the whole number is what GLPK gets); each column within its bounds and each row's
- * activity within its range, where a bound b may be missed by at most
- * {@code TOLERANCE * (1 + |b|)}.
+ * needs one finite value per column; each integer column within {@link #INTEGRALITY} of a whole
+ * number (the whole number is what GLPK gets); each column within its bounds, where a bound b may
+ * be missed by at most {@code FEASIBILITY * (1 + |b|)}; and each row's activity within its range,
+ * where a bound may be missed by at most {@code FEASIBILITY * (1 + sum of |a_ij x_j|)}, the row's
+ * scale. These are GLPK's own measures (its glp_check_kkt) with its feasibility tolerance, the
+ * ones the native side checks every solution with: a start taken here is never the reason a
+ * solution is refused there.
  */
 final class MipStarts {
-    /** How far a value may miss a whole number or a bound (relative and absolute). */
-    static final double TOLERANCE = 1e-6;
+    /** How far an integer column's value may miss a whole number. */
+    static final double INTEGRALITY = 1e-6;
+    /** GLPK's primal feasibility tolerance (tol_bnd), relative to 1 + |b| or to 1 + the row's scale. */
+    static final double FEASIBILITY = 1e-7;
 
     private MipStarts() {
     }
@@ -37,31 +42,45 @@ final class MipStarts {
                 throw new IllegalArgumentException("MIP start: " + name("column", columnNames, j) + " has value " + value);
             if (integer[j]) {
                 double whole = Math.rint(value);
-                if (Math.abs(value - whole) > TOLERANCE)
+                if (Math.abs(value - whole) > INTEGRALITY)
                     throw new IllegalArgumentException("MIP start: integer " + name("column", columnNames, j)
                             + " has value " + value + ", which is not a whole number");
                 x[j] = whole + 0.0;  // -0.0 (from a value just below 0) as 0
             }
-            checkRange("column", columnNames, j, "value", x[j], lower[j], upper[j]);
+            checkRange("column", columnNames, j, "value", x[j], lower[j], upper[j], Double.NaN);
         }
-        double[] activity = new double[m];
+        double[] activity = new double[m], scale = new double[m];
         int[] entryRow = model.entryRowStorage(), entryColumn = model.entryColumnStorage();
         double[] entryValue = model.entryValueStorage();
-        for (int k = 0, count = model.entryCount(); k < count; k++)
-            activity[entryRow[k]] += entryValue[k] * x[entryColumn[k]];
+        for (int k = 0, count = model.entryCount(); k < count; k++) {
+            double term = entryValue[k] * x[entryColumn[k]];
+            activity[entryRow[k]] += term;
+            scale[entryRow[k]] += Math.abs(term);
+        }
         double[] rowLower = model.rowLowerStorage(), rowUpper = model.rowUpperStorage();
-        for (int i = 0; i < m; i++) checkRange("row", rowNames, i, "activity", activity[i], rowLower[i], rowUpper[i]);
+        for (int i = 0; i < m; i++)
+            checkRange("row", rowNames, i, "activity", activity[i], rowLower[i], rowUpper[i], scale[i]);
         return x;
     }
 
+    /**
+     * Refuses a value beyond its bounds by more than GLPK allows: a column's bound b by
+     * FEASIBILITY * (1 + |b|) (rowScale NaN), a row's bounds by FEASIBILITY * (1 + rowScale).
+     */
     private static void checkRange(String what, String[] names, int index, String quantity, double value, double lower,
-            double upper) {
-        if (value < lower - TOLERANCE * (1 + Math.abs(lower)))
-            throw new IllegalArgumentException("MIP start: " + name(what, names, index) + " has " + quantity + " "
-                    + value + ", below its lower bound " + lower);
-        if (value > upper + TOLERANCE * (1 + Math.abs(upper)))
-            throw new IllegalArgumentException("MIP start: " + name(what, names, index) + " has " + quantity + " "
-                    + value + ", above its upper bound " + upper);
+            double upper, double rowScale) {
+        boolean row = !Double.isNaN(rowScale);
+        if (value < lower - FEASIBILITY * (1 + (row ? rowScale : Math.abs(lower))))
+            throw refused(what, names, index, quantity, value, "below its lower bound", lower);
+        if (value > upper + FEASIBILITY * (1 + (row ? rowScale : Math.abs(upper))))
+            throw refused(what, names, index, quantity, value, "above its upper bound", upper);
+    }
+
+    private static IllegalArgumentException refused(String what, String[] names, int index, String quantity,
+            double value, String where, double bound) {
+        // A bound of -0.0 reads as 0.
+        return new IllegalArgumentException("MIP start: " + name(what, names, index) + " has " + quantity + " "
+                + (value + 0.0) + ", " + where + " " + (bound + 0.0));
     }
 
     /** "column NAME (index J)" where the column has a name, "column J" otherwise. */

@@ -231,13 +231,17 @@ public final class Model {
      * Writes the model in MPS format, {@link MpsFormat#FREE}, {@link MpsFormat#FIXED} or
      * {@link MpsFormat#AUTO}, by the conventions {@link #readMps} reads, so that it reads back as
      * the same model: the sense (OBJSENSE), the objective constant, ranges, integer columns and
-     * names are kept (see {@link MpsWriter}). The file is written whole under a temporary name
-     * beside it, then renamed over it (a symbolic link is followed and its target replaced so; a
-     * device or FIFO is written in place); a name ending in {@code .gz} is written through gzip.
+     * names are kept (see {@link MpsWriter}), and free rows, written as L rows with the right-hand
+     * side 1E30 (no bound), stay rows in their places. A model without columns is written too. The
+     * file is written whole under a temporary name beside it, then renamed over it (a symbolic link
+     * is followed and its target replaced so; a device or FIFO is written in place); a name ending
+     * in {@code .gz} is written through gzip.
      *
      * @throws IllegalArgumentException where the format cannot carry the model (a name with a
-     *                                  blank in free MPS, longer than 8 characters in fixed MPS;
-     *                                  a row whose lower bound is above its upper one)
+     *                                  blank in free MPS, longer than 8 characters in fixed MPS; a
+     *                                  number whose exact form is longer than 12 characters in
+     *                                  fixed MPS, named with its row or column; a row whose lower
+     *                                  bound is above its upper one)
      * @param file   the file to write (or replace)
      * @param format fixed, free, or fixed where it carries the model
      * @throws IOException if the file cannot be written
@@ -252,9 +256,11 @@ public final class Model {
 
     /**
      * Writes the model in CPLEX LP format with GLPK's writer, whole under a temporary name, then
-     * renamed over the file, as {@link #writeMps(Path, MpsFormat)} does with links, devices and
-     * FIFOs (a name ending in {@code .gz} is written through gzip). The format has
-     * no objective constant: GLPK notes it in a comment, which {@link #readLp} reads back. GLPK
+     * names are kept (see {@link MpsWriter}), and free rows, written as L rows with the right-hand
+     * side 1E30 (no bound), stay rows in their places. A model without columns is written too. The
+     * file is written whole under a temporary name beside it, then renamed over it (a symbolic link
+     * is followed and its target replaced so; a device or FIFO is written in place); a name ending
+     * in {@code .gz} is written through gzip.
      * writes a range row with an auxiliary column of its own, and a name the format cannot hold in
      * an adapted form (a blank as '~', brackets as parentheses), as glpsol does. A name GLPK does
      * not take (longer than 255 bytes, a control character) and a model without columns (which

@@ -395,7 +395,6 @@ final class MpsReader {
         if (!seen[ROWS]) throw new MpsFormatException(scan.source(), 0, "no ROWS section");
         if (requestedObjective != null && objectiveRow == null)
             throw new MpsFormatException(scan.source(), 0, "OBJNAME names " + requestedObjective + ", which is not an N row");
-        if (model.columnCount() == 0) throw new MpsFormatException(scan.source(), 0, "the model has no columns");
         for (int id = 0; id < rowTable.count; id++) {
             int i = rowTarget[id];
             if (i < 0) continue;

@@ -17,13 +17,18 @@ import java.util.zip.GZIPOutputStream;
  * Writes a {@link Model} in MPS format by the conventions {@link MpsReader} reads, so that what is
  * written reads back as the same model: OBJSENSE MAX for a maximisation, the objective as the first
  * N row (named {@code obj} unless a row has that name), the objective constant as its right-hand
- * side, a range row as a G row with a RANGES entry, integer columns between MARKER lines with both
- * bounds written, at most one lower and one upper bound line per column. Free rows are written as
- * further N rows, which readers drop. A row or column without a name gets {@code R<n>} or
- * {@code C<n>} (n from 1, with a suffix where the model already uses that name).
+ * side, a range row as a G row (or an L row where that gives both bounds back exactly) with a
+ * RANGES entry, integer columns between MARKER lines with both
+ * bounds written, at most one lower and one upper bound line per column. A free row is written as an
+ * L row with the right-hand side 1E30, which MPS readers take as no bound: a further N row would
+ * be dropped on reading (by this reader and GLPK's alike), and the rows after it would move. A
+ * row or column without a name gets {@code R<n>} or {@code C<n>} (n from 1, with a suffix where the
+ * model already uses that name). A model without columns is written with an empty COLUMNS
+ * section, which reads back.
  *
- * <p>Numbers are written in their shortest exact form in free MPS. Fixed MPS gives a number 12
- * characters: a value whose exact form is longer is rounded to fit there.
+ * <p>Numbers are written in their shortest exact form. Fixed MPS gives a number 12 characters: a
+ * model with a number whose exact form is longer is refused in fixed MPS, naming it (the
+ * automatic format picks free MPS for it).
  *
  * <p>Written here rather than by GLPK's MPS writer: that writer leaves the objective out whenever
  * the model has a free row (the first free row then reads back as the objective), names the
@@ -36,6 +41,8 @@ final class MpsWriter {
     private static final double MPS_INFINITY = 1e30;
     private static final int FIXED_NAME = 8;
     private static final int FIXED_NUMBER = 12;
+    /** A free row's right-hand side: an L row bounded by it is free to MPS readers. */
+    private static final String FREE_ROW_RHS = "1E30";
 
     private final Model model;
     private final boolean fixed;
@@ -69,7 +76,7 @@ final class MpsWriter {
                 return false;
         for (int i = 0; i < model.rowCount(); i++)
             if (!fitsFixedNumber(model.rowLower(i)) || !fitsFixedNumber(model.rowUpper(i))
-                    || !fitsFixedNumber(model.rowUpper(i) - model.rowLower(i)))
+                    || (writer.isRange(i) && !fitsFixedNumber(writer.rangeWidth(i))))
                 return false;
         for (int k = 0; k < model.entryCount(); k++) if (!fitsFixedNumber(model.entryValue(k))) return false;
         return fitsFixedNumber(model.objectiveConstant());
@@ -123,6 +130,9 @@ final class MpsWriter {
             checkName("column", j, columnNames[j]);
             checkBound("column", j, model.columnLower(j));
             checkBound("column", j, model.columnUpper(j));
+            checkNumber("column", j, columnNames[j], "cost", model.cost(j));
+            checkNumber("column", j, columnNames[j], "lower bound", model.columnLower(j));
+            checkNumber("column", j, columnNames[j], "upper bound", model.columnUpper(j));
         }
         for (int i = 0; i < rowNames.length; i++) {
             checkName("row", i, rowNames[i]);
@@ -132,7 +142,33 @@ final class MpsWriter {
                 throw new IllegalArgumentException("row " + i + " ('" + rowNames[i] + "') has its lower bound "
                         + model.rowLower(i) + " above its upper bound " + model.rowUpper(i)
                         + ", which MPS cannot express");
+            checkNumber("row", i, rowNames[i], "lower bound", model.rowLower(i));
+            checkNumber("row", i, rowNames[i], "upper bound", model.rowUpper(i));
+            if (isRange(i))
+                checkNumber("row", i, rowNames[i], "range (upper minus lower bound)", rangeWidth(i));
         }
+        if (fixed) {
+            for (int k = 0; k < model.entryCount(); k++) {
+                double value = model.entryValue(k);
+                if (!fitsFixedNumber(value))
+                    throw new IllegalArgumentException("the matrix entry in row " + model.entryRow(k) + " ('"
+                            + rowNames[model.entryRow(k)] + "'), column " + model.entryColumn(k) + " ('"
+                            + columnNames[model.entryColumn(k)] + "') is " + exact(value) + ", " + TOO_LONG);
+            }
+            if (!fitsFixedNumber(model.objectiveConstant()))
+                throw new IllegalArgumentException("the objective constant is " + exact(model.objectiveConstant())
+                        + ", " + TOO_LONG);
+        }
+    }
+
+    private static final String TOO_LONG = "which does not fit fixed MPS's 12-character field exactly (free MPS"
+            + " carries it)";
+
+    /** In fixed MPS, refuses a number whose exact form is longer than its field. */
+    private void checkNumber(String what, int index, String name, String quantity, double value) {
+        if (fixed && !fitsFixedNumber(value))
+            throw new IllegalArgumentException(what + " " + index + " ('" + name + "') has the " + quantity + " "
+                    + exact(value) + ", " + TOO_LONG);
     }
 
     private void checkName(String what, int index, String name) {
@@ -179,7 +215,8 @@ final class MpsWriter {
             line(out, null, "RHS", objectiveName, number(model.objectiveConstant()), null, null);
         for (int i = 0; i < rowNames.length; i++) {
             double rhs = rightHandSide(i);
-            if (rhs != 0) line(out, null, "RHS", rowNames[i], number(rhs), null, null);
+            if (isFree(i)) line(out, null, "RHS", rowNames[i], FREE_ROW_RHS, null, null);
+            else if (rhs != 0) line(out, null, "RHS", rowNames[i], number(rhs), null, null);
         }
 
         boolean rangesWritten = false;
@@ -187,7 +224,7 @@ final class MpsWriter {
             if (!isRange(i)) continue;
             if (!rangesWritten) out.write("RANGES\n");
             rangesWritten = true;
-            line(out, null, "RNG", rowNames[i], number(model.rowUpper(i) - model.rowLower(i)), null, null);
+            line(out, null, "RNG", rowNames[i], number(rangeWidth(i)), null, null);
         }
 
         boolean boundsWritten = false;
@@ -220,16 +257,39 @@ final class MpsWriter {
         return lower != -INF && upper != INF && lower != upper;
     }
 
+    /**
+     * A range row's RANGES value R: readers take a G row [r, r + R] and an L row [r - R, r], so R
+     * is the width upper - lower, or a neighbour of it, with which one of the two sums gives the
+     * other bound back exactly (rangeAsL says which).
+     */
+    private double rangeWidth(int i) {
+        double lower = model.rowLower(i), upper = model.rowUpper(i), width = upper - lower;
+        for (double r : new double[] {width, Math.nextUp(width), Math.nextDown(width)})
+            if (lower + r == upper || upper - r == lower) return r;
+        return width;
+    }
+
+    /** Whether a range row is written as an L row (its upper bound as the right-hand side). */
+    private boolean rangeAsL(int i) {
+        double width = rangeWidth(i);
+        return model.rowLower(i) + width != model.rowUpper(i) && model.rowUpper(i) - width == model.rowLower(i);
+    }
+
     private String rowType(int i) {
         double lower = model.rowLower(i), upper = model.rowUpper(i);
         if (lower == upper) return "E";
+        if (isRange(i) && rangeAsL(i)) return "L";
         if (lower != -INF) return "G";
-        if (upper != INF) return "L";
-        return "N";
+        return "L";  // a free row too, with the right-hand side FREE_ROW_RHS
+    }
+
+    private boolean isFree(int i) {
+        return model.rowLower(i) == -INF && model.rowUpper(i) == INF;
     }
 
     private double rightHandSide(int i) {
         double lower = model.rowLower(i), upper = model.rowUpper(i);
+        if (isRange(i) && rangeAsL(i)) return upper;
         if (lower != -INF) return lower;
         if (upper != INF) return upper;
         return 0;
@@ -274,14 +334,9 @@ final class MpsWriter {
         while (line.length() < end) line.append(' ');
     }
 
+    // check() has refused, in fixed MPS, every number that does not fit its field.
     private String number(double value) {
-        String exact = exact(value);
-        if (!fixed || exact.length() <= FIXED_NUMBER) return exact;
-        for (int digits = 12; digits > 0; digits--) {
-            String rounded = shorten(String.format(java.util.Locale.ROOT, "%." + digits + "g", value));
-            if (rounded.length() <= FIXED_NUMBER) return rounded;
-        }
-        return exact;
+        return exact(value);
     }
 
     /** The shortest decimal that reads back as value: 3 rather than 3.0, 1E-5 rather than 1.0E-5. */

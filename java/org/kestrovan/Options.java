@@ -76,7 +76,8 @@ public final class Options {
     /**
      * Whether GLPK scales the rows and columns before the simplex method (default on, as glpsol
      * does it: {@code glp_scale_prob} with {@code GLP_SF_AUTO}); the solution is given unscaled
-     * either way. Scaling usually saves iterations; the interior-point method does not use it, and
+     * either way. Scaling usually saves iterations; the interior-point method does not use it (it
+     * solves the model unscaled, as {@code glpsol --interior --noscale} does), and
      * the presolver (when on) scales the model it makes whatever this says. A matrix with entries
      * beyond what GLPK's scaling can take (magnitudes below 1e-150 or above 1e150, where it would
      * stop with a fatal error) is scaled by powers of 2 computed in logarithms instead, even with
@@ -107,7 +108,14 @@ public final class Options {
     }
 
     /**
-     * Stops the simplex method after this many iterations (default: no limit).
+     * Stops the simplex method after this many iterations (default: no limit), counted over the
+     * whole solve. For a model with integer columns the count goes on through branch and bound,
+     * which stops at its first callback once the count reaches the limit (GLPK's branch and bound
+     * has no limit of its own; a node's LP is not cut short, so the count may pass the limit by
+     * that LP's iterations); the status is then {@link Status#FEASIBLE} with the best integer
+     * point found, or {@link Status#NO_SOLUTION}. With a limit an integer model is solved without
+     * GLPK's MIP presolver, as {@code presolve(false)} does: the presolver solves its relaxation
+     * with no limit, out of reach of one.
      * @param iterations the limit, at least 0
      * @return these options
      * @throws IllegalArgumentException if iterations is negative
@@ -244,8 +252,10 @@ public final class Options {
      * lower bound only {@link Basis.Status#AT_LOWER}, one with an upper bound only {@link
      * Basis.Status#AT_UPPER}, and one with both bounds at its lower bound unless it is at its upper
      * bound. Where the statuses are no basis of the model (not as many basic rows and columns as
-     * the model has rows, or a singular basis matrix) the solve starts from GLPK's advanced basis
-     * instead, as without a start, and a line of the log says why.
+     * the model has rows, or a singular basis matrix, an empty basic column or row among them) the
+     * solve starts from GLPK's advanced basis instead, as without a start, and a line of the log
+     * says why. So does a solve whose simplex method reaches no verdict from the basis in 20
+     * iterations per row and column plus 1000 (an ill-conditioned basis it would cycle from).
      *
      * <p>For a model with integer columns the simplex method solves the relaxation from this basis,
      * then branch and bound goes on (a basis for it comes from a solve with {@link #relaxIntegers}).

@@ -6,6 +6,11 @@ package org.kestrovan;
  * {@code lower <= upper}. An end without a limit is infinite, and so is the objective there where
  * it grows without end in that direction.
  *
+ * <p>The two values are sorted ascending, each with its objective. For a basic row's or column's
+ * activity range ({@link Ranging#columnActivityRange}, {@link Ranging#rowActivityRange}) they are
+ * the activities at the two ends of its cost range, and the activity at the cost range's lower end
+ * can be {@link #upper()}: do not pair the ends of the two ranges by name.
+ *
  * @param lower            the lower end
  * @param upper            the upper end
  * @param objectiveAtLower the objective (constant included) at the lower end

@@ -25,8 +25,11 @@ import java.util.Objects;
  * (reduced cost) times the change;</li>
  * <li>basic: the values it takes in the bases GLPK moves to when its cost passes either end of its
  * cost range (GLPK's {@code glp_analyze_coef}, which leaves its own bounds out of that step), each
- * with the objective at that end of the cost range; lower first. A row has no cost of its own: for
- * a basic row GLPK ranges the cost 0 of its activity.</li>
+ * with the objective at that end of the cost range. The two values are sorted ascending, each
+ * keeping its objective: {@link Range#lower()} is the smaller value, whichever end of the cost
+ * range it belongs to, so the value at the cost range's lower end may well be
+ * {@link Range#upper()} (and its objective {@link Range#objectiveAtUpper()}). A row has no cost of
+ * its own: for a basic row GLPK ranges the cost 0 of its activity.</li>
  * </ul>
  */
 public final class Ranging {

@@ -281,8 +281,12 @@ public final class Solution {
      * method (the default method, {@link Method#DUAL_SIMPLEX}, or a relaxation with {@link
      * Options#relaxIntegers}), to start a later solve from with {@link Options#warmStart}; at an
      * optimum it is an optimal basis. It is given for every status, also where a limit stopped the
-     * method (the basis it had reached), except where GLPK's presolver ran and no optimum was
-     * reached: GLPK gives its basis back only with an optimum; null there}
+     * method (the basis it had reached), except where a solve with GLPK's presolver was stopped by a
+     * limit: GLPK gives the model's basis back only with an optimum. Where the presolver finds the
+     * model infeasible or unbounded, or its point breaks the model, the model is solved again
+     * without it, and the basis is that solve's, {@link Status#INFEASIBLE} and
+     * {@link Status#UNBOUNDED} included. Null for a point refused as {@link Status#UNDEFINED} and
+     * where a limit stopped the presolved solve}
      *
      * @throws IllegalStateException for a model solved with integer columns or by the interior-point
      *                               method, which ends on no basis

@@ -3,7 +3,8 @@ package org.kestrovan;
 
 /**
  * What a solve found. {@link #OPTIMAL} and {@link #FEASIBLE} come with a point (the objective and
- * the values in {@link Solution}); every other status comes with none, and its values are NaN.
+ * the values in {@link Solution}), checked against the model before it is handed back; every
+ * other status comes with none, and its values are NaN.
  * This holds for LPs and models with integer columns alike, with every method.
  */
 public enum Status {
@@ -27,7 +28,9 @@ public enum Status {
     NO_SOLUTION,
     /**
      * GLPK ended without a verdict: numerical trouble, or the interior-point method, which tells an
-     * optimum from the rest only. No values.
+     * optimum from the rest only; or the point GLPK found breaks the model (a bound, a row or
+     * integrality, beyond GLPK's own tolerances) even when found again without the presolver, and
+     * is not handed back (the log says which row or column). No values.
      */
     UNDEFINED
 }

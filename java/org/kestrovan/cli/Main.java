@@ -175,6 +175,8 @@ public final class Main {
             } catch (IOException e) {
                 return fail(2, shown + ": cannot read: " + FileNames.oneLine(e.getMessage()));
             }
+            // The one-method call solves a model of at least one column.
+            if (model.columnCount() == 0) return fail(2, file + ": the model has no columns");
             String refusal = CallArrays.refusal(model);
             if (refusal != null) return fail(2, shown + ": the model was refused: " + FileNames.oneLine(refusal));
             List<String> notes = new ArrayList<>();

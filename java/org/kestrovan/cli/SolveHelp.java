@@ -36,7 +36,7 @@ final class SolveHelp {
             "                             the LP method: primal simplex (default), dual simplex or interior",
             "                               point",
             "      --time-limit SECONDS   stop each model after this time, reading and solving together",
-            "      --iteration-limit N    stop the simplex method after N iterations",
+            "      --iteration-limit N    stop after N simplex iterations, branch and bound's included",
             "      --gap G                relative MIP gap at which a model with integers counts as optimal",
             "                               (default 0)",
             "      --[no-]presolve        run GLPK's presolver first (the default, as glpsol has it);",

@@ -169,7 +169,7 @@ class MipSearchTest {
     }
 
     @Test
-    void aRowWithoutANameIsNamedByItsIndexAndTheToleranceIsRelative() {
+    void aRowWithoutANameIsNamedByItsIndexAndTheToleranceIsRelativeToTheRowsScale() {
         Model m = new Model();
         int x = m.addColumn(0, 10, 1), y = m.addColumn(0, 1e7, 1);
         m.setInteger(x, true);
@@ -178,15 +178,50 @@ class MipSearchTest {
         m.set(row, y, 1);
         int big = m.addRow(-INF, 1e6);
         m.set(big, y, 1);
-        // 1e6 + 0.9 misses 1e6 by less than 1e-6 * (1 + 1e6): taken.
-        Solver.solve(m, new Options().mipStart(new double[] {2, 1e6 + 0.9}));
+        // 1e6 + 0.09 misses 1e6 by less than 1e-7 * (1 + 1e6), GLPK's tolerance at the row's scale: taken.
+        Solver.solve(m, new Options().mipStart(new double[] {2, 1e6 + 0.09}));
         IllegalArgumentException e = assertThrows(IllegalArgumentException.class,
                 () -> Solver.solve(m, new Options().mipStart(new double[] {2, 0.4})));
         assertEquals("MIP start: row 0 has activity 2.4, below its lower bound 2.5", e.getMessage());
         e = assertThrows(IllegalArgumentException.class,
-                () -> Solver.solve(m, new Options().mipStart(new double[] {2, 1e6 + 1.5})));
-        assertTrue(e.getMessage().startsWith("MIP start: row 1 has activity 1000001.5, above its upper bound"),
-                e::getMessage);
+                () -> Solver.solve(m, new Options().mipStart(new double[] {2, 1e6 + 0.2})));
+        assertEquals("MIP start: row 1 has activity 1000000.2, above its upper bound 1000000.0", e.getMessage());
+    }
+
+    /**
+     * x1, x2 binary, y >= 0; y <= 1e9 and 2 x1 + 2 x2 <= 3; maximise x1 + x2 + y. glpsol --nopresol:
+     * 1000000001. A start with y = 1e9 + 1000 misses its row by 1e-6 of the bound: once taken (a
+     * tolerance of 1e-6 * (1 + |b|)), GLPK kept it and ended OPTIMAL at 1.000001001e9, above the
+     * relaxation's bound.
+     */
+    @Test
+    void aStartBeyondGlpksToleranceAtTheRowsScaleIsRefused() {
+        Model m = new Model();
+        int x1 = m.addColumn(0, 1, 1), x2 = m.addColumn(0, 1, 1), y = m.addColumn(0, INF, 1);
+        m.setInteger(x1, true);
+        m.setInteger(x2, true);
+        m.setMaximize(true);
+        int cap = m.addRow(-INF, 1e9);
+        m.set(cap, y, 1);
+        int pair = m.addRow(-INF, 3);
+        m.set(pair, x1, 2);
+        m.set(pair, x2, 2);
+        IllegalArgumentException e = assertThrows(IllegalArgumentException.class,
+                () -> Solver.solve(m, new Options().mipStart(new double[] {1, 0, 1e9 + 1000})));
+        assertEquals("MIP start: row 0 has activity 1.000001E9, above its upper bound 1.0E9", e.getMessage());
+        Solution s = Solver.solve(m, new Options().mipStart(new double[] {1, 0, 1e9}));
+        assertEquals(Status.OPTIMAL, s.status());
+        assertEquals(1000000001, s.objective(), 1e-6);
+    }
+
+    @Test
+    void aBoundOfMinusZeroReadsAsZero() {
+        Model m = new Model();
+        int x = m.addColumn(-1, -0.0, 1);
+        m.setInteger(x, true);
+        IllegalArgumentException e = assertThrows(IllegalArgumentException.class,
+                () -> Solver.solve(m, new Options().mipStart(new double[] {1})));
+        assertEquals("MIP start: column 0 has value 1.0, above its upper bound 0.0", e.getMessage());
     }
 
     @Test

@@ -392,7 +392,7 @@ class ModelFilesTest {
     void examplesWrittenAndReadBackSolveTheSame(String example) throws IOException {
         Model model = readExample(EXAMPLES.resolve(example));
         if (model.columnCount() == 0) {
-            // A model that only displays: LP cannot carry it, and the MPS reader refuses it.
+            // A model that only displays: LP cannot carry it (MPS can: ModelRoundTripTest).
             assertThrows(IllegalArgumentException.class, () -> model.writeLp(dir.resolve("empty.lp")));
             return;
         }

@@ -140,6 +140,38 @@ class SolverStatusTest {
         assertEquals(Status.OPTIMAL, Solver.solve(m).status());
     }
 
+    /**
+     * GLPK's branch and bound has no iteration limit of its own, and its MIP presolver solves the
+     * relaxation without one: p0201 with a limit of 50 once ran 14,572 iterations to OPTIMAL with
+     * the presolver on. The limit now holds with the presolver on or off: the relaxation stops at
+     * it, and the search at its first callback past it (a node's LP is not cut short).
+     */
+    @ParameterizedTest(name = "limit {0}, presolve {1}")
+    @MethodSource("mipIterationLimits")
+    void anIterationLimitHoldsForAMip(int limit, boolean presolve) throws IOException {
+        Model m = Model.readMps(SAMPLES.resolve("p0201.mps"));
+        Solution s = Solver.solve(m, new Options().presolve(presolve).iterationLimit(limit));
+        assertTrue(s.status() == Status.FEASIBLE || s.status() == Status.NO_SOLUTION, s::toString);
+        assertTrue(s.iterations() <= limit + NODE_LP_ITERATIONS, "iterations " + s.iterations());
+        if (limit < 100) {
+            // The relaxation takes more than that: stopped inside it, with no point.
+            assertEquals(Status.NO_SOLUTION, s.status());
+            assertEquals(limit, s.iterations());
+        }
+        if (s.status() == Status.FEASIBLE) {
+            assertEquals(List.of(), SolutionCheck.mipFeasibility(m, s, 1e-9));
+            assertTrue(s.objective() >= 7615 - 1e-6, "objective " + s.objective());
+        }
+    }
+
+    /** How far past the limit one node's LP may carry p0201's count. */
+    static final int NODE_LP_ITERATIONS = 100;
+
+    static Stream<Arguments> mipIterationLimits() {
+        return Stream.of(Arguments.of(50, true), Arguments.of(50, false), Arguments.of(1000, true),
+                Arguments.of(1000, false), Arguments.of(4000, true));
+    }
+
     @Test
     void aTimeLimitStopsALongMipWithWhatItHas() throws IOException {
         // p0548 takes glpsol about half a minute here.

@@ -200,6 +200,29 @@ class WarmStartTest {
         }
     }
 
+    /**
+     * x in [0, 5] in 20 <= 9x <= 22, a free column y in no row; the basis {row AT_LOWER, x AT_LOWER,
+     * y BASIC} has a basic column without entries, on which GLPK's factorization stopped with
+     * "Assertion failed: k1 < k2" (a SolverException); the solve now falls back as for any
+     * singular basis (glpsol --nopresol: x = 20/9).
+     */
+    @Test
+    void aBasicColumnWithoutEntriesFallsBackToTheAdvancedBasis() {
+        Model m = new Model();
+        int x = m.addColumn(0, 5, 1);
+        m.addColumn(Double.NEGATIVE_INFINITY, INF, 0);  // y
+        int r = m.addRow(20, 22);
+        m.set(r, x, 9);
+        Basis empty = Basis.of(new Basis.Status[] {Basis.Status.AT_LOWER},
+                new Basis.Status[] {Basis.Status.AT_LOWER, Basis.Status.BASIC});
+        List<String> log = new ArrayList<>();
+        Solution s = Solver.solve(m, new Options().warmStart(empty).log(log::add));
+        assertEquals(Status.OPTIMAL, s.status());
+        assertEquals(20.0 / 9, s.x(x), 1e-9);
+        assertTrue(log.contains("The starting basis is singular: column 2 is basic but has no matrix entries: GLPK's"
+                + " advanced basis is used instead"), () -> String.join("\n", log));
+    }
+
     // A non-basic status that the bounds cannot have and that GLPK maps back to `status`: a
     // variable with one bound or none, or a fixed one, can have one non-basic status only; one with
     // two bounds is at its lower bound unless AT_UPPER is given, so only AT_UPPER is kept there.

@@ -264,7 +264,6 @@ class MpsCallArraysTest {
         return Stream.of(
                 Arguments.of("", "t.mps: the file holds no model"),
                 Arguments.of("* only a comment\n\n", "t.mps: the file holds no model"),
-                Arguments.of("NAME EMPTY\nROWS\n N COST\nENDATA\n", "t.mps: the model has no columns"),
                 Arguments.of(rows, "t.mps: the file ends without ENDATA"),
                 Arguments.of(" X COST 1\n", "t.mps:1: data line outside a section"),
                 Arguments.of("NAME BAD\nROWS\n Q R\n", "t.mps:3: unknown row type 'Q' (use N, E, L or G)"),
