@@ -64,6 +64,7 @@ thread_local ThreadGlpk thread;
 // environment names any of these (MALLOC_MMAP_THRESHOLD_,
 // MALLOC_TRIM_THRESHOLD_, MALLOC_TOP_PAD_, or GLIBC_TUNABLES), or sets
 // KESTROVAN_HEAP_THRESHOLDS=system, the library leaves them all alone.
+#ifdef __GLIBC__
 bool userSetsThresholds() {
     const char* own = std::getenv("KESTROVAN_HEAP_THRESHOLDS");
     if (own != nullptr && std::strcmp(own, "system") == 0) return true;
@@ -75,6 +76,8 @@ bool userSetsThresholds() {
         if (std::strstr(tunables, name) != nullptr) return true;
     return false;
 }
+
+#endif
 
 void keepFreedMemoryAtHand() {
 #ifdef __GLIBC__
