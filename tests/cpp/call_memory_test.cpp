@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -14,29 +13,12 @@
 
 #include "call.h"
 #include "problem_data.h"
+#include "process_memory.h"
+#include "test_problems.h"
 #include "text_output.h"
 
 namespace kestrovan {
 namespace {
-
-// A caller's arrays: n columns and n rows, row i holding x_i + x_{i+1 mod n}
-// <= 1 + i % 3 (2n matrix entries), every column in [0, 10].
-struct RingArrays {
-    std::vector<double> obj, rhs, lb, ub, amatrix;
-    std::vector<std::int32_t> ai, aj;
-    std::vector<std::int8_t> type;
-
-    explicit RingArrays(std::size_t n)
-        : obj(n), rhs(n), lb(n, 0.0), ub(n, 10.0), amatrix(2 * n, 1.0), ai(2 * n), aj(2 * n), type(n, 1) {
-        for (std::size_t i = 0; i < n; ++i) {
-            obj[i] = -1.0 - static_cast<double>(i % 5);
-            rhs[i] = 1.0 + static_cast<double>(i % 3);
-            ai[2 * i] = ai[2 * i + 1] = static_cast<std::int32_t>(i);
-            aj[2 * i] = static_cast<std::int32_t>(i);
-            aj[2 * i + 1] = static_cast<std::int32_t>((i + 1) % n);
-        }
-    }
-};
 
 // One call as the JVM's entry point makes it: into the thread's workspace,
 // checked, run (selector 3: build and basis), released.
@@ -69,15 +51,6 @@ long minorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);  // the concurrent echo's thread included
     return usage.ru_minflt;
-}
-
-long residentKb() {
-    long pages = 0, resident = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr) return -1;
-    const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
-    std::fclose(statm);
-    return read == 2 ? resident * 4 : -1;
 }
 
 // After a first call of the largest model, calls of it and of smaller ones

@@ -19,6 +19,7 @@
 #include "call.h"
 #include "input_echo.h"
 #include "problem_data.h"
+#include "test_problems.h"
 #include "text_output.h"
 
 namespace kestrovan {
@@ -28,21 +29,11 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// n columns and n rows: row i holds x_i + x_{i+1 mod n} <= 1 + i % 3, every
-// column in [0, 10] with cost -1 - j % 5. Echo lines: 3n + 2n + 2n.
+// The ring of test_problems.h, checked. Echo lines: 3n + 2n + 2n.
 ProblemData ringModel(std::size_t n, std::uint16_t selector) {
-    std::vector<double> obj(n), rhs(n), lb(n, 0.0), ub(n, 10.0), amatrix(2 * n, 1.0);
-    std::vector<std::int32_t> ai(2 * n), aj(2 * n);
-    std::vector<std::int8_t> type(n, 1);
-    for (std::size_t i = 0; i < n; ++i) {
-        obj[i] = -1.0 - static_cast<double>(i % 5);
-        rhs[i] = 1.0 + static_cast<double>(i % 3);
-        ai[2 * i] = ai[2 * i + 1] = static_cast<std::int32_t>(i);
-        aj[2 * i] = static_cast<std::int32_t>(i);
-        aj[2 * i + 1] = static_cast<std::int32_t>((i + 1) % n);
-    }
+    const RingArrays a(n);
     ProblemData data;
-    EXPECT_FALSE(fillProblemData(data, selector, obj, ai, aj, amatrix, rhs, type, lb, ub));
+    EXPECT_FALSE(fillProblemData(data, selector, a.obj, a.ai, a.aj, a.amatrix, a.rhs, a.type, a.lb, a.ub));
     EXPECT_FALSE(validate(data));
     return data;
 }

@@ -18,6 +18,7 @@
 
 #include "glpk_environment.h"
 #include "glpk_session.h"
+#include "process_memory.h"
 #include "solver.h"
 #include "text_output.h"
 
@@ -142,16 +143,6 @@ TEST(GlpkEnvironment, ASessionInsideAnotherOnTheSameThreadLeavesGlpkToTheOuterOn
 
 // Sanitizers bring allocators of their own, which hold freed memory back.
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// Resident memory in kB, from /proc/self/statm.
-long residentKb() {
-    long pages = 0, resident = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr) return -1;
-    const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
-    std::fclose(statm);
-    return read == 2 ? resident * 4 : -1;
-}
-
 // Every thread that ends frees its environment on the way out: 10^4 threads
 // that each solve once leave resident memory where the first thousand left it
 // (without the free, each leaves GLPK's environment behind, over 40 MB in all).

@@ -33,4 +33,24 @@ inline ProblemData checkedData(const std::vector<double>& obj, const std::vector
     return d;
 }
 
+// A caller's 0-based arrays: n columns and n rows, row i holding
+// x_i + x_{i+1 mod n} <= 1 + i % 3 (2n matrix entries), column j in [0, 10]
+// with cost -1 - j % 5.
+struct RingArrays {
+    std::vector<double> obj, rhs, lb, ub, amatrix;
+    std::vector<std::int32_t> ai, aj;
+    std::vector<std::int8_t> type;
+
+    explicit RingArrays(std::size_t n)
+        : obj(n), rhs(n), lb(n, 0.0), ub(n, 10.0), amatrix(2 * n, 1.0), ai(2 * n), aj(2 * n), type(n, 1) {
+        for (std::size_t i = 0; i < n; ++i) {
+            obj[i] = -1.0 - static_cast<double>(i % 5);
+            rhs[i] = 1.0 + static_cast<double>(i % 3);
+            ai[2 * i] = ai[2 * i + 1] = static_cast<std::int32_t>(i);
+            aj[2 * i] = static_cast<std::int32_t>(i);
+            aj[2 * i + 1] = static_cast<std::int32_t>((i + 1) % n);
+        }
+    }
+};
+
 }  // namespace kestrovan
