@@ -12,6 +12,7 @@ import java.util.List;
 
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
+import org.kestrovan.UntrustedModels;
 
 /**
  * MathProg models from strangers through the command line, in child JVMs (each under ChildJvm's
@@ -29,23 +30,14 @@ class UntrustedModelCommandTest {
         return Files.writeString(dir.resolve(name), text, StandardCharsets.ISO_8859_1);
     }
 
-    static String nested(int depth) {
-        return "param p := " + "(".repeat(depth) + "1" + ")".repeat(depth) + ";\nvar x >= p;\nminimize z: x;\nend;\n";
-    }
-
-    static String recursive(int depth) {
-        return "param f{i in 1.." + depth + "} := if i = 1 then 1 else f[i-1] + 1;\nvar x >= f[" + depth
-                + "];\nminimize z: x;\nend;\n";
-    }
-
     @Test
     void deepNestingIsReadAsGlpsolReadsItAndDeeperIsRefusedInOneLine() throws IOException {
-        Path parentheses = file("parentheses.mod", nested(1000));
-        Path recursion = file("recursion.mod", recursive(1000));
+        Path parentheses = file("parentheses.mod", UntrustedModels.nested(1000));
+        Path recursion = file("recursion.mod", UntrustedModels.recursive(1000));
         ChildJvm.Result read = ModelFormatCommandTest.kestrovan("solve", "--output", dir.resolve("out") + "/",
                 parentheses.toString(), recursion.toString());
         assertEquals(0, read.exitCode, read.toString());
-        for (Path deep : List.of(file("deep1.mod", nested(100_000)), file("deep2.mod", recursive(100_000)))) {
+        for (Path deep : List.of(file("deep1.mod", UntrustedModels.nested(100_000)), file("deep2.mod", UntrustedModels.recursive(100_000)))) {
             ChildJvm.Result refused = ModelFormatCommandTest.kestrovan("solve", deep.toString());
             assertEquals(2, refused.exitCode, refused.toString());
             assertTrue(refused.stderr.matches("kestrovan: " + deep + ":[0-9]+: nested too deeply for the "

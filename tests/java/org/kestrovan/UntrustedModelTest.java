@@ -48,15 +48,6 @@ class UntrustedModelTest {
         return Files.writeString(dir.resolve(name), text, StandardCharsets.ISO_8859_1);
     }
 
-    static String nested(int depth) {
-        return "param p := " + "(".repeat(depth) + "1" + ")".repeat(depth) + ";\nvar x >= p;\nminimize z: x;\nend;\n";
-    }
-
-    static String recursive(int depth) {
-        return "param f{i in 1.." + depth + "} := if i = 1 then 1 else f[i-1] + 1;\nvar x >= f[" + depth
-                + "];\nminimize z: x;\nend;\n";
-    }
-
     Model readGood() throws IOException {
         return Model.readMathProg(file("good.mod", "var x >= 2;\nminimize z: x;\nend;\n"), new ReadOptions());
     }
@@ -88,10 +79,10 @@ class UntrustedModelTest {
     }
 
     static Stream<Deep> deepModels() {
-        return Stream.of(new Deep("1,000 parentheses", nested(1000), false),
-                new Deep("recursive parameter of depth 1,000", recursive(1000), false),
-                new Deep("100,000 parentheses", nested(100_000), true),
-                new Deep("recursive parameter of depth 100,000", recursive(100_000), true));
+        return Stream.of(new Deep("1,000 parentheses", UntrustedModels.nested(1000), false),
+                new Deep("recursive parameter of depth 1,000", UntrustedModels.recursive(1000), false),
+                new Deep("100,000 parentheses", UntrustedModels.nested(100_000), true),
+                new Deep("recursive parameter of depth 100,000", UntrustedModels.recursive(100_000), true));
     }
 
     @ParameterizedTest
