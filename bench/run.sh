@@ -31,7 +31,8 @@ noreuse=${NOREUSE-7c1d50f}
 doc=${BENCH_DOC:-docs/performance.md}
 plot=${BENCH_PLOT:-docs/bench.png}
 bash "$top/scripts/install-deps.sh" packages-build.txt packages-bench.txt
-cmake -S "$top" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+glpk_root=$(. "$top/scripts/glpk-static.sh" && glpk_for_host "$build")
+cmake -S "$top" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLPK_ROOT="$glpk_root" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target kestrovan floor_bench phases_bench echo_bench kestrovan_bench >/dev/null
 
 # earlier_library REVISION NAME: builds the library of an earlier revision from

@@ -23,7 +23,8 @@ doc=${SOLVER_BENCH_DOC:-$top/docs/solver-performance.md}
 samples=/usr/share/coin/Data/Sample
 # packages-test.txt brings the netlib models (coinor-libcoinutils-dev).
 bash "$top/scripts/install-deps.sh" packages-build.txt packages-bench.txt packages-test.txt
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+glpk_root=$(. "$top/scripts/glpk-static.sh" && glpk_for_host "$build")
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLPK_ROOT="$glpk_root" >/dev/null
 cmake --build "$build" -j2 --target kestrovan_solver solver_floor_bench kestrovan_solver_bench >/dev/null
 
 uptime_start=$(uptime)

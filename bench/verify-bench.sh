@@ -9,7 +9,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTROVAN_BUILD:-$top/build}
-cmake -S "$top" -B "$build" >/dev/null
+glpk_root=$(. "$top/scripts/glpk-static.sh" && glpk_for_host "$build")
+cmake -S "$top" -B "$build" -DGLPK_ROOT="$glpk_root" >/dev/null
 cmake --build "$build" -j2 --target verify_bench >/dev/null
 echo "load before: $(uptime)"
 "$build/bench/verify_bench" "${1:-5}"

@@ -18,7 +18,10 @@ else
   echo "release.sh: scripts/build-natives.sh is missing: the jar bundles this machine's own build alone" >&2
   natives_dir=
 fi
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKESTROVAN_NATIVES_DIR="$natives_dir" >/dev/null
+# The project's own build of the release needs GLPK with the project's patches, as every build does.
+glpk_root=$(. "$top/scripts/glpk-static.sh" && glpk_for_host "$top/build")
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKESTROVAN_NATIVES_DIR="$natives_dir" \
+  -DGLPK_ROOT="$glpk_root" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target kestrovan_release >/dev/null
 mkdir -p "$out"
 cp "$build"/release/kestrovan-* "$out"/
