@@ -294,9 +294,10 @@ void verifyPoint(GlpkSession& glpk, const SolveContext& context, bool presolved,
     PointFault fault = checkPoint(*context.model, r.x.data(), r.mip, work);
     if (!fault) return;
     if (presolved) {
-        const std::string line =
-            describePointFault(fault) + "The point came from GLPK's presolver: the model is solved again without it\n";
-        glpk.run(printStep, line.c_str());
+        // One line a print: the log hands on GLPK's text a whole line at a time.
+        const std::string faultLine = describePointFault(fault);
+        glpk.run(printStep, faultLine.c_str());
+        glpk.run(printStep, "The point came from GLPK's presolver: the model is solved again without it\n");
         SolverOptions again = *context.options;
         again.presolve = false;
         bool presolvedAgain = false;
@@ -308,8 +309,9 @@ void verifyPoint(GlpkSession& glpk, const SolveContext& context, bool presolved,
         fault = checkPoint(*context.model, r.x.data(), r.mip, work);
         if (!fault) return;
     }
-    const std::string line = describePointFault(fault) + "No solution is reported: the status is undefined\n";
-    glpk.run(printStep, line.c_str());
+    const std::string faultLine = describePointFault(fault);
+    glpk.run(printStep, faultLine.c_str());
+    glpk.run(printStep, "No solution is reported: the status is undefined\n");
     r.status = SolveStatus::Undefined;
     clearValues(r);
 }
