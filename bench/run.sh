@@ -327,10 +327,11 @@ faults the same pages in again (measured apart from this run, on 2026-12-12: \`s
 64 \`madvise\` calls and \`perf stat\` about 170 page faults a call at 10^4 entries, a fifth to a third of a call's time
 at that size in a JVM). The figures below were taken with one 16 KiB block kept per thread above GLPK's memory;
 the library now sets the allocator's thresholds once instead, at the first solve of the process
-(blocks under 4 MB from the heap, up to 64 MB of free heap kept at hand), which also holds for
+(now blocks under 32 MB from the heap, up to 64 MB of free heap kept at the top and 64 MB of
+padding that keeps thread arenas' heaps; see docs/call.md), which also holds for
 the solver API, where the block did not stop the faults (72 to 300 a solve of 10^4 entries,
-none since; `GlpkEnvironment.SolvesOnAThreadKeepGlpksFreedMemoryAtHand` and
-`Call.CallsOnAThreadKeepGlpksFreedMemoryAtHand` count them). Smaller problems never reach the
+none since; \`GlpkEnvironment.SolvesOnAThreadKeepGlpksFreedMemoryAtHand\` and
+\`Call.CallsOnAThreadKeepGlpksFreedMemoryAtHand\` count them). Smaller problems never reach the
 trim threshold; from about 16,000 entries the call's own working copies are large enough that the
 allocator raises its thresholds by itself, and a larger problem's memory is not held back. Both
 libraries in the same rounds, ms, medians. "Before" is revision \`$unanchored\`, the last without
