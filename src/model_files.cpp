@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model_files.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <limits>
@@ -275,35 +276,21 @@ bool glpkTakesName(const std::string& name) {
     return true;
 }
 
+// `base`, or the first of base + separator + 1, 2, ... that none of `taken` is.
+std::string firstFreeName(const std::string& base, const char* separator, const std::vector<std::string>& taken) {
+    std::string name = base;
+    for (int k = 1; std::find(taken.begin(), taken.end(), name) != taken.end(); ++k)
+        name = base + separator + std::to_string(k);
+    return name;
+}
+
 // "obj", unless a row has that name: a name shared with a row would make the
 // file mean something else.
-std::string objectiveNameFor(const NamedModel& named) {
-    std::string name = "obj";
-    for (int k = 1;; ++k) {
-        bool taken = false;
-        for (const std::string& row : named.rowNames)
-            if (row == name) {
-                taken = true;
-                break;
-            }
-        if (!taken) return name;
-        name = "obj" + std::to_string(k);
-    }
-}
+std::string objectiveNameFor(const NamedModel& named) { return firstFreeName("obj", "", named.rowNames); }
 
 // kConstantColumn, with the first suffix no column of the model has.
 std::string constantColumnFor(const NamedModel& named) {
-    std::string name(kConstantColumn);
-    for (int k = 1;; ++k) {
-        bool taken = false;
-        for (const std::string& column : named.columnNames)
-            if (column == name) {
-                taken = true;
-                break;
-            }
-        if (!taken) return name;
-        name = std::string(kConstantColumn) + "_" + std::to_string(k);
-    }
+    return firstFreeName(std::string(kConstantColumn), "_", named.columnNames);
 }
 
 }  // namespace
