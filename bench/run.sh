@@ -299,7 +299,7 @@ $(sed -n '/^| model/,/^$/p' <<<"$echo_tables")
 \`glp_load_matrix\` links each new element into its row's list, then walks all rows twice more
 (to build the column lists and to drop zeros), meeting the elements in scattered memory order; on
 large models these walks dominate its time, and the elements end up in memory in the caller's
-order. From $(sed -n 's/.*kRegroupFromEntries = \([0-9]*\);.*/\1/p' "$top/src/glpk_load.h") entries a call instead regroups the checked matrix by column (or, for an order
+order. From $(sed -n 's/.*kRegroupFromEntries = \([0-9]*\);.*/\1/p' "$top/src/core/glpk_load.h") entries a call instead regroups the checked matrix by column (or, for an order
 where that would give GLPK other lists, by row) and hands it over with one \`glp_set_mat_col\`
 per column. GLPK then holds exactly the lists \`glp_load_matrix\` makes (each row's elements in
 the reverse of their given order, each column's by falling row number, no zeros;
@@ -347,7 +347,7 @@ ${anchor_rows:-| - | - | - | - |}
 \`build/bench/phases_bench ENTRIES REPS\`: the steps of a call timed one by one on a thread other
 than the process's first (as a JVM calls native code), without a JVM, then the whole call as the
 entry point runs it (the echo beside GLPK's build when the echo has at least
-$(sed -n 's/.*kConcurrentEchoLines = \([0-9]*\);.*/\1/p' "$top/src/call.h") lines).
+$(sed -n 's/.*kConcurrentEchoLines = \([0-9]*\);.*/\1/p' "$top/src/core/call.h") lines).
 Below that a second thread costs more than the overlap saves (measured apart from this run, in
 a JVM, on 2026-12-12: at 14,000 echo lines a call took 1.06 ms with the thread and 0.98 ms
 without, at 28,000 lines 1.58 to 1.81 ms with it and 1.90 ms without). Medians, ms:

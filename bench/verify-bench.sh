@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The cost of the check every solve makes of its point (src/point_check.cpp, one pass over the
+# The cost of the check every solve makes of its point (src/core/point_check.cpp, one pass over the
 # matrix) against the solve's own time, on the generated LP of 10^4, 10^5 and 10^6 entries
 # (bench/solver_bench_model.h): builds bench/verify_bench.cpp and prints its table with the
 # machine's load before and after. A figure to read on a quiet machine.
