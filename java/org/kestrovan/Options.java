@@ -41,6 +41,34 @@ public final class Options {
     }
 
     /**
+     * A copy of these options with every setting as it is here: the method, presolve, scaling,
+     * the limits, the MIP gap, the relaxation, the log and its consumer, the MIP start (its array
+     * copied), the incumbent consumer, the starting basis and ranging. Changing either object
+     * afterwards leaves the other as it was; the consumers and the basis (which does not change)
+     * are shared. A copy is how to solve with options that differ in one setting from options
+     * that other threads may still be using.
+     *
+     * @return a new Options object with the same settings
+     */
+    public Options copy() {
+        Options copy = new Options();
+        copy.method = method;
+        copy.presolve = presolve;
+        copy.scale = scale;
+        copy.timeLimitSeconds = timeLimitSeconds;
+        copy.iterationLimit = iterationLimit;
+        copy.mipGap = mipGap;
+        copy.relaxIntegers = relaxIntegers;
+        copy.log = log;
+        copy.logConsumer = logConsumer;
+        copy.mipStart = mipStart == null ? null : mipStart.clone();
+        copy.incumbentConsumer = incumbentConsumer;
+        copy.warmStart = warmStart;
+        copy.ranging = ranging;
+        return copy;
+    }
+
+    /**
      * The method for the LP (default {@link Method#SIMPLEX}).
      * @param method the method
      * @return these options
@@ -115,7 +143,9 @@ public final class Options {
      * that LP's iterations); the status is then {@link Status#FEASIBLE} with the best integer
      * point found, or {@link Status#NO_SOLUTION}. With a limit an integer model is solved without
      * GLPK's MIP presolver, as {@code presolve(false)} does: the presolver solves its relaxation
-     * with no limit, out of reach of one.
+     * with no limit, out of reach of one. A limit of 0 means no iteration at all, as GLPK's
+     * {@code it_lim} 0 does: the simplex method stops at its starting basis (the presolver, when
+     * on, still runs, and gives back no point).
      * @param iterations the limit, at least 0
      * @return these options
      * @throws IllegalArgumentException if iterations is negative

@@ -6,11 +6,8 @@ import java.nio.file.AccessDeniedException;
 import java.nio.file.InvalidPathException;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
-import java.util.ArrayList;
-import java.util.HashSet;
 import java.util.List;
 import java.util.Map;
-import java.util.Set;
 
 import org.kestrovan.Model;
 import org.kestrovan.ModelFileException;
@@ -20,7 +17,7 @@ import org.kestrovan.SolverException;
 /** The convert mode: reads a model in one format and writes it in another. */
 final class ConvertCommand {
 
-    // The command line's options and operands, as run() sets them (--help: SolveHelp.CONVERT).
+    // The command line's options and operands, as run() sets them (--help: SolveHelp.convert()).
     private String format;
     private String data;
     private String modelFiles;
@@ -30,41 +27,34 @@ final class ConvertCommand {
     /** The arguments' own bytes where the JVM's strings lost some (see FileNames). */
     private Map<String, byte[]> rawArguments;
 
-    /**
-     * Runs the convert mode with its arguments and returns the exit status. Options and operands
-     * as {@link Arguments} reads them.
-     */
+    /** The convert mode's options: the solve mode's reading options, for one model. */
+    static final OptionTable<ConvertCommand> TABLE = new OptionTable<>(new String[] {"IN", "the model to read",
+        "OUT", "the file to write"}, List.of(
+            OptionTable.choice("--format", "IN's format where its name does not say it",
+                    OptionTable.choices(ModelFiles.MPS, ModelFiles.MPS, ModelFiles.LP, ModelFiles.LP,
+                            ModelFiles.MATHPROG, ModelFiles.MATHPROG), (ConvertCommand c, String f) -> c.format = f),
+            OptionTable.value("--data", "FILE", "the data file of a MathProg model", OptionTable::text,
+                    (ConvertCommand c, String v) -> c.data = v),
+            OptionTable.value("--allow-model-files", "DIR", "the folder its own statements may read and write files in",
+                    OptionTable::text, (ConvertCommand c, String v) -> c.modelFiles = v),
+            OptionTable.flag("--log", "GLPK's text while it reads (MathProg's display and printf output among it) on"
+                    + " standard error", (ConvertCommand c, Boolean on) -> c.log = on),
+            OptionTable.help("-h", "--help", "this text")));
+
+    /** Runs the convert mode with its arguments and returns the exit status. */
     static int run(String[] args) {
         ConvertCommand command = new ConvertCommand();
         command.rawArguments = FileNames.rawArguments(args);
-        List<String> operands = new ArrayList<>();
-        Set<String> seen = new HashSet<>();
-        Arguments arguments = new Arguments(args);
-        while (arguments.next()) {
-            String name = arguments.name;
-            if (name == null) {
-                operands.add(arguments.current);
-                continue;
-            }
-            if (name.equals("-h") || name.equals("--help")) {
-                System.out.println(SolveHelp.CONVERT);
+        List<String> operands;
+        try {
+            OptionTable.Parsed parsed = TABLE.parse(args, command);
+            if (parsed.help()) {
+                System.out.println(SolveHelp.convert());
                 return 0;
             }
-            boolean takesValue = name.equals("--format") || name.equals("--data") || name.equals("--allow-model-files");
-            if (!takesValue && !name.equals("--log")) return Main.usageError("Unknown option: " + arguments.current);
-            if (!seen.add(name)) return Main.usageError("option " + name + " should be given only once");
-            if (!takesValue) {
-                if (arguments.inline != null) return Main.usageError("option " + name + " takes no value");
-                command.log = true;
-                continue;
-            }
-            String value = arguments.value();
-            if (value == null)
-                return Main.usageError("Missing required parameter for option " + name + " ("
-                        + (name.equals("--format") ? "mps|lp|mathprog" : name.equals("--data") ? "FILE" : "DIR") + ")");
-            if (name.equals("--data")) command.data = value;
-            else if (name.equals("--allow-model-files")) command.modelFiles = value;
-            else command.format = value;
+            operands = parsed.operands();
+        } catch (OptionTable.UsageError e) {
+            return Main.usageError(e.getMessage());
         }
         if (operands.size() != 2)
             return Main.usageError(operands.isEmpty() ? "no model file given"
@@ -75,8 +65,6 @@ final class ConvertCommand {
     }
 
     private int call() {
-        if (format != null && !ModelFiles.isFormat(format))
-            return Main.usageError("bad --format value '" + format + "': use mps, lp or mathprog");
         String inputFormat = format != null ? format : ModelFiles.formatOf(input);
         if (data != null && !inputFormat.equals(ModelFiles.MATHPROG))
             return Main.usageError("--data is for a MathProg model");

@@ -22,7 +22,16 @@ import org.kestrovan.MpsFormatException;
  * The command line: reads the MPS file given (or takes the built-in example), calls
  * {@code kestrovan.runGLPK} once and reports on standard error what GLPK's report cannot show.
  * Exits with status 2 on bad usage or input and 1 if GLPK failed or the native library could not
- * be loaded; returns normally on success.
+ * be loaded; returns normally on success. Its options, and the solve and convert modes', are each
+ * mode's {@link OptionTable}.
+ *
+ * <p>The solve mode ({@link SolveCommand}) exits with a status for each outcome of a model: 0
+ * optimal, 3 infeasible, 4 unbounded, 5 stopped by a limit at a feasible point, 6 stopped without
+ * one, 7 no verdict; 2 for a model that cannot be read or is refused and for bad usage, 1 for a
+ * failure. With several models, the first model in the order given that could not be read, was
+ * refused or failed (2 or 1) gives the status, whatever the others found, so that an infeasible
+ * model never hides a refused one; if none did, the first model that is not optimal gives it.
+ * Every mode exits with 141 where the reader of standard output closed it early.
  */
 public final class Main {
 
@@ -34,18 +43,31 @@ public final class Main {
     private static final String SOLVE = "solve";
     private static final String CONVERT = "convert";
 
-    private static final String HELP = String.join("\n",
+    /** The call's settings: the solver selector. */
+    private static final class Call {
+        int method;
+    }
+
+    /** The default mode's options. */
+    static final OptionTable<Call> TABLE = new OptionTable<>(new String[] {"FILE.mps",
+        "the model (without it, a small built-in example)"}, List.of(
+            OptionTable.value("--method", "simplex|interior|N", "the selector: simplex for GLPK's simplex method (0,"
+                    + " the default), interior for its interior-point method (1), or any integer N, passed as it is",
+                    Main::methodSelector, (Call call, Integer selector) -> call.method = selector).repeatable(),
+            OptionTable.help("-h", "--help", "this text"),
+            OptionTable.version("--version", "kestrovan's version and GLPK's")));
+
+    private static String help() {
+        return String.join("\n",
             "Usage: java -jar kestrovan.jar [--method simplex|interior|N] [FILE.mps]",
             "       java -cp kestrovan.jar kestrovan [--method ...] [FILE.mps]",
             "Reads a linear program in fixed or free MPS format (gzip-compressed too; .lp and .mod files",
             "are for the solve mode), turns it into the nine arrays of kestrovan.runGLPK and calls it",
             "once: the input echo, GLPK's report and the marker aqui???? go to standard output. Without",
             "FILE it solves a small built-in example.",
-            "  --method simplex   GLPK's simplex method (the default; selector 0)",
-            "  --method interior  GLPK's interior-point method (selector 1)",
-            "  --method N         any integer, passed as the selector as it is",
-            "  --help             this text",
-            "  --version          kestrovan's version and GLPK's",
+            "",
+            TABLE.help(),
+            "",
             "Conversion: a minimisation (the costs negated for OBJSENSE MAX); E rows are equalities,",
             "L rows are bounded above, G rows are negated and bounded above; a RANGES entry turns a",
             "row into two rows, one for each end. The first N row is the objective, other N rows are",
@@ -62,6 +84,7 @@ public final class Main {
             "for each outcome: java -jar kestrovan.jar solve --help",
             "To convert a model between MPS, LP and MathProg (read only): java -jar kestrovan.jar",
             "convert --help");
+    }
 
     /** Why class kestrovan could not load the library before main ran, or null. */
     private final UnsatisfiedLinkError loadFailure;
@@ -115,38 +138,24 @@ public final class Main {
     }
 
     private int runDefault(String[] args) {
-        int method = 0;
-        String file = null;
-        boolean optionsEnded = false;
-        for (int k = 0; k < args.length; k++) {
-            String arg = args[k];
-            if (optionsEnded || !arg.startsWith("-")) {
-                if (file != null) return usageError("more than one model file given");
-                file = arg;
-            } else if (arg.equals("--")) {
-                optionsEnded = true;
-            } else if (arg.equals("--version")) {
+        Call call = new Call();
+        String file;
+        try {
+            OptionTable.Parsed parsed = TABLE.parse(args, call);
+            if (parsed.version()) {
                 System.out.println(Versions.line());
                 return 0;
-            } else if (arg.equals("--help") || arg.equals("-h")) {
-                System.out.println(HELP);
-                return 0;
-            } else if (arg.equals("--method") || arg.startsWith("--method=")) {
-                String value;
-                if (arg.equals("--method")) {
-                    if (++k == args.length) return usageError("--method needs a value: simplex, interior or an integer");
-                    value = args[k];
-                } else {
-                    value = arg.substring("--method=".length());
-                }
-                Integer selector = methodSelector(value);
-                if (selector == null)
-                    return usageError("bad --method value '" + value + "': use simplex, interior or an integer");
-                method = selector;
-            } else {
-                return usageError("unknown option " + arg);
             }
+            if (parsed.help()) {
+                System.out.println(help());
+                return 0;
+            }
+            if (parsed.operands().size() > 1) return usageError("more than one model file given");
+            file = parsed.operands().isEmpty() ? null : parsed.operands().get(0);
+        } catch (OptionTable.UsageError e) {
+            return usageError(e.getMessage());
         }
+        int method = call.method;
 
         LpArrays lp;
         Model model = null;
@@ -223,7 +232,7 @@ public final class Main {
         return 0;
     }
 
-    private static Integer methodSelector(String value) {
+    private static Integer methodSelector(String option, String value) throws OptionTable.UsageError {
         switch (value) {
             case "simplex":
                 return 0;
@@ -233,7 +242,8 @@ public final class Main {
                 try {
                     return Integer.valueOf(value);
                 } catch (NumberFormatException e) {
-                    return null;
+                    throw new OptionTable.UsageError("bad " + option + " value '" + value
+                            + "': use simplex, interior or an integer");
                 }
         }
     }

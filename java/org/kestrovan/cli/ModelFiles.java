@@ -27,6 +27,19 @@ final class ModelFiles {
         return value.equals(MPS) || value.equals(LP) || value.equals(MATHPROG);
     }
 
+    /** The names of model files in a folder, as messages list them. */
+    static final String MODEL_NAMES = ".mps, .lp or .mod, with .gz or without";
+
+    /**
+     * Whether a file's name says it holds a model the command reads (any case): .mps, .lp or
+     * .mod, each with .gz or without. A folder given to solve stands for the files so named.
+     */
+    static boolean isModelName(String name) {
+        String lower = name.toLowerCase(Locale.ROOT);
+        if (lower.endsWith(".gz")) lower = lower.substring(0, lower.length() - 3);
+        return lower.endsWith(".mps") || lower.endsWith(".lp") || lower.endsWith(".mod");
+    }
+
     /** The format of a file by its extension (a final .gz aside): .lp, .mod, else MPS. */
     static String formatOf(String file) {
         String name = file.toLowerCase(Locale.ROOT);

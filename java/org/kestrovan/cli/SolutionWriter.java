@@ -39,7 +39,7 @@ final class SolutionWriter {
 
     static String summaryLine(SolveCommand.Run run, int nameWidth) {
         String line = String.format(Locale.ROOT, "%-" + Math.max(1, nameWidth) + "s  %-11s  %16s  %9.3f s", run.stem,
-                run.status, Double.isNaN(run.objective) ? "-" : readable(run.objective), run.seconds);
+                run.statusName(), Double.isNaN(run.objective) ? "-" : readable(run.objective), run.seconds);
         if (run.error != null) line += "  " + run.error;
         return run.writeError == null ? line : line + "  not written: " + run.writeError;
     }
@@ -53,7 +53,7 @@ final class SolutionWriter {
         StringBuilder text = new StringBuilder();
         text.append("Model      ").append(run.name == null ? run.stem : run.name).append('\n');
         text.append("File       ").append(run.file).append('\n');
-        text.append("Status     ").append(run.status).append(solution.isMip() ? " (with integer columns)" : "")
+        text.append("Status     ").append(run.statusName()).append(solution.isMip() ? " (with integer columns)" : "")
                 .append('\n');
         text.append("Objective  ").append(readable(run.objective)).append('\n');
         if (solution.isMip() && !Double.isNaN(solution.bestBound()))
@@ -182,7 +182,7 @@ final class SolutionWriter {
         json.name("model").value(run.stem);
         json.name("file").value(run.file);
         json.name("name").value(run.name);
-        json.name("status").value(run.status);
+        json.name("status").value(run.statusName());
         number(json.name("objective"), run.objective);
         number(json.name("time"), run.seconds);
         if (run.error != null) json.name("error").value(run.error);
@@ -236,7 +236,7 @@ final class SolutionWriter {
         csvLine(out, "model", run.stem, Double.NaN, Double.NaN, Double.NaN, Double.NaN);
         csvLine(out, "file", run.file, Double.NaN, Double.NaN, Double.NaN, Double.NaN);
         csvLine(out, "name", run.name, Double.NaN, Double.NaN, Double.NaN, Double.NaN);
-        csvLine(out, "status", run.status, Double.NaN, Double.NaN, Double.NaN, Double.NaN);
+        csvLine(out, "status", run.statusName(), Double.NaN, Double.NaN, Double.NaN, Double.NaN);
         csvLine(out, "objective", null, run.objective, Double.NaN, Double.NaN, Double.NaN);
         csvLine(out, "time", null, run.seconds, Double.NaN, Double.NaN, Double.NaN);
         if (run.error != null) csvLine(out, "error", run.error, Double.NaN, Double.NaN, Double.NaN, Double.NaN);

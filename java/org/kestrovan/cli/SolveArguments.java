@@ -1,165 +1,106 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 package org.kestrovan.cli;
 
-import static org.kestrovan.cli.SolveCommand.usage;
+import static org.kestrovan.cli.OptionTable.choices;
+import static org.kestrovan.cli.OptionTable.flag;
+import static org.kestrovan.cli.OptionTable.help;
+import static org.kestrovan.cli.OptionTable.negatable;
+import static org.kestrovan.cli.OptionTable.value;
 
 import java.util.ArrayList;
-import java.util.HashSet;
 import java.util.List;
-import java.util.Map;
-import java.util.Set;
 
 import org.kestrovan.Method;
 import org.kestrovan.Options;
-import org.kestrovan.cli.SolveCommand.Exit;
+import org.kestrovan.cli.OptionTable.UsageError;
 
 /**
- * The {@code solve} command's options and models as the command line gives them, read with
- * {@link Arguments} and checked: a wrong one stops the command with a usage error.
+ * The {@code solve} command's options and models as the command line gives them, read by the
+ * rows of {@link #TABLE}: the solve's own settings go straight into {@link Options}, whose
+ * setters check them; the rest are the command line's. A wrong one is a usage error.
  */
 final class SolveArguments {
 
-    // The options, as parse() sets them (--help: SolveHelp.TEXT); SolveCommand reads them.
+    /** How to solve: what the options set of the solver API's. */
+    final Options options = new Options();
+    /** Models solved at once (null: the number of cores). */
     Integer jobs;
     String output;
-    /** The --format values: the models' format, the output's, or both; checkFormats() sorts them. */
-    private final List<String> formats = new ArrayList<>();
+    /** The models' format (null: by their names) and the output's (null: by --output's name). */
+    String inputFormat;
+    String outputFormat;
     String data;
     /** --allow-model-files: the folder MathProg models' statements may open files in, or null. */
     String modelFiles;
-    private String method = "simplex";
-    private Double timeLimit;
-    private Integer iterationLimit;
-    private Double gap;
-    private boolean presolve = true;
-    private boolean relax;
     boolean log;
     final List<String> inputs = new ArrayList<>();
 
     /**
-     * Sets the options and inputs from the arguments; prints the help text and returns false for
-     * --help. Options and inputs as {@link Arguments} reads them.
+     * The solve mode's options. A new option is one row here (its name, the label of its value,
+     * its help, and the setter it calls; an {@link Options} setter for a setting of the solve).
      */
-    boolean parse(String[] args) throws Exit {
-        Set<String> seen = new HashSet<>();
-        Arguments arguments = new Arguments(args);
-        while (arguments.next()) {
-            String name = arguments.name;
-            if (name == null) {
-                inputs.add(arguments.current);
-                continue;
-            }
-            String inline = arguments.inline;
-            switch (name) {
-                case "-h": case "--help":
-                    System.out.println(SolveHelp.TEXT);
-                    return false;
-                case "--presolve": case "--no-presolve": case "--relax": case "--log":
-                    if (inline != null) throw usage("option " + name + " takes no value");
-                    once(seen, name.equals("--no-presolve") ? "--presolve" : name);
-                    if (name.equals("--relax")) relax = true;
-                    else if (name.equals("--log")) log = true;
-                    else presolve = name.equals("--presolve");
-                    continue;
-                default:
-                    break;
-            }
-            String label = VALUE_LABELS.get(name);
-            if (label == null) throw usage("Unknown option: " + arguments.current);
-            // --format may come twice: once for the models, once for the output.
-            if (!name.equals("--format")) once(seen, name);
-            String value = arguments.value();
-            if (value == null) throw usage("Missing required parameter for option " + name + " (" + label + ")");
-            switch (name) {
-                case "--jobs": jobs = whole(name, value); break;
-                case "--iteration-limit": iterationLimit = whole(name, value); break;
-                case "--time-limit": timeLimit = number(name, value); break;
-                case "--gap": gap = number(name, value); break;
-                case "--output": output = value; break;
-                case "--format": formats.add(value); break;
-                case "--data": data = value; break;
-                case "--allow-model-files": modelFiles = value; break;
-                default: method = value; break;
-            }
-        }
-        if (inputs.isEmpty()) throw usage("no model file given");
+    static final OptionTable<SolveArguments> TABLE = new OptionTable<>(new String[] {"FILE|DIR...",
+        "the models; a DIR stands for the model files in it (see above)"}, List.of(
+            value("--jobs", "N", "models solved at once, each on its own thread (default: the number of cores)",
+                    OptionTable::whole, SolveArguments::jobs),
+            value("--output", "FILE|DIR/|-", "FILE.json or FILE.csv: the solution, by the extension; DIR/ (an"
+                    + " existing folder, or a path ending in /): DIR/<stem>.json per model; -: standard output (JSON,"
+                    + " one line per model when there are several). Files are written under a temporary name beside"
+                    + " them and renamed when complete.", OptionTable::text, (s, v) -> s.output = v),
+            value("--format", "json|csv|mps|lp|mathprog", "json or csv: the format of --output where its name does"
+                    + " not say it (a folder, -); mps, lp or mathprog: the models' format where their names do not say"
+                    + " it (.lp is LP, .mod MathProg, anything else MPS). Given twice, once for the output and once for"
+                    + " the models.", OptionTable::text, SolveArguments::format).repeatable(),
+            value("--data", "FILE", "the data file of the MathProg models", OptionTable::text, (s, v) -> s.data = v),
+            value("--allow-model-files", "DIR", "the folder MathProg models' own statements may read and write files"
+                    + " in (printf >, table IN/OUT); without it, none", OptionTable::text, (s, v) -> s.modelFiles = v),
+            OptionTable.choice("--method", "the LP method: primal simplex (default), dual simplex or interior point",
+                    choices("simplex", Method.SIMPLEX, "dual", Method.DUAL_SIMPLEX, "interior", Method.INTERIOR),
+                    (SolveArguments s, Method m) -> s.options.method(m)),
+            value("--time-limit", "SECONDS", "stop each model after this time, reading and solving together",
+                    OptionTable::number, (s, t) -> s.options.timeLimit(t)),
+            value("--iteration-limit", "N", "stop after N simplex iterations, branch and bound's included (0: stop"
+                    + " at the starting basis)", OptionTable::whole, (s, n) -> s.options.iterationLimit(n)),
+            value("--gap", "G", "relative MIP gap at which a model with integers counts as optimal (default 0)",
+                    OptionTable::number, (s, g) -> s.options.mipGap(g)),
+            negatable("--presolve", "run GLPK's presolver first (the default, as glpsol has it); --no-presolve"
+                    + " builds an advanced initial basis of the whole model instead",
+                    (SolveArguments s, Boolean on) -> s.options.presolve(on)),
+            flag("--relax", "solve the LP relaxation of a model with integer columns",
+                    (SolveArguments s, Boolean on) -> s.options.relaxIntegers(on)),
+            flag("--log", "GLPK's log on standard error (each line after the model's stem when several), from"
+                    + " reading LP and MathProg models (their display and printf output among it) to the solve's end",
+                    (SolveArguments s, Boolean on) -> s.log = on),
+            help("-h", "--help", "this text")));
+
+    /**
+     * Sets the options and models from the arguments; returns false for --help (the caller prints
+     * {@link SolveHelp#text()}).
+     */
+    boolean parse(String[] args) throws UsageError {
+        OptionTable.Parsed parsed = TABLE.parse(args, this);
+        if (parsed.help()) return false;
+        inputs.addAll(parsed.operands());
+        if (inputs.isEmpty()) throw new UsageError("no model file given");
+        if (data != null && inputFormat != null && !inputFormat.equals(ModelFiles.MATHPROG))
+            throw new UsageError("--data is for MathProg models, not --format " + inputFormat);
         return true;
     }
 
-    /** The options that take a value, with the value's name in the help text. */
-    private static final Map<String, String> VALUE_LABELS = Map.of("--jobs", "N", "--output", "FILE|DIR/|-",
-            "--format", "json|csv|mps|lp|mathprog", "--data", "FILE", "--method", "simplex|dual|interior", "--time-limit", "SECONDS",
-            "--iteration-limit", "N", "--gap", "G", "--allow-model-files", "DIR");
-
-    private static void once(Set<String> seen, String name) throws Exit {
-        if (!seen.add(name)) throw usage("option " + name + " should be given only once");
+    private void jobs(int count) {
+        if (count < 1) throw new IllegalArgumentException("models at once must be at least 1: " + count);
+        jobs = count;
     }
 
-    private static int whole(String name, String value) throws Exit {
-        try {
-            return Integer.parseInt(value);
-        } catch (NumberFormatException e) {
-            // A whole number too large for the option is said to be out of range, with the range
-            // (both options that take one, --jobs and --iteration-limit, start at 1).
-            if (value.matches("[+-]?[0-9]+"))
-                throw usage("Invalid value for option " + name + ": " + value + " is out of range (1 to "
-                        + Integer.MAX_VALUE + ")");
-            throw usage("Invalid value for option " + name + ": " + value + " is not a whole number");
-        }
-    }
-
-    private static double number(String name, String value) throws Exit {
-        try {
-            return Double.parseDouble(value);
-        } catch (NumberFormatException e) {
-            throw usage("Invalid value for option " + name + ": " + value + " is not a number");
-        }
-    }
-
-    /** The solve options from the command line's, each checked. */
-    Options options() throws Exit {
-        Method lpMethod;
-        switch (method) {
-            case "simplex": lpMethod = Method.SIMPLEX; break;
-            case "dual": lpMethod = Method.DUAL_SIMPLEX; break;
-            case "interior": lpMethod = Method.INTERIOR; break;
-            default: throw usage("bad --method value '" + method + "': use simplex, dual or interior");
-        }
-        Options options = new Options().method(lpMethod).presolve(presolve).relaxIntegers(relax);
-        if (jobs != null && jobs < 1) throw usage("--jobs must be at least 1, not " + jobs);
-        if (timeLimit != null) {
-            if (!(timeLimit > 0) || timeLimit.isInfinite())
-                throw usage("--time-limit must be a number of seconds above 0, not " + timeLimit);
-            options.timeLimit(timeLimit);
-        }
-        if (iterationLimit != null) {
-            if (iterationLimit < 1) throw usage("--iteration-limit must be at least 1, not " + iterationLimit);
-            options.iterationLimit(iterationLimit);
-        }
-        if (gap != null) {
-            if (!(gap >= 0) || gap.isInfinite()) throw usage("--gap must be a number of at least 0, not " + gap);
-            options.mipGap(gap);
-        }
-        return options;
-    }
-
-    /** The models' format (null: by their names) and the output's (null: by --output's name). */
-    String inputFormat;
-    String outputFormat;
-
-    /** Sorts the --format values into the models' format and the output's, at most one of each. */
-    void checkFormats() throws Exit {
-        for (String value : formats) {
-            boolean model = ModelFiles.isFormat(value);
-            if (!model && !value.equals("json") && !value.equals("csv"))
-                throw usage("bad --format value '" + value + "': use json or csv for the output, mps, lp or mathprog"
-                        + " for the models");
-            if ((model ? inputFormat : outputFormat) != null)
-                throw usage("--format " + value + " given after another " + (model ? "model" : "output") + " format");
-            if (model) inputFormat = value;
-            else outputFormat = value;
-        }
-        if (data != null && inputFormat != null && !inputFormat.equals(ModelFiles.MATHPROG))
-            throw usage("--data is for MathProg models, not --format " + inputFormat);
+    /** A --format value: the models' format or the output's, at most one of each. */
+    private void format(String value) throws UsageError {
+        boolean model = ModelFiles.isFormat(value);
+        if (!model && !value.equals("json") && !value.equals("csv"))
+            throw new UsageError("bad --format value '" + value + "': use json or csv for the output, mps, lp or"
+                    + " mathprog for the models");
+        if ((model ? inputFormat : outputFormat) != null)
+            throw new UsageError("--format " + value + " given after another " + (model ? "model" : "output") + " format");
+        if (model) inputFormat = value;
+        else outputFormat = value;
     }
 }

@@ -30,6 +30,7 @@ import org.kestrovan.ReadOptions;
 import org.kestrovan.Solution;
 import org.kestrovan.Solver;
 import org.kestrovan.SolverException;
+import org.kestrovan.Status;
 
 /**
  * {@code kestrovan.jar solve}: reads MPS files with the model's reader, solves each with the solver
@@ -54,9 +55,14 @@ final class SolveCommand {
         command.rawArguments = FileNames.rawArguments(args);
         int status;
         try {
-            status = command.given.parse(args) ? command.call() : 0;
-        } catch (Exit exit) {
-            status = exit.status;
+            if (command.given.parse(args)) {
+                status = command.call();
+            } else {
+                System.out.println(SolveHelp.text());
+                status = 0;
+            }
+        } catch (OptionTable.UsageError e) {
+            status = Main.usageError(e.getMessage());
         }
         if (System.out.checkError()) return Main.outputFailed();
         return status;
@@ -72,7 +78,8 @@ final class SolveCommand {
         Model model;
         Solution solution;
         String name;
-        String status;
+        /** What the solve found; null where the model could not be read, was refused or failed (see error). */
+        Status status;
         double objective = Double.NaN;
         double seconds;
         String error;
@@ -93,7 +100,12 @@ final class SolveCommand {
          * the user, so they are left out.
          */
         boolean hasPoint() {
-            return "OPTIMAL".equals(status) || "FEASIBLE".equals(status);
+            return status == Status.OPTIMAL || status == Status.FEASIBLE;
+        }
+
+        /** The status as the results write it: the solve's, or ERROR where there was none. */
+        String statusName() {
+            return status == null ? "ERROR" : status.name();
         }
     }
 
@@ -110,8 +122,7 @@ final class SolveCommand {
 
     private int call() {
         try {
-            Options options = given.options();
-            given.checkFormats();
+            Options options = given.options;
             List<Run> runs = expandInputs();
             if (given.data != null && runs.stream().noneMatch(run -> ModelFiles.MATHPROG.equals(
                     given.inputFormat != null ? given.inputFormat : ModelFiles.formatOf(run.file))))
@@ -179,7 +190,7 @@ final class SolveCommand {
             // With --log each solve gets its own consumer: its lines name the model when several run.
             Options own = options;
             String prefix = several ? run.stem + ": " : "";
-            if (given.log) own = copy(options, prefix);
+            if (given.log) own = options.copy().log(line -> err.println(prefix + line));
             Options solveOptions = own;
             Reading reading = new Reading(given.inputFormat, dataFile(), modelFilesFolder(),
                     given.log ? line -> err.println(prefix + line) : null, statementsOutput(target, prefix));
@@ -194,13 +205,12 @@ final class SolveCommand {
         }
         if (writeFailures > 1)
             err.println("kestrovan: " + writeFailures + " of " + runs.size() + " results were not written");
-        if (writeFailures > 0) return 1;
         return status;
     }
 
     /**
      * Waits for each run in input order and prints what came of it, counting the results that
-     * could not be written; returns the exit status of the first model that is not optimal.
+     * could not be written; returns the exit status (see exitStatus(int, Run)).
      */
     private int printAll(List<Run> runs, List<Future<Run>> futures, OutputTarget target, Progress progress)
             throws Exit {
@@ -231,7 +241,7 @@ final class SolveCommand {
                 print(run, target, several, nameWidth);
                 out.flush();
             }
-            if (status == 0) status = exitStatus(run);
+            status = exitStatus(status, run);
             // What has been written is no longer needed.
             run.model = null;
             run.solution = null;
@@ -257,20 +267,6 @@ final class SolveCommand {
 
     static Exit usage(String message) {
         return new Exit(Main.usageError(message));
-    }
-
-    private static Options copy(Options options, String prefix) {
-        PrintStream err = System.err;
-        return copy(options, line -> err.println(prefix + line));
-    }
-
-    /** The options with another log (null: none). */
-    private static Options copy(Options options, Consumer<String> log) {
-        Options copy = new Options().method(options.method()).presolve(options.presolve())
-                .relaxIntegers(options.relaxIntegers()).mipGap(options.mipGap());
-        if (!Double.isInfinite(options.timeLimit())) copy.timeLimit(options.timeLimit());
-        if (options.iterationLimit() != Integer.MAX_VALUE) copy.iterationLimit(options.iterationLimit());
-        return log == null ? copy : copy.log(log);
     }
 
     // The pool's threads and tasks are classes rather than lambdas: a program's first lambda sets
@@ -328,12 +324,12 @@ final class SolveCommand {
             if (ModelFiles.MATHPROG.equals(ModelFiles.chosen(run.file, reading.format()))) {
                 // The statements after solve; run with the solution, as glpsol runs them.
                 try (MathProgModel read = MathProgModel.read(run.path, readOptions)) {
-                    solve(run, read.model(), options, start, reading.log());
+                    solve(run, read.model(), options, start);
                     if (run.hasPoint())
                         afterSolve(run, read, reading.log() != null ? reading.log() : reading.statements());
                 }
             } else {
-                solve(run, ModelFiles.read(run.path, reading.format(), readOptions), options, start, reading.log());
+                solve(run, ModelFiles.read(run.path, reading.format(), readOptions), options, start);
             }
         } catch (ModelFileException | ModelFiles.LinkedReadFailure e) {
             failed(run, 2, e.getMessage());
@@ -406,16 +402,16 @@ final class SolveCommand {
     }
 
     /** Solves the model read, in the time --time-limit leaves after reading. */
-    private static void solve(Run run, Model model, Options options, long start, Consumer<String> log) {
+    private static void solve(Run run, Model model, Options options, long start) {
         run.model = model;
         run.name = model.name();
         Options own = options;
         if (!Double.isInfinite(options.timeLimit())) {
             double left = options.timeLimit() - (System.nanoTime() - start) / 1e9;
-            own = copy(options, log).timeLimit(Math.max(left, 1e-3));
+            own = options.copy().timeLimit(Math.max(left, 1e-3));
         }
         run.solution = Solver.solve(model, own);
-        run.status = run.solution.status().name();
+        run.status = run.solution.status();
         if (run.hasPoint()) run.objective = run.solution.objective();
     }
 
@@ -437,7 +433,7 @@ final class SolveCommand {
     }
 
     private static void failed(Run run, int exit, String message) {
-        run.status = "ERROR";
+        run.status = null;
         // One line, whatever the file's name or GLPK's text holds.
         run.error = FileNames.oneLine(message);
         run.errorExit = exit;
@@ -445,16 +441,33 @@ final class SolveCommand {
         run.objective = Double.NaN;
     }
 
+    /**
+     * The exit status of one model: 1 where its result could not be written, else its failure's
+     * (1 or 2), else its verdict's (0, 3 to 7).
+     */
     static int exitStatus(Run run) {
+        if (run.writeError != null) return 1;
+        if (run.status == null) return run.errorExit;
         switch (run.status) {
-            case "OPTIMAL": return 0;
-            case "INFEASIBLE": return 3;
-            case "UNBOUNDED": return 4;
-            case "FEASIBLE": return 5;
-            case "NO_SOLUTION": return 6;
-            case "UNDEFINED": return 7;
-            default: return run.errorExit;
+            case OPTIMAL: return 0;
+            case INFEASIBLE: return 3;
+            case UNBOUNDED: return 4;
+            case FEASIBLE: return 5;
+            case NO_SOLUTION: return 6;
+            default: return 7;
         }
+    }
+
+    /**
+     * The exit status so far (of the models before this one) with this model's: the first
+     * failure (1, 2) outranks every verdict, so that an infeasible model given first does not hide
+     * a refused one after it; among verdicts, the first that is not optimal stands.
+     */
+    static int exitStatus(int sofar, Run run) {
+        if (sofar == 1 || sofar == 2) return sofar;
+        int own = exitStatus(run);
+        if (own == 1 || own == 2) return own;
+        return sofar != 0 ? sofar : own;
     }
 
     /**
@@ -474,23 +487,36 @@ final class SolveCommand {
             runs.add(new Run(path, shown, stem(shown)));
             return null;
         }
-        // The entries as the folder lists them: their paths keep the names' bytes.
+        // The entries as the folder lists them: their paths keep the names' bytes. Every file
+        // whose name gives a format the command reads is a model; the others are named as skipped,
+        // so that a model in a format of another name is not left out without a word.
         List<Path> models = new ArrayList<>();
+        List<Path> skipped = new ArrayList<>();
         try (Stream<Path> entries = Files.list(path)) {
-            entries.filter(p -> {
-                String lower = p.getFileName().toString().toLowerCase(Locale.ROOT);
-                return (lower.endsWith(".mps") || lower.endsWith(".mps.gz")) && !Files.isDirectory(p);
-            }).forEach(models::add);
+            entries.forEach(p -> (ModelFiles.isModelName(p.getFileName().toString()) && !Files.isDirectory(p)
+                    ? models : skipped).add(p));
         } catch (IOException | RuntimeException e) {
             return shown + ": cannot list the folder: " + SolutionWriter.reason(e);
         }
-        if (models.isEmpty()) return shown + ": no .mps or .mps.gz files in the folder";
-        models.sort((a, b) -> a.getFileName().toString().compareTo(b.getFileName().toString()));
-        for (Path model : models) {
-            String name = FileNames.printable(FileNames.fileNameBytes(model));
-            runs.add(new Run(model, shown.endsWith("/") ? shown + name : shown + "/" + name, stem(name)));
-        }
+        skipped.sort(BY_NAME);
+        for (Path entry : skipped)
+            System.err.println("kestrovan: " + inFolder(shown, entry) + ": skipped: "
+                    + (Files.isDirectory(entry) ? "a folder (folders in a folder are not searched)"
+                    : "not a model file by its name (" + ModelFiles.MODEL_NAMES + ")"));
+        if (models.isEmpty()) return shown + ": no model files in the folder (" + ModelFiles.MODEL_NAMES + ")";
+        models.sort(BY_NAME);
+        for (Path model : models)
+            runs.add(new Run(model, inFolder(shown, model), stem(FileNames.printable(FileNames.fileNameBytes(model)))));
         return null;
+    }
+
+    private static final java.util.Comparator<Path> BY_NAME =
+            (a, b) -> a.getFileName().toString().compareTo(b.getFileName().toString());
+
+    /** An entry of a folder as messages show it: the folder as given, then the entry's name. */
+    private static String inFolder(String folder, Path entry) {
+        String name = FileNames.printable(FileNames.fileNameBytes(entry));
+        return folder.endsWith("/") ? folder + name : folder + "/" + name;
     }
 
     /** The file's base name without a trailing .gz and then without .mps, .lp or .mod (any case). */
