@@ -54,6 +54,7 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Versions.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Main.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/ModelFiles.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/OptionTable.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/OutputTarget.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Progress.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolutionWriter.java
@@ -62,8 +63,8 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveHelp.java)
 # Debian's jar the command line's solve mode uses (package libgoogle-gson-java): on the compiler's
 # class path, and named by the jar's manifest (java/MANIFEST.MF, Class-Path) so that java -jar
-# finds it. The solve mode reads its options itself: an option library's set-up by reflection cost
-# more than the rest of the start.
+# finds it. The modes read their options with a table of their own (cli/OptionTable.java) rather
+# than picocli: an option library's set-up by reflection cost more than the rest of the start.
 set(KESTROVAN_JAVA_LIBRARY_JARS /usr/share/java/gson.jar)
 foreach(_jar IN LISTS KESTROVAN_JAVA_LIBRARY_JARS)
   if(NOT EXISTS ${_jar})

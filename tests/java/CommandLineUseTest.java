@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
+import java.io.OutputStream;
 import java.io.UncheckedIOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -14,7 +15,9 @@ import java.util.Map;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.TimeUnit;
 import java.util.stream.Stream;
+import java.util.zip.GZIPOutputStream;
 
+import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
@@ -23,13 +26,23 @@ import org.junit.jupiter.params.provider.MethodSource;
 /**
  * The command line as a Unix tool in a pipeline: a reader that closes standard output early ends
  * the run quietly with the status of SIGPIPE, for one model, several, and the call (a full standard
- * output, still told with status 1, is SolveCommandTest's); and the call's mode, given an LP or
- * MathProg file, names the mode that reads it instead of complaining about the file's first line.
+ * output, still told with status 1, is SolveCommandTest's); the call's mode, given an LP or
+ * MathProg file, names the mode that reads it instead of complaining about the file's first line;
+ * a folder stands for every model file its names show and names what it skips; and with several
+ * models a refused or failed one decides the exit status over every verdict.
  */
 class CommandLineUseTest {
     static final Path SAMPLES = Path.of("/usr/share/coin/Data/Sample");
     static final String LP = "minimize\n z: x + y\nsubject to\n c: x + y >= 1\nend\n";
     static final String MOD = "var x >= 0;\nminimize z: x;\ns.t. c: x >= 1;\nend;\n";
+    static final String OPTIMAL = "NAME OPT\nROWS\n N OBJ\n G R\nCOLUMNS\n X OBJ 1 R 1\nRHS\n RHS R 1\nENDATA\n";
+    static final String INFEASIBLE = "NAME INF\nROWS\n N OBJ\n G LOW\n L HIGH\nCOLUMNS\n X OBJ 1 LOW 1\n X HIGH 1\n"
+            + "RHS\n RHS LOW 2 HIGH 1\nENDATA\n";
+    static final String UNBOUNDED = "NAME UNB\nROWS\n N OBJ\n L R\nCOLUMNS\n X OBJ -1 R 1\n Y R -1\nRHS\n RHS R 1\nENDATA\n";
+    /** Read, but refused by the solver's checks: a lower bound of +inf. */
+    static final String REFUSED = "NAME BAD\nROWS\n N COST\n L LIMIT\nCOLUMNS\n X COST 1 LIMIT 1\nBOUNDS\n"
+            + " LO BND X 1e30\nENDATA\n";
+    static final String MALFORMED = "NAME BAD\nROWS\n N COST\n L LIMIT\nCOLUMNS\n X COST 1,5 LIMIT 1\nENDATA\n";
 
     @TempDir
     static Path folder;
@@ -87,6 +100,81 @@ class CommandLineUseTest {
         ChildJvm.Result solved = ChildJvm.runCommand(command("solve", file.toString()), Map.of());
         assertEquals(0, solved.exitCode, solved::toString);
         assertTrue(solved.stdout.contains("Status     OPTIMAL\n"), solved::toString);
+    }
+
+    static void gzip(Path file, String text) throws IOException {
+        try (OutputStream out = new GZIPOutputStream(Files.newOutputStream(file))) {
+            out.write(text.getBytes(StandardCharsets.UTF_8));
+        }
+    }
+
+    /**
+     * A folder stands for its MPS, LP and MathProg files, gzip-compressed or not, in name order;
+     * every other entry (a data file, notes, a folder) is named on standard error as skipped. An
+     * upper-case .GZ is gzip for the LP and MathProg readers too (GLPK itself knows ".gz" only).
+     */
+    @Test
+    void aFolderSolvesEveryModelFileAndNamesWhatItSkips() throws IOException {
+        Path models = Files.createDirectories(folder.resolve("mixed"));
+        Files.writeString(models.resolve("a.mps"), OPTIMAL);
+        Files.writeString(models.resolve("b.lp"), LP);
+        Files.writeString(models.resolve("c.mod"), MOD);
+        gzip(models.resolve("d.mps.gz"), OPTIMAL);
+        gzip(models.resolve("E.LP.GZ"), LP);
+        gzip(models.resolve("f.mod.gz"), MOD);
+        Files.writeString(models.resolve("notes.txt"), "not a model\n");
+        Files.writeString(models.resolve("plan.dat"), "data;\nend;\n");
+        Files.writeString(Files.createDirectories(models.resolve("sub")).resolve("deeper.mps"), INFEASIBLE);
+
+        ChildJvm.Result result = ChildJvm.runCommand(command("solve", models.toString()), Map.of());
+        assertEquals(0, result.exitCode, result::toString);
+        List<String> lines = result.stdout.lines().toList();
+        List<String> stems = List.of("E", "a", "b", "c", "d", "f");
+        assertEquals(stems.size(), lines.size(), result::toString);
+        for (int k = 0; k < stems.size(); k++)
+            assertTrue(lines.get(k).matches(stems.get(k) + " +OPTIMAL +1 .*"), lines.get(k));
+        String notAModel = ": skipped: not a model file by its name (.mps, .lp or .mod, with .gz or without)\n";
+        assertEquals("kestrovan: " + models + "/notes.txt" + notAModel + "kestrovan: " + models + "/plan.dat" + notAModel
+                + "kestrovan: " + models + "/sub: skipped: a folder (folders in a folder are not searched)\n",
+                result.stderr);
+    }
+
+    static Stream<Arguments> severalModels() {
+        return Stream.of(
+                // the models in the order given, the exit status
+                Arguments.of(List.of("optimal", "blocked-not"), 0),
+                Arguments.of(List.of("optimal", "infeasible", "unbounded"), 3),
+                Arguments.of(List.of("unbounded", "infeasible"), 4),
+                // A model refused, unreadable or missing outranks every verdict, wherever it comes.
+                Arguments.of(List.of("infeasible", "refused"), 2),
+                Arguments.of(List.of("refused", "infeasible"), 2),
+                Arguments.of(List.of("unbounded", "optimal", "malformed"), 2),
+                Arguments.of(List.of("infeasible", "missing"), 2),
+                // So does a result that could not be written (its name taken by a folder); the first
+                // failure in the order given stands.
+                Arguments.of(List.of("infeasible", "blocked"), 1),
+                Arguments.of(List.of("blocked", "refused"), 1),
+                Arguments.of(List.of("refused", "blocked", "infeasible"), 2));
+    }
+
+    @ParameterizedTest(name = "{0}: {1}")
+    @MethodSource("severalModels")
+    void aRefusedOrFailedModelOutranksEveryVerdict(List<String> models, int exit) throws IOException {
+        Path in = Files.createDirectories(folder.resolve("outcomes"));
+        Map<String, String> texts = Map.of("optimal", OPTIMAL, "infeasible", INFEASIBLE, "unbounded", UNBOUNDED,
+                "refused", REFUSED, "malformed", MALFORMED, "blocked", OPTIMAL, "blocked-not", OPTIMAL);
+        for (Map.Entry<String, String> text : texts.entrySet())
+            Files.writeString(in.resolve(text.getKey() + ".mps"), text.getValue());
+        Path out = Files.createTempDirectory(folder, "results");
+        Files.createDirectory(out.resolve("blocked.json"));
+        List<String> args = new ArrayList<>(List.of("solve", "--jobs", "2", "--output", out + "/"));
+        for (String model : models) args.add(in.resolve(model + ".mps").toString());
+        ChildJvm.Result result = ChildJvm.runCommand(command(args.toArray(String[]::new)), Map.of());
+        assertEquals(exit, result.exitCode, result::toString);
+        // Every model is still solved and summed up, in the order given.
+        List<String> lines = result.stdout.lines().toList();
+        assertEquals(models.size(), lines.size(), result::toString);
+        for (int k = 0; k < models.size(); k++) assertTrue(lines.get(k).startsWith(models.get(k) + " "), lines.get(k));
     }
 
     private static CompletableFuture<String> readAll(Process process) {

@@ -91,8 +91,8 @@ class ModelFormatCommandTest {
     void helpNamesTheModelOptions() {
         ChildJvm.Result solve = kestrovan("solve", "--help");
         assertEquals(0, solve.exitCode, solve.stderr);
-        for (String line : List.of("      --format json|csv      the format of --output", "      --format mps|lp|mathprog",
-                "      --data FILE            the data file of the MathProg models"))
+        for (String line : List.of("      --format json|csv|mps|lp|mathprog\n", "json or csv: the format of --output",
+                "mps, lp or mathprog: the models' format", "      --data FILE            the data file of the MathProg models"))
             assertTrue(solve.stdout.contains(line), line + " in\n" + solve.stdout);
         ChildJvm.Result convert = kestrovan("convert", "-h");
         assertEquals(0, convert.exitCode, convert.stderr);

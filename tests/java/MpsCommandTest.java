@@ -207,8 +207,10 @@ class MpsCommandTest {
         return Stream.of(
                 Arguments.of(List.of("--method", "fast"),
                         "kestrovan: bad --method value 'fast': use simplex, interior or an integer (see --help)"),
-                Arguments.of(List.of("--method"), "kestrovan: --method needs a value"),
-                Arguments.of(List.of("--verbose"), "kestrovan: unknown option --verbose (see --help)"),
+                Arguments.of(List.of("--method"),
+                        "kestrovan: Missing required parameter for option --method (simplex|interior|N) (see --help)"),
+                Arguments.of(List.of("--verbose"), "kestrovan: Unknown option: --verbose (see --help)"),
+                Arguments.of(List.of("--help=all"), "kestrovan: option --help takes no value (see --help)"),
                 Arguments.of(List.of("a.mps", "b.mps"), "kestrovan: more than one model file given"),
                 Arguments.of(List.of("{dir}/missing.mps"), "kestrovan: {dir}/missing.mps: no such file"),
                 Arguments.of(List.of("{dir}"), "kestrovan: {dir}: cannot read: "),
@@ -292,7 +294,7 @@ class MpsCommandTest {
             assertTrue(help.stdout.startsWith("Usage:"), () -> how + help);
             ChildJvm.Result usage = ChildJvm.runCommand(command(jar, entry, empty, "--verbose"), Map.of());
             assertEquals(2, usage.exitCode, () -> how + usage);
-            assertEquals("kestrovan: unknown option --verbose (see --help)\n", usage.stderr, () -> how + usage);
+            assertEquals("kestrovan: Unknown option: --verbose (see --help)\n", usage.stderr, () -> how + usage);
         }
 
         // Java code that uses the class gets the UnsatisfiedLinkError itself.

@@ -188,6 +188,11 @@ class SolveCommandTest {
                 Arguments.of(3, "INFEASIBLE", List.of("--presolve", "{dir}/infeasible.mps")),
                 Arguments.of(4, "UNBOUNDED", List.of("{dir}/unbounded.mps")),
                 Arguments.of(5, "FEASIBLE", List.of("--no-presolve", "--iteration-limit", "1", "{dir}/feasible.mps")),
+                // A limit of 0 is GLPK's it_lim 0: no iteration at all. The origin is feasible, so
+                // without the presolver the starting basis is the point; with it, there is none.
+                Arguments.of(5, "FEASIBLE", List.of("--no-presolve", "--iteration-limit", "0", "{dir}/feasible.mps")),
+                Arguments.of(6, "NO_SOLUTION", List.of("--iteration-limit", "0", "{dir}/feasible.mps")),
+                Arguments.of(6, "NO_SOLUTION", List.of("--no-presolve", "--iteration-limit", "0", "{dir}/unmet.mps")),
                 Arguments.of(6, "NO_SOLUTION", List.of("--iteration-limit", "1", "{dir}/unmet.mps")),
                 Arguments.of(6, "NO_SOLUTION", List.of("--time-limit", "0.001", "{samples}/lseu.mps")),
                 // A MIP's limit holds with the presolver on too (it once ran p0201 to OPTIMAL).
@@ -349,13 +354,20 @@ class SolveCommandTest {
                 // arguments, the start of the one line on standard error
                 Arguments.of(List.of(), "kestrovan: no model file given"),
                 Arguments.of(List.of("--verbose", "{dir}/feasible.mps"), "kestrovan: Unknown option: --verbose"),
-                Arguments.of(List.of("--jobs", "0", "{dir}/feasible.mps"), "kestrovan: --jobs must be at least 1"),
+                Arguments.of(List.of("--jobs", "0", "{dir}/feasible.mps"),
+                        "kestrovan: Invalid value for option --jobs: models at once must be at least 1: 0 (see --help)"),
                 Arguments.of(List.of("--jobs", "many", "{dir}/feasible.mps"), "kestrovan: Invalid value for option --jobs"),
                 Arguments.of(List.of("--iteration-limit", "99999999999", "{dir}/feasible.mps"), "kestrovan: Invalid value"
-                        + " for option --iteration-limit: 99999999999 is out of range (1 to 2147483647) (see --help)"),
-                Arguments.of(List.of("--time-limit", "-1", "{dir}/feasible.mps"), "kestrovan: --time-limit must be"),
-                Arguments.of(List.of("--time-limit", "NaN", "{dir}/feasible.mps"), "kestrovan: --time-limit must be"),
-                Arguments.of(List.of("--gap", "-0.5", "{dir}/feasible.mps"), "kestrovan: --gap must be"),
+                        + " for option --iteration-limit: 99999999999 is out of range (at most 2147483647) (see --help)"),
+                // The limits' rules and words are the solver API's (Options), not the command line's own.
+                Arguments.of(List.of("--iteration-limit", "-1", "{dir}/feasible.mps"), "kestrovan: Invalid value for"
+                        + " option --iteration-limit: iteration limit must not be negative: -1 (see --help)"),
+                Arguments.of(List.of("--time-limit", "-1", "{dir}/feasible.mps"),
+                        "kestrovan: Invalid value for option --time-limit: time limit must be above 0 seconds: -1.0"),
+                Arguments.of(List.of("--time-limit", "NaN", "{dir}/feasible.mps"),
+                        "kestrovan: Invalid value for option --time-limit: time limit must be above 0 seconds: NaN"),
+                Arguments.of(List.of("--gap", "-0.5", "{dir}/feasible.mps"),
+                        "kestrovan: Invalid value for option --gap: MIP gap must be finite and at least 0: -0.5"),
                 Arguments.of(List.of("--method", "fast", "{dir}/feasible.mps"), "kestrovan: bad --method value 'fast'"),
                 Arguments.of(List.of("--format", "xml", "--output", "-", "{dir}/feasible.mps"), "kestrovan: bad --format"),
                 Arguments.of(List.of("--output", "{dir}/out.txt", "{dir}/feasible.mps"), "kestrovan: --output {dir}/out.txt:"),
@@ -363,7 +375,8 @@ class SolveCommandTest {
                         "kestrovan: --output {dir}/one.json is one file for 2 models"),
                 Arguments.of(List.of("--output", "{dir}/clash/", "{dir}/feasible.mps", "{dir}/no-models/../feasible.mps"),
                         "kestrovan: several models share the result name feasible"),
-                Arguments.of(List.of("{dir}/no-models"), "kestrovan: {dir}/no-models: no .mps or .mps.gz files"),
+                Arguments.of(List.of("{dir}/no-models"),
+                        "kestrovan: {dir}/no-models: no model files in the folder (.mps, .lp or .mod, with .gz or without)"),
                 Arguments.of(List.of("{dir}/missing.mps"), "kestrovan: {dir}/missing.mps: no such file"),
                 Arguments.of(List.of("{dir}/empty.mps"), "kestrovan: {dir}/empty.mps: the file holds no model"),
                 Arguments.of(List.of("{dir}/malformed.mps"), "kestrovan: {dir}/malformed.mps:6: not a number: '1,5'"),

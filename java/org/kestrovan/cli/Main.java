@@ -44,7 +44,7 @@ public final class Main {
     private static final String CONVERT = "convert";
 
     /** The call's settings: the solver selector. */
-    private static final class Call {
+    static final class Call {
         int method;
     }
 

@@ -108,15 +108,18 @@ final class ModelFiles {
         }
     }
 
-    // A link named model.EXT (the file's extensions kept, .gz among them) to the file, in a new
-    // folder of the system's temporary folder; null where the file's name needs none.
+    // A link named model.EXT (the file's extensions kept in lower case, .gz among them) to the
+    // file, in a new folder of the system's temporary folder; null where the file's name needs
+    // none. GLPK decompresses a file whose name ends in ".gz" exactly: a name ending in ".GZ"
+    // (which the command takes for gzip, as it takes ".MPS") gets a link too.
     private static Path plainLink(Path file) throws IOException {
         String name = file.toString();
-        if (name.indexOf('\ufffd') < 0
+        String lower = name.toLowerCase(Locale.ROOT);
+        boolean gzipInOtherCase = lower.endsWith(".gz") && !name.endsWith(".gz");
+        if (!gzipInOtherCase && name.indexOf('\ufffd') < 0
                 && java.nio.charset.Charset.forName(System.getProperty("sun.jnu.encoding", "UTF-8")).newEncoder()
                         .canEncode(name))
             return null;
-        String lower = name.toLowerCase(Locale.ROOT);
         String extension = "";
         for (String known : new String[] {".lp.gz", ".mod.gz", ".dat.gz", ".gz", ".lp", ".mod", ".dat"}) {
             if (lower.endsWith(known)) {

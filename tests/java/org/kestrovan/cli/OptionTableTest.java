@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+package org.kestrovan.cli;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.stream.Stream;
+
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.Arguments;
+import org.junit.jupiter.params.provider.MethodSource;
+import org.kestrovan.Method;
+import org.kestrovan.Options;
+
+/**
+ * The command line's option tables in process: arguments in, the settings they make (the solve
+ * mode's Options among them) or the usage error out; and --help written from the same tables.
+ * The child-JVM tests (SolveCommandTest, MpsCommandTest) run the same through the jar.
+ */
+class OptionTableTest {
+
+    /** Every setting of the solve mode by name, the solver API's through its getters. */
+    static Map<String, Object> settings(SolveArguments given) {
+        Options o = given.options;
+        Map<String, Object> all = new LinkedHashMap<>();
+        all.put("method", o.method());
+        all.put("presolve", o.presolve());
+        all.put("scale", o.scale());
+        all.put("timeLimit", o.timeLimit());
+        all.put("iterationLimit", o.iterationLimit());
+        all.put("mipGap", o.mipGap());
+        all.put("relaxIntegers", o.relaxIntegers());
+        all.put("log", given.log);
+        all.put("jobs", given.jobs);
+        all.put("output", given.output);
+        all.put("inputFormat", given.inputFormat);
+        all.put("outputFormat", given.outputFormat);
+        all.put("data", given.data);
+        all.put("modelFiles", given.modelFiles);
+        all.put("inputs", List.copyOf(given.inputs));
+        return all;
+    }
+
+    static SolveArguments parsed(String... args) throws OptionTable.UsageError {
+        SolveArguments given = new SolveArguments();
+        assertTrue(given.parse(args), "parse() took the arguments for --help");
+        return given;
+    }
+
+    static Stream<Arguments> accepted() {
+        return Stream.of(
+                // the arguments, and the settings they change from those of "a.mps" alone
+                Arguments.of("a.mps", Map.of()),
+                Arguments.of("--jobs 3 a.mps b.lp", Map.of("jobs", 3, "inputs", List.of("a.mps", "b.lp"))),
+                Arguments.of("--method=dual a.mps", Map.of("method", Method.DUAL_SIMPLEX)),
+                Arguments.of("a.mps --method interior", Map.of("method", Method.INTERIOR)),
+                Arguments.of("--time-limit 2.5 --gap 0.01 a.mps", Map.of("timeLimit", 2.5, "mipGap", 0.01)),
+                // Options' rule: at least 0 (GLPK's it_lim 0 is no iteration at all).
+                Arguments.of("--iteration-limit 0 a.mps", Map.of("iterationLimit", 0)),
+                Arguments.of("--iteration-limit=2147483647 a.mps", Map.of("iterationLimit", Integer.MAX_VALUE)),
+                // An infinite time limit is the solver API's "no limit".
+                Arguments.of("--time-limit Infinity a.mps", Map.of()),
+                Arguments.of("--no-presolve --relax --log a.mps",
+                        Map.of("presolve", false, "relaxIntegers", true, "log", true)),
+                Arguments.of("--presolve a.mps", Map.of()),
+                Arguments.of("--format csv --output - --format lp a.mps",
+                        Map.of("outputFormat", "csv", "output", "-", "inputFormat", "lp")),
+                Arguments.of("--format mathprog --data d.dat --allow-model-files out m.mod",
+                        Map.of("inputFormat", "mathprog", "data", "d.dat", "modelFiles", "out", "inputs",
+                                List.of("m.mod"))),
+                // "--" ends the options; "-" alone is an operand.
+                Arguments.of("-- --jobs -", Map.of("inputs", List.of("--jobs", "-"))),
+                Arguments.of("--output=--x a.mps", Map.of("output", "--x")));
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("accepted")
+    void argumentsSetTheirSettingsAndNoOther(String args, Map<String, Object> changed) throws Exception {
+        Map<String, Object> expected = settings(parsed("a.mps"));
+        expected.putAll(changed);
+        assertEquals(expected, settings(parsed(args.split(" "))));
+    }
+
+    static Stream<Arguments> refused() {
+        return Stream.of(
+                // the arguments, the usage error
+                Arguments.of("", "no model file given"),
+                Arguments.of("--verbose a.mps", "Unknown option: --verbose"),
+                Arguments.of("--no-relax a.mps", "Unknown option: --no-relax"),
+                Arguments.of("a.mps --jobs", "Missing required parameter for option --jobs (N)"),
+                Arguments.of("--jobs 0 a.mps", "Invalid value for option --jobs: models at once must be at least 1: 0"),
+                Arguments.of("--jobs two a.mps", "Invalid value for option --jobs: two is not a whole number"),
+                Arguments.of("--iteration-limit 2147483648 a.mps",
+                        "Invalid value for option --iteration-limit: 2147483648 is out of range (at most 2147483647)"),
+                // The limits' rules and messages are Options' own.
+                Arguments.of("--iteration-limit -1 a.mps",
+                        "Invalid value for option --iteration-limit: iteration limit must not be negative: -1"),
+                Arguments.of("--time-limit 0 a.mps",
+                        "Invalid value for option --time-limit: time limit must be above 0 seconds: 0.0"),
+                Arguments.of("--time-limit -Infinity a.mps",
+                        "Invalid value for option --time-limit: time limit must be above 0 seconds: -Infinity"),
+                Arguments.of("--time-limit 1s a.mps", "Invalid value for option --time-limit: 1s is not a number"),
+                Arguments.of("--gap NaN a.mps", "Invalid value for option --gap: MIP gap must be finite and at least 0: NaN"),
+                Arguments.of("--gap Infinity a.mps",
+                        "Invalid value for option --gap: MIP gap must be finite and at least 0: Infinity"),
+                Arguments.of("--method primal a.mps", "bad --method value 'primal': use simplex, dual or interior"),
+                Arguments.of("--method simplex --method dual a.mps", "option --method should be given only once"),
+                Arguments.of("--presolve --no-presolve a.mps", "option --presolve should be given only once"),
+                Arguments.of("--relax=yes a.mps", "option --relax takes no value"),
+                Arguments.of("--no-presolve=1 a.mps", "option --no-presolve takes no value"),
+                Arguments.of("--format xml a.mps",
+                        "bad --format value 'xml': use json or csv for the output, mps, lp or mathprog for the models"),
+                Arguments.of("--format json --format csv a.mps", "--format csv given after another output format"),
+                Arguments.of("--format lp --data d.dat a.lp", "--data is for MathProg models, not --format lp"));
+    }
+
+    @ParameterizedTest(name = "[{0}] {1}")
+    @MethodSource("refused")
+    void badArgumentsAreOneUsageError(String args, String message) {
+        String[] split = args.isEmpty() ? new String[0] : args.split(" ");
+        OptionTable.UsageError e = assertThrows(OptionTable.UsageError.class, () -> new SolveArguments().parse(split));
+        assertEquals(message, e.getMessage());
+    }
+
+    @Test
+    void helpStopsTheParseWhereverItComes() throws Exception {
+        for (String[] args : List.of(new String[] {"--help"}, new String[] {"a.mps", "-h"},
+                new String[] {"--jobs", "2", "--help", "--verbose"}))
+            assertFalse(new SolveArguments().parse(args), String.join(" ", args));
+        // After "--" it is a model's name.
+        assertEquals(List.of("--help"), parsed("--", "--help").inputs);
+    }
+
+    static Stream<Arguments> callArguments() {
+        return Stream.of(
+                // the default mode's arguments, its selector, its operands
+                Arguments.of(List.of(), 0, List.of()),
+                Arguments.of(List.of("--method", "interior", "a.mps"), 1, List.of("a.mps")),
+                Arguments.of(List.of("a.mps", "--method=-7"), -7, List.of("a.mps")),
+                // The call's --method may come again: the last one counts, as it always did.
+                Arguments.of(List.of("--method", "1", "--method", "simplex"), 0, List.of()));
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("callArguments")
+    void theCallsModeReadsItsArgumentsWithTheSameParser(List<String> args, int selector, List<String> operands)
+            throws Exception {
+        Main.Call call = new Main.Call();
+        OptionTable.Parsed parsed = Main.TABLE.parse(args.toArray(String[]::new), call);
+        assertEquals(selector, call.method);
+        assertEquals(operands, parsed.operands());
+        assertEquals(null, parsed.stop());
+    }
+
+    @Test
+    void theCallsModeStopsForHelpAndVersionAndRefusesOtherSelectors() throws Exception {
+        assertTrue(Main.TABLE.parse(new String[] {"a.mps", "--version"}, new Main.Call()).version());
+        assertTrue(Main.TABLE.parse(new String[] {"-h"}, new Main.Call()).help());
+        OptionTable.UsageError e = assertThrows(OptionTable.UsageError.class,
+                () -> Main.TABLE.parse(new String[] {"--method", "dual"}, new Main.Call()));
+        assertEquals("bad --method value 'dual': use simplex, interior or an integer", e.getMessage());
+        e = assertThrows(OptionTable.UsageError.class,
+                () -> Main.TABLE.parse(new String[] {"--version=2"}, new Main.Call()));
+        assertEquals("option --version takes no value", e.getMessage());
+        e = assertThrows(OptionTable.UsageError.class,
+                () -> ConvertCommand.TABLE.parse(new String[] {"--jobs", "2", "a.mps", "b.lp"}, new ConvertCommand()));
+        assertEquals("Unknown option: --jobs", e.getMessage());
+    }
+
+    /**
+     * Each mode's help lists every row of its table, each entry starting where the entries do, and
+     * no line is wider than the table wraps to, whatever the rows' lengths.
+     */
+    @Test
+    void helpListsEveryOptionOfItsTableWithinTheWidth() {
+        List<Map.Entry<OptionTable<?>, String>> modes = List.of(Map.entry(SolveArguments.TABLE, SolveHelp.text()),
+                Map.entry(ConvertCommand.TABLE, SolveHelp.convert()), Map.entry(Main.TABLE, Main.TABLE.help()));
+        for (Map.Entry<OptionTable<?>, String> mode : modes) {
+            String help = mode.getValue();
+            for (OptionTable.Option<?> option : mode.getKey().options()) {
+                String shown = option.shown();
+                assertTrue(help.lines().anyMatch(line -> line.strip().startsWith(shown + " ") || line.strip().equals(shown)),
+                        shown + " not in\n" + help);
+            }
+            for (String line : help.lines().toList())
+                assertTrue(line.length() <= OptionTable.WIDTH, "wider than " + OptionTable.WIDTH + ": " + line);
+        }
+        String solve = SolveHelp.text();
+        for (String entry : List.of("      --jobs N               models solved at once",
+                "      --[no-]presolve        run GLPK's presolver first", "  -h, --help                 this text"))
+            assertTrue(solve.contains("\n" + entry), entry);
+    }
+}
