@@ -38,7 +38,8 @@ class CommandLineUseTest {
     static final String OPTIMAL = "NAME OPT\nROWS\n N OBJ\n G R\nCOLUMNS\n X OBJ 1 R 1\nRHS\n RHS R 1\nENDATA\n";
     static final String INFEASIBLE = "NAME INF\nROWS\n N OBJ\n G LOW\n L HIGH\nCOLUMNS\n X OBJ 1 LOW 1\n X HIGH 1\n"
             + "RHS\n RHS LOW 2 HIGH 1\nENDATA\n";
-    static final String UNBOUNDED = "NAME UNB\nROWS\n N OBJ\n L R\nCOLUMNS\n X OBJ -1 R 1\n Y R -1\nRHS\n RHS R 1\nENDATA\n";
+    static final String UNBOUNDED = "NAME UNB\nROWS\n N OBJ\n L R\nCOLUMNS\n X OBJ -1 R 1\n Y R -1\nRHS\n RHS R 1\n"
+            + "ENDATA\n";
     /** Read, but refused by the solver's checks: a lower bound of +inf. */
     static final String REFUSED = "NAME BAD\nROWS\n N COST\n L LIMIT\nCOLUMNS\n X COST 1 LIMIT 1\nBOUNDS\n"
             + " LO BND X 1e30\nENDATA\n";
@@ -134,8 +135,8 @@ class CommandLineUseTest {
         for (int k = 0; k < stems.size(); k++)
             assertTrue(lines.get(k).matches(stems.get(k) + " +OPTIMAL +1 .*"), lines.get(k));
         String notAModel = ": skipped: not a model file by its name (.mps, .lp or .mod, with .gz or without)\n";
-        assertEquals("kestrovan: " + models + "/notes.txt" + notAModel + "kestrovan: " + models + "/plan.dat" + notAModel
-                + "kestrovan: " + models + "/sub: skipped: a folder (folders in a folder are not searched)\n",
+        assertEquals("kestrovan: " + models + "/notes.txt" + notAModel + "kestrovan: " + models + "/plan.dat"
+                + notAModel + "kestrovan: " + models + "/sub: skipped: a folder (folders in a folder are not searched)\n",
                 result.stderr);
     }
 

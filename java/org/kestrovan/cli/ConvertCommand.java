@@ -30,15 +30,34 @@ final class ConvertCommand {
     /** The convert mode's options: the solve mode's reading options, for one model. */
     static final OptionTable<ConvertCommand> TABLE = new OptionTable<>(new String[] {"IN", "the model to read",
         "OUT", "the file to write"}, List.of(
-            OptionTable.choice("--format", "IN's format where its name does not say it",
+            new OptionTable.Choice<ConvertCommand, String>("--format", "IN's format where its name does not say it",
                     OptionTable.choices(ModelFiles.MPS, ModelFiles.MPS, ModelFiles.LP, ModelFiles.LP,
-                            ModelFiles.MATHPROG, ModelFiles.MATHPROG), (ConvertCommand c, String f) -> c.format = f),
-            OptionTable.value("--data", "FILE", "the data file of a MathProg model", OptionTable::text,
-                    (ConvertCommand c, String v) -> c.data = v),
-            OptionTable.value("--allow-model-files", "DIR", "the folder its own statements may read and write files in",
-                    OptionTable::text, (ConvertCommand c, String v) -> c.modelFiles = v),
-            OptionTable.flag("--log", "GLPK's text while it reads (MathProg's display and printf output among it) on"
-                    + " standard error", (ConvertCommand c, Boolean on) -> c.log = on),
+                            ModelFiles.MATHPROG, ModelFiles.MATHPROG)) {
+                @Override
+                void set(ConvertCommand c, String format) {
+                    c.format = format;
+                }
+            },
+            new OptionTable.Value<ConvertCommand>("--data", "FILE", "the data file of a MathProg model") {
+                @Override
+                void set(ConvertCommand c, String value) {
+                    c.data = value;
+                }
+            },
+            new OptionTable.Value<ConvertCommand>("--allow-model-files", "DIR", "the folder its own statements may"
+                    + " read and write files in") {
+                @Override
+                void set(ConvertCommand c, String value) {
+                    c.modelFiles = value;
+                }
+            },
+            new OptionTable.Switch<ConvertCommand>("--log", "GLPK's text while it reads (MathProg's display and"
+                    + " printf output among it) on standard error") {
+                @Override
+                void set(ConvertCommand c, boolean on) {
+                    c.log = on;
+                }
+            },
             OptionTable.help("-h", "--help", "this text")));
 
     /** Runs the convert mode with its arguments and returns the exit status. */

@@ -43,19 +43,28 @@ public final class Main {
     private static final String SOLVE = "solve";
     private static final String CONVERT = "convert";
 
-    /** The call's settings: the solver selector. */
+    /**
+     * The call's settings (the solver selector) and its options' table, which the other modes
+     * do not load.
+     */
     static final class Call {
         int method;
-    }
 
-    /** The default mode's options. */
-    static final OptionTable<Call> TABLE = new OptionTable<>(new String[] {"FILE.mps",
-        "the model (without it, a small built-in example)"}, List.of(
-            OptionTable.value("--method", "simplex|interior|N", "the selector: simplex for GLPK's simplex method (0,"
-                    + " the default), interior for its interior-point method (1), or any integer N, passed as it is",
-                    Main::methodSelector, (Call call, Integer selector) -> call.method = selector).repeatable(),
-            OptionTable.help("-h", "--help", "this text"),
-            OptionTable.version("--version", "kestrovan's version and GLPK's")));
+        /** The default mode's options. */
+        static final OptionTable<Call> TABLE = new OptionTable<>(new String[] {"FILE.mps",
+            "the model (without it, a small built-in example)"}, List.of(
+                // It may come again, as it always could: the last one counts.
+                OptionTable.repeatable(new OptionTable.Value<Call>("--method", "simplex|interior|N", "the"
+                        + " selector: simplex for GLPK's simplex method (0, the default), interior for its"
+                        + " interior-point method (1), or any integer N, passed as it is") {
+                    @Override
+                    void set(Call call, String value) throws OptionTable.UsageError {
+                        call.method = methodSelector(name, value);
+                    }
+                }),
+                OptionTable.help("-h", "--help", "this text"),
+                OptionTable.version("--version", "kestrovan's version and GLPK's")));
+    }
 
     private static String help() {
         return String.join("\n",
@@ -66,7 +75,7 @@ public final class Main {
             "once: the input echo, GLPK's report and the marker aqui???? go to standard output. Without",
             "FILE it solves a small built-in example.",
             "",
-            TABLE.help(),
+            Call.TABLE.help(),
             "",
             "Conversion: a minimisation (the costs negated for OBJSENSE MAX); E rows are equalities,",
             "L rows are bounded above, G rows are negated and bounded above; a RANGES entry turns a",
@@ -141,7 +150,7 @@ public final class Main {
         Call call = new Call();
         String file;
         try {
-            OptionTable.Parsed parsed = TABLE.parse(args, call);
+            OptionTable.Parsed parsed = Call.TABLE.parse(args, call);
             if (parsed.version()) {
                 System.out.println(Versions.line());
                 return 0;

@@ -16,7 +16,9 @@ import java.util.Set;
  * <p>A row's setter may refuse a value by throwing {@link IllegalArgumentException}: its message
  * is the rule broken, and the usage error says "Invalid value for option NAME: " before it. The
  * rows that set {@link org.kestrovan.Options} hand the value to its setter as it is, so the
- * command line has the rules and words of the solver API.
+ * command line has the rules and words of the solver API. The parse itself joins no strings with
+ * "+" but for its messages: the first such join links a bootstrap method, a cost the command's
+ * start does without.
  *
  * <p>Hand-written rather than picocli (which Debian ships): picocli builds its model by
  * reflection over annotations, which cost more than the rest of the command's start, and the
@@ -35,23 +37,15 @@ final class OptionTable<S> {
         }
     }
 
-    /** Turns an option's text into its value, or refuses it with a usage error. */
-    @FunctionalInterface
-    interface Parser<T> {
-        T parse(String option, String text) throws UsageError;
-    }
-
-    /** Sets an option's value; throws IllegalArgumentException with the rule a value breaks. */
-    @FunctionalInterface
-    interface Setter<S, T> {
-        void set(S settings, T value) throws UsageError;
-    }
-
     /** What a row is: an option with a value, a switch, or one that stops the mode to print. */
     enum Kind { VALUE, SWITCH, NEGATABLE_SWITCH, HELP, VERSION }
 
-    /** One row of the table. */
-    static final class Option<S> {
+    /**
+     * One row of the table. Rows are small subclasses ({@link Value}, {@link Choice},
+     * {@link Switch}) rather than lambdas: linking a lambda costs the command's start more than
+     * loading a class, and every row is made when the table is.
+     */
+    abstract static class Option<S> {
         final String name;
         /** A one-letter spelling ("-h"), or null. */
         final String shortName;
@@ -59,77 +53,132 @@ final class OptionTable<S> {
         final String label;
         final String help;
         final Kind kind;
+        /** --no-NAME for a negatable switch, else null. */
+        final String negation;
         /** Whether the option may be given more than once (its setter then decides what that means). */
-        final boolean repeatable;
-        private final Setter<S, String> setter;
+        boolean repeatable;
 
-        private Option(String name, String shortName, String label, String help, Kind kind, boolean repeatable,
-                Setter<S, String> setter) {
+        Option(String name, String shortName, String label, String help, Kind kind) {
             this.name = name;
             this.shortName = shortName;
             this.label = label;
             this.help = help;
             this.kind = kind;
-            this.repeatable = repeatable;
-            this.setter = setter;
-        }
-
-        /** The same option, allowed more than once. */
-        Option<S> repeatable() {
-            return new Option<>(name, shortName, label, help, kind, true, setter);
+            this.negation = kind == Kind.NEGATABLE_SWITCH ? "--no-".concat(name.substring(2)) : null;
         }
 
         /** How --help shows the option: "-h, --help", "--jobs N", "--[no-]presolve". */
         String shown() {
-            String shown = kind == Kind.NEGATABLE_SWITCH ? "--[no-]" + name.substring(2) : name;
-            if (label != null) shown += " " + label;
-            return shortName != null ? shortName + ", " + shown : shown;
+            StringBuilder shown = new StringBuilder();
+            if (shortName != null) shown.append(shortName).append(", ");
+            if (kind == Kind.NEGATABLE_SWITCH) shown.append("--[no-]").append(name, 2, name.length());
+            else shown.append(name);
+            if (label != null) shown.append(' ').append(label);
+            return shown.toString();
         }
 
-        private void apply(S settings, String value) throws UsageError {
+        /** Sets the option: value is its text, or for a switch null (--NAME) or its negation's name. */
+        abstract void apply(S settings, String value) throws UsageError;
+
+        /** A setter's IllegalArgumentException as the usage error of this option. */
+        final UsageError refused(IllegalArgumentException e) {
+            return new UsageError("Invalid value for option " + name + ": " + e.getMessage());
+        }
+    }
+
+    /**
+     * An option with a value; {@link #set} parses it (with {@link OptionTable#whole},
+     * {@link OptionTable#number}...) and sets it, throwing IllegalArgumentException with the rule
+     * a value breaks.
+     */
+    abstract static class Value<S> extends Option<S> {
+        Value(String name, String label, String help) {
+            super(name, null, label, help, Kind.VALUE);
+        }
+
+        abstract void set(S settings, String value) throws UsageError;
+
+        @Override
+        final void apply(S settings, String value) throws UsageError {
             try {
-                setter.set(settings, value);
+                set(settings, value);
             } catch (IllegalArgumentException e) {
-                throw new UsageError("Invalid value for option " + name + ": " + e.getMessage());
+                throw refused(e);
             }
         }
     }
 
-    /** An option with a value: the text parsed, then set. */
-    static <S, T> Option<S> value(String name, String label, String help, Parser<T> parser, Setter<S, T> setter) {
-        return new Option<>(name, null, label, help, Kind.VALUE, false,
-                (settings, text) -> setter.set(settings, parser.parse(name, text)));
-    }
-
     /** An option whose value is one of the choices' names; its label lists them. */
-    static <S, T> Option<S> choice(String name, String help, Map<String, T> choices, Setter<S, T> setter) {
-        String label = String.join("|", choices.keySet());
-        return new Option<>(name, null, label, help, Kind.VALUE, false, (settings, text) -> {
-            T chosen = choices.get(text);
-            if (chosen == null) throw new UsageError("bad " + name + " value '" + text + "': use " + either(choices.keySet()));
-            setter.set(settings, chosen);
-        });
+    abstract static class Choice<S, T> extends Option<S> {
+        private final Map<String, T> choices;
+
+        Choice(String name, String help, Map<String, T> choices) {
+            super(name, null, String.join("|", choices.keySet()), help, Kind.VALUE);
+            this.choices = choices;
+        }
+
+        abstract void set(S settings, T value);
+
+        @Override
+        final void apply(S settings, String value) throws UsageError {
+            T chosen = choices.get(value);
+            if (chosen == null)
+                throw new UsageError("bad " + name + " value '" + value + "': use " + either(choices.keySet()));
+            try {
+                set(settings, chosen);
+            } catch (IllegalArgumentException e) {
+                throw refused(e);
+            }
+        }
     }
 
-    /** A switch without a value: given, it sets true. */
-    static <S> Option<S> flag(String name, String help, Setter<S, Boolean> setter) {
-        return new Option<>(name, null, null, help, Kind.SWITCH, false, (settings, text) -> setter.set(settings, true));
-    }
+    /** A switch without a value: --NAME sets true; a negatable one's --no-NAME sets false. */
+    abstract static class Switch<S> extends Option<S> {
+        Switch(String name, String help) {
+            this(name, help, false);
+        }
 
-    /** A switch with its negation: --NAME sets true, --no-NAME false. */
-    static <S> Option<S> negatable(String name, String help, Setter<S, Boolean> setter) {
-        return new Option<>(name, null, null, help, Kind.NEGATABLE_SWITCH, false,
-                (settings, text) -> setter.set(settings, text == null));
+        Switch(String name, String help, boolean negatable) {
+            super(name, null, null, help, negatable ? Kind.NEGATABLE_SWITCH : Kind.SWITCH);
+        }
+
+        abstract void set(S settings, boolean on);
+
+        @Override
+        final void apply(S settings, String value) throws UsageError {
+            try {
+                set(settings, value == null);
+            } catch (IllegalArgumentException e) {
+                throw refused(e);
+            }
+        }
     }
 
     /** The option that asks for the mode's help. */
     static <S> Option<S> help(String shortName, String name, String help) {
-        return new Option<>(name, shortName, null, help, Kind.HELP, false, null);
+        return new Stop<>(name, shortName, help, Kind.HELP);
     }
 
     /** The option that asks for the version. */
     static <S> Option<S> version(String name, String help) {
-        return new Option<>(name, null, null, help, Kind.VERSION, false, null);
+        return new Stop<>(name, null, help, Kind.VERSION);
+    }
+
+    private static final class Stop<S> extends Option<S> {
+        Stop(String name, String shortName, String help, Kind kind) {
+            super(name, shortName, null, help, kind);
+        }
+
+        @Override
+        void apply(S settings, String value) {
+            throw new IllegalStateException(name + " sets nothing");
+        }
+    }
+
+    /** The option, allowed more than once. */
+    static <O extends Option<?>> O repeatable(O option) {
+        option.repeatable = true;
+        return option;
     }
 
     /** Choices in the order given: name, value, name, value... */
@@ -143,7 +192,7 @@ final class OptionTable<S> {
     /** "a", "a or b", "a, b or c". */
     static String either(Iterable<String> names) {
         List<String> list = new ArrayList<>();
-        names.forEach(list::add);
+        for (String name : names) list.add(name);
         if (list.size() == 1) return list.get(0);
         return String.join(", ", list.subList(0, list.size() - 1)) + " or " + list.get(list.size() - 1);
     }
@@ -156,8 +205,8 @@ final class OptionTable<S> {
             return Integer.parseInt(text);
         } catch (NumberFormatException e) {
             if (text.matches("[+-]?[0-9]+"))
-                throw new UsageError("Invalid value for option " + option + ": " + text + " is out of range ("
-                        + (text.startsWith("-") ? "at least " + Integer.MIN_VALUE : "at most " + Integer.MAX_VALUE) + ")");
+                throw new UsageError("Invalid value for option " + option + ": " + text + " is out of range (" + (
+                        text.startsWith("-") ? "at least " + Integer.MIN_VALUE : "at most " + Integer.MAX_VALUE) + ")");
             throw new UsageError("Invalid value for option " + option + ": " + text + " is not a whole number");
         }
     }
@@ -169,11 +218,6 @@ final class OptionTable<S> {
         } catch (NumberFormatException e) {
             throw new UsageError("Invalid value for option " + option + ": " + text + " is not a number");
         }
-    }
-
-    /** The text as it is. */
-    static String text(String option, String text) {
-        return text;
     }
 
     // ---- the table ----
@@ -225,13 +269,14 @@ final class OptionTable<S> {
             if (!option.repeatable && !seen.add(option.name))
                 throw new UsageError("option " + option.name + " should be given only once");
             if (option.label == null) {
-                // A negatable switch gets null for --NAME, its negation's name for --no-NAME.
+                // A switch gets null for --NAME, a negatable one its negation's name for --no-NAME.
                 option.apply(settings, name.equals(option.name) ? null : name);
                 continue;
             }
             String value = arguments.value();
             if (value == null)
-                throw new UsageError("Missing required parameter for option " + option.name + " (" + option.label + ")");
+                throw new UsageError("Missing required parameter for option " + option.name + " (" + option.label
+                        + ")");
             option.apply(settings, value);
         }
         return new Parsed(null, operandsGiven);
@@ -239,8 +284,8 @@ final class OptionTable<S> {
 
     private Option<S> find(String name) {
         for (Option<S> option : options) {
-            if (name.equals(option.name) || name.equals(option.shortName)) return option;
-            if (option.kind == Kind.NEGATABLE_SWITCH && name.equals("--no-" + option.name.substring(2))) return option;
+            if (name.equals(option.name) || name.equals(option.shortName) || name.equals(option.negation))
+                return option;
         }
         return null;
     }
@@ -254,13 +299,14 @@ final class OptionTable<S> {
     /**
      * The operands and options, one entry each: the spelling at column 6 (a one-letter spelling
      * at column 2), the help from column 29 (on the next line where the spelling reaches it),
-     * wrapped at 100 columns with its further lines indented two more.
+     * wrapped at 100 columns with its further lines indented two more. Built without "+", as the
+     * parse is (see above).
      */
     String help() {
         StringBuilder text = new StringBuilder();
-        for (int k = 0; k < operands.length; k += 2) entry(text, "      " + operands[k], operands[k + 1]);
+        for (int k = 0; k < operands.length; k += 2) entry(text, "      ".concat(operands[k]), operands[k + 1]);
         for (Option<S> option : options)
-            entry(text, (option.shortName != null ? "  " : "      ") + option.shown(), option.help);
+            entry(text, (option.shortName != null ? "  " : "      ").concat(option.shown()), option.help);
         text.setLength(text.length() - 1);
         return text.toString();
     }

@@ -2,17 +2,19 @@
 package org.kestrovan.cli;
 
 import static org.kestrovan.cli.OptionTable.choices;
-import static org.kestrovan.cli.OptionTable.flag;
-import static org.kestrovan.cli.OptionTable.help;
-import static org.kestrovan.cli.OptionTable.negatable;
-import static org.kestrovan.cli.OptionTable.value;
+import static org.kestrovan.cli.OptionTable.number;
+import static org.kestrovan.cli.OptionTable.repeatable;
+import static org.kestrovan.cli.OptionTable.whole;
 
 import java.util.ArrayList;
 import java.util.List;
 
 import org.kestrovan.Method;
 import org.kestrovan.Options;
+import org.kestrovan.cli.OptionTable.Choice;
+import org.kestrovan.cli.OptionTable.Switch;
 import org.kestrovan.cli.OptionTable.UsageError;
+import org.kestrovan.cli.OptionTable.Value;
 
 /**
  * The {@code solve} command's options and models as the command line gives them, read by the
@@ -36,42 +38,101 @@ final class SolveArguments {
     final List<String> inputs = new ArrayList<>();
 
     /**
-     * The solve mode's options. A new option is one row here (its name, the label of its value,
-     * its help, and the setter it calls; an {@link Options} setter for a setting of the solve).
+     * The solve mode's options. A new option is one row here: its name, the label of its value,
+     * its help, and what it sets (for a setting of the solve, through its {@link Options} setter,
+     * which checks it).
      */
     static final OptionTable<SolveArguments> TABLE = new OptionTable<>(new String[] {"FILE|DIR...",
         "the models; a DIR stands for the model files in it (see above)"}, List.of(
-            value("--jobs", "N", "models solved at once, each on its own thread (default: the number of cores)",
-                    OptionTable::whole, SolveArguments::jobs),
-            value("--output", "FILE|DIR/|-", "FILE.json or FILE.csv: the solution, by the extension; DIR/ (an"
-                    + " existing folder, or a path ending in /): DIR/<stem>.json per model; -: standard output (JSON,"
-                    + " one line per model when there are several). Files are written under a temporary name beside"
-                    + " them and renamed when complete.", OptionTable::text, (s, v) -> s.output = v),
-            value("--format", "json|csv|mps|lp|mathprog", "json or csv: the format of --output where its name does"
-                    + " not say it (a folder, -); mps, lp or mathprog: the models' format where their names do not say"
-                    + " it (.lp is LP, .mod MathProg, anything else MPS). Given twice, once for the output and once for"
-                    + " the models.", OptionTable::text, SolveArguments::format).repeatable(),
-            value("--data", "FILE", "the data file of the MathProg models", OptionTable::text, (s, v) -> s.data = v),
-            value("--allow-model-files", "DIR", "the folder MathProg models' own statements may read and write files"
-                    + " in (printf >, table IN/OUT); without it, none", OptionTable::text, (s, v) -> s.modelFiles = v),
-            OptionTable.choice("--method", "the LP method: primal simplex (default), dual simplex or interior point",
-                    choices("simplex", Method.SIMPLEX, "dual", Method.DUAL_SIMPLEX, "interior", Method.INTERIOR),
-                    (SolveArguments s, Method m) -> s.options.method(m)),
-            value("--time-limit", "SECONDS", "stop each model after this time, reading and solving together",
-                    OptionTable::number, (s, t) -> s.options.timeLimit(t)),
-            value("--iteration-limit", "N", "stop after N simplex iterations, branch and bound's included (0: stop"
-                    + " at the starting basis)", OptionTable::whole, (s, n) -> s.options.iterationLimit(n)),
-            value("--gap", "G", "relative MIP gap at which a model with integers counts as optimal (default 0)",
-                    OptionTable::number, (s, g) -> s.options.mipGap(g)),
-            negatable("--presolve", "run GLPK's presolver first (the default, as glpsol has it); --no-presolve"
-                    + " builds an advanced initial basis of the whole model instead",
-                    (SolveArguments s, Boolean on) -> s.options.presolve(on)),
-            flag("--relax", "solve the LP relaxation of a model with integer columns",
-                    (SolveArguments s, Boolean on) -> s.options.relaxIntegers(on)),
-            flag("--log", "GLPK's log on standard error (each line after the model's stem when several), from"
-                    + " reading LP and MathProg models (their display and printf output among it) to the solve's end",
-                    (SolveArguments s, Boolean on) -> s.log = on),
-            help("-h", "--help", "this text")));
+            new Value<SolveArguments>("--jobs", "N", "models solved at once, each on its own thread (default: the"
+                    + " number of cores)") {
+                @Override
+                void set(SolveArguments s, String value) throws UsageError {
+                    s.jobs(whole(name, value));
+                }
+            },
+            new Value<SolveArguments>("--output", "FILE|DIR/|-", "FILE.json or FILE.csv: the solution, by the"
+                    + " extension; DIR/ (an existing folder, or a path ending in /): DIR/<stem>.json per model; -:"
+                    + " standard output (JSON, one line per model when there are several). Files are written under a"
+                    + " temporary name beside them and renamed when complete.") {
+                @Override
+                void set(SolveArguments s, String value) {
+                    s.output = value;
+                }
+            },
+            repeatable(new Value<SolveArguments>("--format", "json|csv|mps|lp|mathprog", "json or csv: the format of"
+                    + " --output where its name does not say it (a folder, -); mps, lp or mathprog: the models' format"
+                    + " where their names do not say it (.lp is LP, .mod MathProg, anything else MPS). Given twice,"
+                    + " once for the output and once for the models.") {
+                @Override
+                void set(SolveArguments s, String value) throws UsageError {
+                    s.format(value);
+                }
+            }),
+            new Value<SolveArguments>("--data", "FILE", "the data file of the MathProg models") {
+                @Override
+                void set(SolveArguments s, String value) {
+                    s.data = value;
+                }
+            },
+            new Value<SolveArguments>("--allow-model-files", "DIR", "the folder MathProg models' own statements may"
+                    + " read and write files in (printf >, table IN/OUT); without it, none") {
+                @Override
+                void set(SolveArguments s, String value) {
+                    s.modelFiles = value;
+                }
+            },
+            new Choice<SolveArguments, Method>("--method", "the LP method: primal simplex (default), dual simplex or"
+                    + " interior point", choices("simplex", Method.SIMPLEX, "dual", Method.DUAL_SIMPLEX, "interior",
+                            Method.INTERIOR)) {
+                @Override
+                void set(SolveArguments s, Method method) {
+                    s.options.method(method);
+                }
+            },
+            new Value<SolveArguments>("--time-limit", "SECONDS", "stop each model after this time, reading and"
+                    + " solving together") {
+                @Override
+                void set(SolveArguments s, String value) throws UsageError {
+                    s.options.timeLimit(number(name, value));
+                }
+            },
+            new Value<SolveArguments>("--iteration-limit", "N", "stop after N simplex iterations, branch and bound's"
+                    + " included (0: stop at the starting basis)") {
+                @Override
+                void set(SolveArguments s, String value) throws UsageError {
+                    s.options.iterationLimit(whole(name, value));
+                }
+            },
+            new Value<SolveArguments>("--gap", "G", "relative MIP gap at which a model with integers counts as optimal"
+                    + " (default 0)") {
+                @Override
+                void set(SolveArguments s, String value) throws UsageError {
+                    s.options.mipGap(number(name, value));
+                }
+            },
+            new Switch<SolveArguments>("--presolve", "run GLPK's presolver first (the default, as glpsol has it);"
+                    + " --no-presolve builds an advanced initial basis of the whole model instead", true) {
+                @Override
+                void set(SolveArguments s, boolean on) {
+                    s.options.presolve(on);
+                }
+            },
+            new Switch<SolveArguments>("--relax", "solve the LP relaxation of a model with integer columns") {
+                @Override
+                void set(SolveArguments s, boolean on) {
+                    s.options.relaxIntegers(on);
+                }
+            },
+            new Switch<SolveArguments>("--log", "GLPK's log on standard error (each line after the model's stem when"
+                    + " several), from reading LP and MathProg models (their display and printf output among it) to"
+                    + " the solve's end") {
+                @Override
+                void set(SolveArguments s, boolean on) {
+                    s.log = on;
+                }
+            },
+            OptionTable.help("-h", "--help", "this text")));
 
     /**
      * Sets the options and models from the arguments; returns false for --help (the caller prints
@@ -99,7 +160,8 @@ final class SolveArguments {
             throw new UsageError("bad --format value '" + value + "': use json or csv for the output, mps, lp or"
                     + " mathprog for the models");
         if ((model ? inputFormat : outputFormat) != null)
-            throw new UsageError("--format " + value + " given after another " + (model ? "model" : "output") + " format");
+            throw new UsageError("--format " + value + " given after another " + (model ? "model" : "output")
+                    + " format");
         if (model) inputFormat = value;
         else outputFormat = value;
     }

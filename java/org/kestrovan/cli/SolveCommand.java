@@ -498,20 +498,21 @@ final class SolveCommand {
         } catch (IOException | RuntimeException e) {
             return shown + ": cannot list the folder: " + SolutionWriter.reason(e);
         }
-        skipped.sort(BY_NAME);
+        sortByName(skipped);
         for (Path entry : skipped)
             System.err.println("kestrovan: " + inFolder(shown, entry) + ": skipped: "
                     + (Files.isDirectory(entry) ? "a folder (folders in a folder are not searched)"
                     : "not a model file by its name (" + ModelFiles.MODEL_NAMES + ")"));
         if (models.isEmpty()) return shown + ": no model files in the folder (" + ModelFiles.MODEL_NAMES + ")";
-        models.sort(BY_NAME);
+        sortByName(models);
         for (Path model : models)
             runs.add(new Run(model, inFolder(shown, model), stem(FileNames.printable(FileNames.fileNameBytes(model)))));
         return null;
     }
 
-    private static final java.util.Comparator<Path> BY_NAME =
-            (a, b) -> a.getFileName().toString().compareTo(b.getFileName().toString());
+    private static void sortByName(List<Path> entries) {
+        entries.sort((a, b) -> a.getFileName().toString().compareTo(b.getFileName().toString()));
+    }
 
     /** An entry of a folder as messages show it: the folder as given, then the entry's name. */
     private static String inFolder(String folder, Path entry) {

@@ -106,7 +106,8 @@ class OptionTableTest {
                 Arguments.of("--time-limit -Infinity a.mps",
                         "Invalid value for option --time-limit: time limit must be above 0 seconds: -Infinity"),
                 Arguments.of("--time-limit 1s a.mps", "Invalid value for option --time-limit: 1s is not a number"),
-                Arguments.of("--gap NaN a.mps", "Invalid value for option --gap: MIP gap must be finite and at least 0: NaN"),
+                Arguments.of("--gap NaN a.mps",
+                        "Invalid value for option --gap: MIP gap must be finite and at least 0: NaN"),
                 Arguments.of("--gap Infinity a.mps",
                         "Invalid value for option --gap: MIP gap must be finite and at least 0: Infinity"),
                 Arguments.of("--method primal a.mps", "bad --method value 'primal': use simplex, dual or interior"),
@@ -152,7 +153,7 @@ class OptionTableTest {
     void theCallsModeReadsItsArgumentsWithTheSameParser(List<String> args, int selector, List<String> operands)
             throws Exception {
         Main.Call call = new Main.Call();
-        OptionTable.Parsed parsed = Main.TABLE.parse(args.toArray(String[]::new), call);
+        OptionTable.Parsed parsed = Main.Call.TABLE.parse(args.toArray(String[]::new), call);
         assertEquals(selector, call.method);
         assertEquals(operands, parsed.operands());
         assertEquals(null, parsed.stop());
@@ -160,13 +161,13 @@ class OptionTableTest {
 
     @Test
     void theCallsModeStopsForHelpAndVersionAndRefusesOtherSelectors() throws Exception {
-        assertTrue(Main.TABLE.parse(new String[] {"a.mps", "--version"}, new Main.Call()).version());
-        assertTrue(Main.TABLE.parse(new String[] {"-h"}, new Main.Call()).help());
+        assertTrue(Main.Call.TABLE.parse(new String[] {"a.mps", "--version"}, new Main.Call()).version());
+        assertTrue(Main.Call.TABLE.parse(new String[] {"-h"}, new Main.Call()).help());
         OptionTable.UsageError e = assertThrows(OptionTable.UsageError.class,
-                () -> Main.TABLE.parse(new String[] {"--method", "dual"}, new Main.Call()));
+                () -> Main.Call.TABLE.parse(new String[] {"--method", "dual"}, new Main.Call()));
         assertEquals("bad --method value 'dual': use simplex, interior or an integer", e.getMessage());
         e = assertThrows(OptionTable.UsageError.class,
-                () -> Main.TABLE.parse(new String[] {"--version=2"}, new Main.Call()));
+                () -> Main.Call.TABLE.parse(new String[] {"--version=2"}, new Main.Call()));
         assertEquals("option --version takes no value", e.getMessage());
         e = assertThrows(OptionTable.UsageError.class,
                 () -> ConvertCommand.TABLE.parse(new String[] {"--jobs", "2", "a.mps", "b.lp"}, new ConvertCommand()));
@@ -180,12 +181,13 @@ class OptionTableTest {
     @Test
     void helpListsEveryOptionOfItsTableWithinTheWidth() {
         List<Map.Entry<OptionTable<?>, String>> modes = List.of(Map.entry(SolveArguments.TABLE, SolveHelp.text()),
-                Map.entry(ConvertCommand.TABLE, SolveHelp.convert()), Map.entry(Main.TABLE, Main.TABLE.help()));
+                Map.entry(ConvertCommand.TABLE, SolveHelp.convert()),
+                Map.entry(Main.Call.TABLE, Main.Call.TABLE.help()));
         for (Map.Entry<OptionTable<?>, String> mode : modes) {
             String help = mode.getValue();
             for (OptionTable.Option<?> option : mode.getKey().options()) {
                 String shown = option.shown();
-                assertTrue(help.lines().anyMatch(line -> line.strip().startsWith(shown + " ") || line.strip().equals(shown)),
+                assertTrue(help.lines().map(String::strip).anyMatch(l -> l.startsWith(shown + " ") || l.equals(shown)),
                         shown + " not in\n" + help);
             }
             for (String line : help.lines().toList())
