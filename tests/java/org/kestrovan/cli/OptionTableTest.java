@@ -4,11 +4,15 @@ package org.kestrovan.cli;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTimeoutPreemptively;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.time.Duration;
+import java.util.ArrayList;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.Random;
 import java.util.stream.Stream;
 
 import org.junit.jupiter.api.Test;
@@ -172,6 +176,56 @@ class OptionTableTest {
         e = assertThrows(OptionTable.UsageError.class,
                 () -> ConvertCommand.TABLE.parse(new String[] {"--jobs", "2", "a.mps", "b.lp"}, new ConvertCommand()));
         assertEquals("Unknown option: --jobs", e.getMessage());
+    }
+
+    /**
+     * Random arguments made of the tables' own spellings, values good and bad, "=", "--", "-" and
+     * empty strings, from a fixed seed: every parse ends, under a deadline, in settings that keep
+     * the rules or in a usage error, never in another exception.
+     */
+    @Test
+    void randomArgumentsEndInSettingsThatKeepTheRulesOrInAUsageError() {
+        List<String> words = new ArrayList<>(List.of("--", "-", "", "=", "--x", "-x", "--no-", "--no-relax", "0", "-1",
+                "1", "2.5", "1e400", "NaN", "Infinity", "-Infinity", "2147483648", "-2147483649", "abc", "a.mps",
+                "b.lp", "lp", "mps", "mathprog", "json", "csv", "dual", "interior", "simplex", "\u00e9", "\n"));
+        for (OptionTable<?> table : List.of(SolveArguments.TABLE, ConvertCommand.TABLE, Main.Call.TABLE))
+            for (OptionTable.Option<?> option : table.options()) {
+                words.add(option.name);
+                if (option.shortName != null) words.add(option.shortName);
+                if (option.negation != null) words.add(option.negation);
+            }
+        Random random = new Random(20261213);
+        assertTimeoutPreemptively(Duration.ofSeconds(120), () -> {
+            for (int k = 0; k < 20_000; k++) {
+                String[] args = new String[random.nextInt(9)];
+                for (int a = 0; a < args.length; a++) {
+                    String word = words.get(random.nextInt(words.size()));
+                    args[a] = random.nextInt(5) == 0 ? word + "=" + words.get(random.nextInt(words.size())) : word;
+                }
+                String what = String.join(" ", args);
+                try {
+                    SolveArguments given = new SolveArguments();
+                    if (given.parse(args)) {
+                        Options o = given.options;
+                        assertFalse(given.inputs.isEmpty(), what);
+                        assertTrue(o.timeLimit() > 0 && o.iterationLimit() >= 0 && o.mipGap() >= 0
+                                && Double.isFinite(o.mipGap()) && (given.jobs == null || given.jobs >= 1), what);
+                    }
+                } catch (OptionTable.UsageError e) {
+                    assertTrue(e.getMessage() != null && !e.getMessage().isEmpty(), what);
+                }
+                try {
+                    ConvertCommand.TABLE.parse(args, new ConvertCommand());
+                } catch (OptionTable.UsageError e) {
+                    assertFalse(e.getMessage().isEmpty(), what);
+                }
+                try {
+                    Main.Call.TABLE.parse(args, new Main.Call());
+                } catch (OptionTable.UsageError e) {
+                    assertFalse(e.getMessage().isEmpty(), what);
+                }
+            }
+        });
     }
 
     /**
