@@ -50,13 +50,16 @@ awk -v out="$work/blocks" '
 # The release block builds the release in a folder of its own from this build's libraries and
 # GLPK (the four platforms' libraries are the release test's and the natives tests' to check), and
 # installs it into the temporary home's Maven repository. The JVMs of Gradle take their user.home
-# from the password file, not HOME: told the temporary home, as a user's own would be.
+# from the password file, not HOME: told the temporary home, as a user's own would be, and run
+# without a daemon, so that no Gradle process outlives the test.
 case $(uname -m) in
   x86_64) platform=linux-x86_64 ;;
   *) platform=linux-$(uname -m) ;;
 esac
 mkdir -p "$work/natives/$platform"
 cp "$build/libkestrovan.so" "$build/libkestrovan_solver.so" "$work/natives/$platform/"
+mkdir -p "$work/home/.gradle"
+printf 'org.gradle.daemon=false\norg.gradle.jvmargs=-Duser.home=%s\n' "$work/home" >"$work/home/.gradle/gradle.properties"
 release_env=(KESTROVAN_RELEASE_BUILD="$work/release-build" KESTROVAN_NATIVES_DIR="$work/natives"
   GLPK_ROOT="$(sed -n 's/^GLPK_ROOT:[A-Z]*=//p' "$build/CMakeCache.txt")"
   GRADLE_USER_HOME="$work/home/.gradle" GRADLE_OPTS="-Duser.home=$work/home")

@@ -24,12 +24,10 @@ doc_row() {
   grep -F "| \`$1-VERSION.jar\` |" "$source_dir/docs/natives.md" ||
     { fail "docs/natives.md has no row for $1-VERSION.jar"; echo; }
 }
-# The entries of a jar (one name a line), read whole before grep sees them: grep -q stops reading
-# early, which would fail the pipe.
+# The entries of a jar, one name a line. Checked through here-strings, not pipes: grep -q stops
+# reading at its match, which would fail a pipe under pipefail.
 entries() {
-  local list
-  list=$(unzip -Z1 "$1")
-  printf '%s\n' "$list"
+  unzip -Z1 "$1"
 }
 
 check_natives() {
@@ -38,14 +36,16 @@ check_natives() {
   folder=$(awk -F'|' '{print $4}' <<<"$row" | tr -d ' `')
   names=$(awk -F'|' '{print $5}' <<<"$row" | tr -d ' `' | tr ',' '\n' | sort)
   # Every native library in the jar, wherever it is, is in the documented folder and named there.
-  found=$(entries "$jar" | grep -E '(\.so|\.dll|\.dylib)$' || true)
+  local listing
+  listing=$(entries "$jar")
+  found=$(grep -E '(\.so|\.dll|\.dylib)$' <<<"$listing" || true)
   [[ -n $found ]] || fail "$artifact: the jar holds no native library"
   while IFS= read -r entry; do
     [[ -z $entry ]] && continue
     [[ $entry == "$folder"*/* ]] || fail "$artifact: $entry is outside $folder, where docs/natives.md puts its natives"
     grep -qxF "${entry##*/}" <<<"$names" || fail "$artifact: holds ${entry##*/}, which docs/natives.md does not name for it"
   done <<<"$found"
-  entries "$jar" | grep -qxF "${folder}natives.sha256" || fail "$artifact: no ${folder}natives.sha256"
+  grep -qxF "${folder}natives.sha256" <<<"$listing" || fail "$artifact: no ${folder}natives.sha256"
   # The list names exactly the libraries the folder holds, with their hashes.
   mkdir -p "$work/$artifact"
   (cd "$work/$artifact" && unzip -q -o "$jar" "${folder}*" && cd "$folder" && sha256sum --quiet -c natives.sha256) ||
@@ -56,18 +56,20 @@ check_natives() {
 }
 
 # The library jar: the module, no class of the command line or of the call.
-entries "$library" | grep -qxF module-info.class || fail "kestrovan: no module-info.class"
-entries "$library" | grep -qxF org/kestrovan/Solver.class || fail "kestrovan: no org/kestrovan/Solver.class"
-if entries "$library" | grep -E '^(kestrovan\.class|org/kestrovan/cli/)'; then
+library_entries=$(entries "$library")
+grep -qxF module-info.class <<<"$library_entries" || fail "kestrovan: no module-info.class"
+grep -qxF org/kestrovan/Solver.class <<<"$library_entries" || fail "kestrovan: no org/kestrovan/Solver.class"
+if grep -E '^(kestrovan\.class|org/kestrovan/cli/)' <<<"$library_entries"; then
   fail "kestrovan: holds the command line's classes above"
 fi
 check_natives kestrovan "$library"
 
 # The command line's jar: class kestrovan and the command line, not the module's classes again.
+cli_entries=$(entries "$cli")
 for class in kestrovan.class org/kestrovan/cli/Main.class; do
-  entries "$cli" | grep -qxF "$class" || fail "kestrovan-cli: no $class"
+  grep -qxF "$class" <<<"$cli_entries" || fail "kestrovan-cli: no $class"
 done
-if entries "$cli" | grep -E '^(module-info\.class|org/kestrovan/[A-Za-z]+\.class|org/kestrovan/internal/)'; then
+if grep -E '^(module-info\.class|org/kestrovan/[A-Za-z]+\.class|org/kestrovan/internal/)' <<<"$cli_entries"; then
   fail "kestrovan-cli: holds the library's classes above, which its pom's dependency brings"
 fi
 check_natives kestrovan-cli "$cli"
