@@ -1,11 +1,19 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Makes the release jar: the module jar with the native libraries added under
-# org/kestrovan/natives/PLATFORM/ and their SHA-256 list org/kestrovan/natives/natives.sha256,
-# which the loader (org.kestrovan.internal.NativeLibrary) reads.
-# Usage: cmake -DJAR=jar -DMODULE_JAR=in.jar -DOUTPUT=out.jar -DSTAGING=dir
+# Adds native libraries to a jar: copies of the libraries under FOLDER/PLATFORM/ (by default
+# org/kestrovan/natives, the library jar's) and their SHA-256 list FOLDER/natives.sha256, which the
+# loader (org.kestrovan.internal.NativeLibrary) reads. NAMES, a regular expression, picks the files
+# by name: the library jar takes the solver's libraries, the command line's jar the call's.
+# Usage: cmake -DJAR=jar -DMODULE_JAR=in.jar -DOUTPUT=out.jar -DSTAGING=dir [-DFOLDER=a/b] [-DNAMES=regex]
 #          (-DNATIVES_DIR=dir of PLATFORM/ folders | -DPLATFORM=linux-x86_64 -DLIBRARIES=a.so|b.so)
 #          -P BundleNatives.cmake
-set(natives ${STAGING}/org/kestrovan/natives)
+if(NOT FOLDER)
+  set(FOLDER org/kestrovan/natives)
+endif()
+if(NOT NAMES)
+  set(NAMES ".")
+endif()
+string(REGEX REPLACE "/.*" "" top_folder ${FOLDER})
+set(natives ${STAGING}/${FOLDER})
 file(REMOVE_RECURSE ${STAGING})
 file(MAKE_DIRECTORY ${natives})
 set(files "")
@@ -14,6 +22,10 @@ if(NATIVES_DIR)
   file(GLOB entries RELATIVE ${NATIVES_DIR} ${NATIVES_DIR}/*/*)
   list(SORT entries)
   foreach(entry IN LISTS entries)
+    get_filename_component(name ${entry} NAME)
+    if(NOT name MATCHES "${NAMES}")
+      continue()
+    endif()
     get_filename_component(platform ${entry} DIRECTORY)
     file(COPY ${NATIVES_DIR}/${entry} DESTINATION ${natives}/${platform})
     list(APPEND files ${entry})
@@ -22,6 +34,9 @@ else()
   string(REPLACE "|" ";" LIBRARIES "${LIBRARIES}")
   foreach(library IN LISTS LIBRARIES)
     get_filename_component(name ${library} NAME)
+    if(NOT name MATCHES "${NAMES}")
+      continue()
+    endif()
     file(COPY ${library} DESTINATION ${natives}/${PLATFORM})
     list(APPEND files ${PLATFORM}/${name})
   endforeach()
@@ -36,7 +51,7 @@ foreach(entry IN LISTS files)
 endforeach()
 file(WRITE ${natives}/natives.sha256 "${index}")
 file(COPY_FILE ${MODULE_JAR} ${OUTPUT})
-execute_process(COMMAND ${JAR} --update --file ${OUTPUT} -C ${STAGING} org RESULT_VARIABLE status)
+execute_process(COMMAND ${JAR} --update --file ${OUTPUT} -C ${STAGING} ${top_folder} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   file(REMOVE ${OUTPUT})
   message(FATAL_ERROR "${JAR} could not add the native libraries to ${OUTPUT}")

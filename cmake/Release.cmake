@@ -1,6 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Maven artifact org.kestrovan:kestrovan:VERSION in build/release: the module jar with the
-# native libraries inside, its pom, its sources jar and its javadoc jar, named in Maven's way.
+# The Maven artifacts in build/release, named in Maven's way: org.kestrovan:kestrovan:VERSION, the
+# module jar with the solver's native libraries inside, its pom, its sources jar and its javadoc
+# jar; and org.kestrovan:kestrovan-cli:VERSION, the command line's executable jar (the class
+# kestrovan and org.kestrovan.cli, with the call's native libraries inside) and its pom, which
+# depends on the first and on gson.
 # The natives come from KESTROVAN_NATIVES_DIR (one PLATFORM/ folder each, as
 # scripts/build-natives.sh writes them; scripts/release.sh sets it) or, without it, from this
 # build's own two libraries for the platform it runs on.
@@ -46,7 +49,7 @@ else()
 endif()
 add_custom_command(OUTPUT ${KESTROVAN_RELEASE_JAR}
   COMMAND ${CMAKE_COMMAND} -DJAR=${KESTROVAN_JAR_TOOL} -DMODULE_JAR=${_module_jar} -DOUTPUT=${KESTROVAN_RELEASE_JAR}
-    -DSTAGING=${CMAKE_BINARY_DIR}/natives-staging ${_natives_args} -P ${PROJECT_SOURCE_DIR}/cmake/BundleNatives.cmake
+    -DSTAGING=${CMAKE_BINARY_DIR}/natives-staging "-DNAMES=kestrovan_solver[.]" ${_natives_args} -P ${PROJECT_SOURCE_DIR}/cmake/BundleNatives.cmake
   DEPENDS kestrovan_module ${_module_jar} ${_natives_depends} ${PROJECT_SOURCE_DIR}/cmake/BundleNatives.cmake
   COMMENT "Bundling the native libraries into ${KESTROVAN_RELEASE_NAME}.jar" VERBATIM)
 
@@ -79,4 +82,41 @@ add_custom_command(OUTPUT ${_javadoc_jar}
   DEPENDS ${PROJECT_SOURCE_DIR}/java/module-info.java ${KESTROVAN_JAVA_MODULE_SOURCES}
   COMMENT "Generating and packaging the javadoc of module org.kestrovan" VERBATIM)
 
-add_custom_target(kestrovan_release ALL DEPENDS ${KESTROVAN_RELEASE_JAR} ${_sources_jar} ${_javadoc_jar})
+# The command line's artifact. Its jar finds the module's jar and gson through its manifest's
+# Class-Path, beside it (the release folder) or where a Maven repository keeps them, else Debian's
+# gson; so java -jar runs it from the release folder or from a local Maven repository.
+file(GLOB _gson_jars /usr/share/maven-repo/com/google/code/gson/gson/*/gson-*.jar)
+list(FILTER _gson_jars EXCLUDE REGEX "/debian/")
+if(NOT _gson_jars)
+  message(FATAL_ERROR "Debian's gson is not in /usr/share/maven-repo: install libgoogle-gson-java")
+endif()
+list(GET _gson_jars 0 KESTROVAN_GSON_JAR)
+get_filename_component(KESTROVAN_GSON_VERSION ${KESTROVAN_GSON_JAR} DIRECTORY)
+get_filename_component(KESTROVAN_GSON_VERSION ${KESTROVAN_GSON_VERSION} NAME)
+# Kept in the cache for scripts/release.sh, which puts that gson beside the jar.
+set(KESTROVAN_GSON_VERSION ${KESTROVAN_GSON_VERSION} CACHE INTERNAL "Debian's gson version, which the command line's artifact names")
+set(_gson gson-${KESTROVAN_GSON_VERSION}.jar)
+set(KESTROVAN_CLI_CLASS_PATH "${KESTROVAN_RELEASE_NAME}.jar ${_gson} ../../kestrovan/${PROJECT_VERSION}/${KESTROVAN_RELEASE_NAME}.jar \
+ ../../../com/google/code/gson/gson/${KESTROVAN_GSON_VERSION}/${_gson} /usr/share/java/gson.jar")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/kestrovan-cli.MF.in ${CMAKE_BINARY_DIR}/kestrovan-cli.MF @ONLY)
+set(KESTROVAN_RELEASE_CLI_NAME kestrovan-cli-${PROJECT_VERSION})
+set(KESTROVAN_RELEASE_CLI_JAR ${KESTROVAN_RELEASE_DIR}/${KESTROVAN_RELEASE_CLI_NAME}.jar)
+add_jar(kestrovan_cli_classes
+  SOURCES ${KESTROVAN_JAVA_CLI_SOURCES}
+  INCLUDE_JARS ${_module_jar} ${KESTROVAN_JAVA_LIBRARY_JARS}
+  OUTPUT_NAME kestrovan-cli-classes
+  OUTPUT_DIR ${CMAKE_BINARY_DIR}/module
+  ENTRY_POINT ${KESTROVAN_JAVA_MAIN_CLASS}
+  MANIFEST ${CMAKE_BINARY_DIR}/kestrovan-cli.MF)
+add_dependencies(kestrovan_cli_classes kestrovan_module)
+get_target_property(_cli_classes_jar kestrovan_cli_classes JAR_FILE)
+add_custom_command(OUTPUT ${KESTROVAN_RELEASE_CLI_JAR}
+  COMMAND ${CMAKE_COMMAND} -DJAR=${KESTROVAN_JAR_TOOL} -DMODULE_JAR=${_cli_classes_jar} -DOUTPUT=${KESTROVAN_RELEASE_CLI_JAR}
+    -DSTAGING=${CMAKE_BINARY_DIR}/cli-natives-staging -DFOLDER=org/kestrovan/cli/natives "-DNAMES=^(lib)?kestrovan[.]"
+    ${_natives_args} -P ${PROJECT_SOURCE_DIR}/cmake/BundleNatives.cmake
+  DEPENDS kestrovan_cli_classes ${_cli_classes_jar} ${_natives_depends} ${PROJECT_SOURCE_DIR}/cmake/BundleNatives.cmake
+  COMMENT "Bundling the call's native libraries into ${KESTROVAN_RELEASE_CLI_NAME}.jar" VERBATIM)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/kestrovan-cli.pom.in ${KESTROVAN_RELEASE_DIR}/${KESTROVAN_RELEASE_CLI_NAME}.pom @ONLY)
+
+add_custom_target(kestrovan_release ALL DEPENDS ${KESTROVAN_RELEASE_JAR} ${_sources_jar} ${_javadoc_jar}
+  ${KESTROVAN_RELEASE_CLI_JAR})

@@ -43,10 +43,10 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solver.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/SolverException.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Status.java)
-# The command-line jar adds class kestrovan (unnamed package) and the command line.
-set(KESTROVAN_JAVA_SOURCES
+# The command-line jar adds class kestrovan (unnamed package) and the command line; the release's
+# command-line artifact holds these alone, beside the module's jar.
+set(KESTROVAN_JAVA_CLI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kestrovan.java
-  ${KESTROVAN_JAVA_MODULE_SOURCES}
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/Arguments.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/CallArrays.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/ConvertCommand.java
@@ -61,6 +61,7 @@ set(KESTROVAN_JAVA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveArguments.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveCommand.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/cli/SolveHelp.java)
+set(KESTROVAN_JAVA_SOURCES ${KESTROVAN_JAVA_CLI_SOURCES} ${KESTROVAN_JAVA_MODULE_SOURCES})
 # Debian's jar the command line's solve mode uses (package libgoogle-gson-java): on the compiler's
 # class path, and named by the jar's manifest (java/MANIFEST.MF, Class-Path) so that java -jar
 # finds it. The modes read their options with a table of their own (cli/OptionTable.java) rather

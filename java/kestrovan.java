@@ -24,6 +24,9 @@ public final class kestrovan {
         }
     }
 
+    // Where the command line's release jar bundles this class's library, one folder per platform.
+    private static final String NATIVES = "/org/kestrovan/cli/natives/";
+
     /** Why the library could not be loaded, kept for main when the java launcher started this class. */
     private static final UnsatisfiedLinkError LOAD_FAILURE;
 
@@ -34,7 +37,8 @@ public final class kestrovan {
     static {
         UnsatisfiedLinkError failure = null;
         try {
-            NativeLibrary.load("kestrovan");
+            // The command line's release jar carries this library, apart from the library jar's.
+            NativeLibrary.load("kestrovan", kestrovan.class, NATIVES);
         } catch (UnsatisfiedLinkError e) {
             if (!launcherRunsMain()) throw e;
             failure = e;

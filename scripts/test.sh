@@ -8,7 +8,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTROVAN_BUILD:-$top/build}
 windows=${KESTROVAN_TEST_WINDOWS:-ON}
-bash "$top/scripts/install-deps.sh" packages-build.txt packages-test.txt packages-cluster.txt
+bash "$top/scripts/install-deps.sh" packages-build.txt packages-test.txt packages-maven.txt packages-cluster.txt
 platforms="linux-x86_64 linux-aarch64"
 [[ $windows == ON ]] && platforms+=" windows-x86_64 windows-x86"
 KESTROVAN_WERROR=ON KESTROVAN_WINE=ON KESTROVAN_PLATFORMS=$platforms \

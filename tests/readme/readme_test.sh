@@ -47,6 +47,23 @@ awk -v out="$work/blocks" '
   }
 ' "$clone/README.md"
 
+# The release block builds the release in a folder of its own from this build's libraries and
+# GLPK (the four platforms' libraries are the release test's and the natives tests' to check), and
+# installs it into the temporary home's Maven repository. The JVMs of Gradle take their user.home
+# from the password file, not HOME: told the temporary home, as a user's own would be, and run
+# without a daemon, so that no Gradle process outlives the test.
+case $(uname -m) in
+  x86_64) platform=linux-x86_64 ;;
+  *) platform=linux-$(uname -m) ;;
+esac
+mkdir -p "$work/natives/$platform"
+cp "$build/libkestrovan.so" "$build/libkestrovan_solver.so" "$work/natives/$platform/"
+mkdir -p "$work/home/.gradle"
+printf 'org.gradle.daemon=false\norg.gradle.jvmargs=-Duser.home=%s\n' "$work/home" >"$work/home/.gradle/gradle.properties"
+release_env=(KESTROVAN_RELEASE_BUILD="$work/release-build" KESTROVAN_NATIVES_DIR="$work/natives"
+  GLPK_ROOT="$(sed -n 's/^GLPK_ROOT:[A-Z]*=//p' "$build/CMakeCache.txt")"
+  GRADLE_USER_HOME="$work/home/.gradle" GRADLE_OPTS="-Duser.home=$work/home")
+
 blocks=("$work"/blocks/*.sh)
 [[ -f ${blocks[0]} ]] || { echo 'README.md has no runnable block (a ```sh block right below <!-- runnable -->)'; exit 1; }
 
@@ -56,7 +73,7 @@ for block in "${blocks[@]}"; do
   start=$SECONDS
   # The block as pasted, then where its shell ended up.
   status=0
-  (cd "$clone" && env -u KESTROVAN_BUILD HOME="$work/home" \
+  (cd "$clone" && env -u KESTROVAN_BUILD HOME="$work/home" "${release_env[@]}" \
     bash -euo pipefail -c "$(cat "$block")"$'\n''printf "%s" "$PWD" >"$1"' "README.md:$line" "${block%.sh}.pwd") \
     </dev/null >"$log" 2>&1 || status=$?
   if [[ $status -ne 0 ]]; then
@@ -90,4 +107,11 @@ installed=$work/home/.local
     || { echo "FAILED: the installed launcher did not map its archive"; cat "$work/launch.log"; exit 1; }
   echo "passed: the installation into ~/.local made its class-data archive, and its launcher maps it"
 }
+# The release block installed into the temporary home's Maven repository, as HOME says.
+repository=$work/home/.m2/repository/org/kestrovan
+for artifact in kestrovan kestrovan-cli; do
+  ls "$repository/$artifact"/*/"$artifact"-*.jar >/dev/null 2>&1 ||
+    { echo "FAILED: no README block installed $artifact into \$HOME/.m2/repository"; exit 1; }
+done
+echo "passed: the release block installed kestrovan and kestrovan-cli into \$HOME/.m2/repository"
 echo "${#blocks[@]} runnable blocks of README.md passed in a copy of the working tree"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Maven example as a user meets it: the release artifact installed with the README's command
-# into a local repository of this test's own, then the example (a copy of examples/maven, with no
+# The Maven example as a user meets it: the release artifacts installed into a local repository of
+# this test's own, then the example (a copy of examples/maven, with no
 # native library in it) built and run by Debian's Maven with no -D option and no LD_LIBRARY_PATH.
 # Debian's plugins come from /usr/share/maven-repo, the only repository Maven is given (a mirror of
 # every repository), so nothing is fetched from the network.
@@ -35,6 +35,10 @@ cd "$release"
 for suffix in .jar .pom -sources.jar -javadoc.jar; do
   cmp "$name$suffix" "$work/repository/org/kestrovan/kestrovan/$version/$name$suffix"
 done
+"${mvn[@]}" install:install-file -Dfile="kestrovan-cli-$version.jar" -DpomFile="kestrovan-cli-$version.pom" |
+  sed 's/\x1b\[[0-9;]*m//g' | grep -v '^$' || true
+installed_cli=$work/repository/org/kestrovan/kestrovan-cli/$version/kestrovan-cli-$version.jar
+cmp "kestrovan-cli-$version.jar" "$installed_cli"
 
 cp -r "$source_dir/examples/maven" "$work/project"
 cd "$work/project"
@@ -52,3 +56,14 @@ fi
 # The solver library came out of the jar into the cache, not from anywhere on the system.
 ls "$work"/cache/*/libkestrovan_solver.so >/dev/null
 echo "$output"
+
+# The command line's jar, run where the repository keeps it: its manifest finds the library jar
+# in the repository's layout; the call's library comes out of the jar itself.
+cp "$source_dir/examples/feed-mix.mps" "$work/"
+cli=(env -u LD_LIBRARY_PATH KESTROVAN_CACHE_DIR="$work/cache" java -jar "$installed_cli")
+call=$(cd "$work" && "${cli[@]}" feed-mix.mps)
+grep -q '^OPTIMAL LP SOLUTION FOUND$' <<<"$call" || { echo "the call from the repository's kestrovan-cli failed: $call" >&2; exit 1; }
+ls "$work"/cache/*/libkestrovan.so >/dev/null
+solved=$(cd "$work" && "${cli[@]}" solve feed-mix.mps)
+grep -q '^Objective  262.0001672$' <<<"$solved" || { echo "solve from the repository's kestrovan-cli failed: $solved" >&2; exit 1; }
+echo "java -jar on the repository's kestrovan-cli-$version.jar ran the call and solve"

@@ -57,8 +57,9 @@ public final class NativeLibrary {
     /** Environment variable naming the cache folder, when the property is not set. */
     public static final String CACHE_ENVIRONMENT = "KESTROVAN_CACHE_DIR";
 
+    // Where the library jar bundles the solver's libraries, and the name of each folder's list.
     private static final String NATIVES = "/org/kestrovan/natives/";
-    private static final String INDEX = NATIVES + "natives.sha256";
+    private static final String INDEX_NAME = "natives.sha256";
 
     private NativeLibrary() {
     }
@@ -82,7 +83,23 @@ public final class NativeLibrary {
      * @throws UnsatisfiedLinkError if no place worked; the message lists every place tried, the
      *                              platform the JVM reports and how to name the file
      */
-    public static synchronized void load(String name) {
+    public static void load(String name) {
+        load(name, NativeLibrary.class, NATIVES);
+    }
+
+    /**
+     * Loads the library <i>name</i> as {@link #load(String)} does, with the copy bundled in the jar
+     * of class <i>owner</i> under the resource folder <i>bundleFolder</i> ({@code FOLDER/PLATFORM/FILE},
+     * listed in {@code FOLDER/natives.sha256}) in place of the library jar's. The command line's jar
+     * carries the call's library this way, apart from the solver's in the library jar, so that
+     * both jars on one class path never hide each other's list.
+     *
+     * @param name   the library's name without prefix or suffix
+     * @param owner  a class of the jar that bundles the library
+     * @param bundleFolder the resource folder, absolute, ending in '/'
+     * @throws UnsatisfiedLinkError if no place worked, as {@link #load(String)}
+     */
+    public static synchronized void load(String name, Class<?> owner, String bundleFolder) {
         String property = name.replace('_', '.') + ".library";
         String path = System.getProperty(property);
         if (path != null && !path.isEmpty()) {
@@ -102,7 +119,7 @@ public final class NativeLibrary {
         String fileName = System.mapLibraryName(name);
         List<String> tried = new ArrayList<>();
         List<UnsatisfiedLinkError> failures = new ArrayList<>();
-        if (loadBundled(fileName, tried, failures)) return;
+        if (loadBundled(owner, bundleFolder, fileName, tried, failures)) return;
         UnsatisfiedLinkError last = failures.isEmpty() ? null : failures.get(failures.size() - 1);
         String libraryPath = System.getProperty("java.library.path", "");
         boolean onLibraryPath = false;
@@ -132,7 +149,7 @@ public final class NativeLibrary {
             }
         }
         if (!onLibraryPath) tried.add(fileName + " on java.library.path (" + libraryPath + "): no such file");
-        for (Path candidate : candidates(fileName)) {
+        for (Path candidate : candidates(owner, fileName)) {
             if (!Files.isRegularFile(candidate)) {
                 tried.add(candidate + ": no such file");
                 continue;
@@ -180,10 +197,11 @@ public final class NativeLibrary {
 
     // The bundled copy for this platform: true once loaded; false (with the reasons added to
     // tried, and the JVM's refusals to failures) if the jar has none or no cache folder worked.
-    private static boolean loadBundled(String fileName, List<String> tried, List<UnsatisfiedLinkError> failures) {
+    private static boolean loadBundled(Class<?> owner, String bundleFolder, String fileName, List<String> tried,
+            List<UnsatisfiedLinkError> failures) {
         Map<String, String> index;
         try {
-            index = bundledIndex();
+            index = bundledIndex(owner, bundleFolder);
         } catch (IOException e) {
             tried.add("the libraries bundled in the jar: cannot read their list: " + e.getMessage());
             return false;
@@ -208,7 +226,7 @@ public final class NativeLibrary {
             }
             Path file;
             try {
-                file = extract(folder, hash, fileName, NATIVES + entry);
+                file = extract(owner, folder, hash, fileName, bundleFolder + entry);
             } catch (IOException | RuntimeException e) {
                 tried.add("the bundled " + entry + " copied into " + folder.path + " (" + folder.what + "): " + e);
                 continue;
@@ -228,9 +246,9 @@ public final class NativeLibrary {
     }
 
     // "HASH  platform/file" lines, as sha256sum writes them; empty if the jar bundles nothing.
-    private static Map<String, String> bundledIndex() throws IOException {
+    private static Map<String, String> bundledIndex(Class<?> owner, String folder) throws IOException {
         Map<String, String> index = new LinkedHashMap<>();
-        InputStream in = NativeLibrary.class.getResourceAsStream(INDEX);
+        InputStream in = owner.getResourceAsStream(folder + INDEX_NAME);
         if (in == null) return index;
         try (BufferedReader reader = new BufferedReader(new InputStreamReader(in, StandardCharsets.UTF_8))) {
             for (String line; (line = reader.readLine()) != null; ) {
@@ -314,7 +332,7 @@ public final class NativeLibrary {
     // folders are this user's alone (created owner-only, checked before use), so nobody else can
     // swap the file between its check and its loading. A copy is written whole under a temporary
     // name and renamed (AtomicFile), so another JVM never finds half a file under the final name.
-    private static Path extract(CacheFolder cache, String hash, String fileName, String resource)
+    private static Path extract(Class<?> owner, CacheFolder cache, String hash, String fileName, String resource)
             throws IOException {
         createPrivateFolders(cache.path, cache.shared);
         String why = Ownership.whyNotTrustedFolder(cache.path, true);
@@ -324,7 +342,7 @@ public final class NativeLibrary {
         why = Ownership.whyNotTrustedFolder(folder, true);
         if (why != null) throw new IOException("not used: " + why);
         Path file = folder.resolve(fileName);
-        long length = lengthInJar(resource);
+        long length = lengthInJar(owner, resource);
         if (Files.isRegularFile(file, LinkOption.NOFOLLOW_LINKS) && Ownership.whyNotTrusted(file) == null
                 && (length < 0 || Files.size(file) == length) && hash.equals(sha256(file)))
             return file;
@@ -333,7 +351,7 @@ public final class NativeLibrary {
         removeStaleParts(folder);
         try {
             AtomicFile.write(file, out -> {
-                try (InputStream in = NativeLibrary.class.getResourceAsStream(resource)) {
+                try (InputStream in = owner.getResourceAsStream(resource)) {
                     if (in == null) throw new IOException("the jar lists " + resource + " but does not hold it");
                     String copied = copy(in, out);
                     if (!hash.equals(copied))
@@ -423,8 +441,8 @@ public final class NativeLibrary {
     }
 
     // The length the jar records for the entry, or -1 where it records none (classes in a folder).
-    private static long lengthInJar(String resource) throws IOException {
-        URL url = NativeLibrary.class.getResource(resource);
+    private static long lengthInJar(Class<?> owner, String resource) throws IOException {
+        URL url = owner.getResource(resource);
         if (url == null) throw new IOException("the jar lists " + resource + " but does not hold it");
         URLConnection connection = url.openConnection();
         if (connection instanceof JarURLConnection) {
@@ -462,9 +480,9 @@ public final class NativeLibrary {
         return hex.toString();
     }
 
-    private static List<Path> candidates(String fileName) {
+    private static List<Path> candidates(Class<?> owner, String fileName) {
         Set<Path> candidates = new LinkedHashSet<>();
-        Path jarFolder = jarFolder();
+        Path jarFolder = jarFolder(owner);
         if (jarFolder != null) {
             candidates.add(jarFolder.resolve(fileName));
             if (!Layout.LIBRARY_DIR_FROM_JAR.isEmpty())
@@ -475,10 +493,10 @@ public final class NativeLibrary {
         return new ArrayList<>(candidates);
     }
 
-    // The folder of the jar this class came from (or the class folder itself); null if unknown.
-    private static Path jarFolder() {
+    // The folder of the jar the class came from (or the class folder itself); null if unknown.
+    private static Path jarFolder(Class<?> owner) {
         try {
-            CodeSource code = NativeLibrary.class.getProtectionDomain().getCodeSource();
+            CodeSource code = owner.getProtectionDomain().getCodeSource();
             if (code == null || code.getLocation() == null) return null;
             Path location = Paths.get(code.getLocation().toURI()).toAbsolutePath();
             return Files.isDirectory(location) ? location : location.getParent();
