@@ -171,8 +171,9 @@ def start_and_jobs(build, jar, work, runs):
 
 
 def write_readme_block(marker, block):
-    """Puts block between the README's lines <!-- marker --> and <!-- /marker -->, if it has them."""
-    readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")
+    """Puts block between the lines <!-- marker --> and <!-- /marker --> of the command line's
+    performance page, if it has them."""
+    readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs", "cli-performance.md")
     with open(readme, encoding="utf-8") as stream:
         lines = stream.read().split("\n")
     start, end = "<!-- %s -->" % marker, "<!-- /%s -->" % marker
