@@ -30,6 +30,10 @@
 //
 // Before the first solver call the host calls the solver library's version
 // entry and writes "=== glpk version: TEXT".
+// A solver call that returns without an exception must have read every field
+// of the request: one it never read is a setting lost on the way (a field
+// added on the Java side without its line in the solver entry), reported as a
+// misuse.
 //
 // The same source is built for Linux and for each Windows and ARM64 target, so
 // the outputs can be compared (byte for byte up to line ends on Windows for
@@ -121,6 +125,7 @@ struct FakeField {
     char tag;
     std::uint64_t bits = 0;
     std::unique_ptr<FakeArray> array;
+    bool read = false;  // the library read it (Get<Type>Field, GetObjectField)
 };
 
 // A recorded object (the solver call's request or result); its class name in
@@ -338,9 +343,11 @@ FakeField* fieldOf(const char* function, jobject object, jfieldID id, const char
 template <typename T, char Signature>
 T JNICALL getField(JNIEnv*, jobject object, jfieldID id) {
     constexpr char signature[2] = {Signature, 0};
-    const FakeField* f = fieldOf("Get<Type>Field", object, id, signature);
+    FakeField* f = fieldOf("Get<Type>Field", object, id, signature);
     T value{};
-    if (f != nullptr) std::memcpy(&value, &f->bits, sizeof value);
+    if (f == nullptr) return value;
+    f->read = true;
+    std::memcpy(&value, &f->bits, sizeof value);
     return value;
 }
 
@@ -354,8 +361,10 @@ void JNICALL setField(JNIEnv*, jobject object, jfieldID id, T value) {
 }
 
 jobject JNICALL getObjectField(JNIEnv*, jobject object, jfieldID id) {
-    const FakeField* f = fieldOf("GetObjectField", object, id, nullptr);
-    if (f == nullptr || f->tag == 'N') return nullptr;
+    FakeField* f = fieldOf("GetObjectField", object, id, nullptr);
+    if (f == nullptr) return nullptr;
+    f->read = true;
+    if (f->tag == 'N') return nullptr;
     if (f->tag == 'O') {
         if (f->signature == "Ljava/util/function/Consumer;") return reinterpret_cast<jobject>(&logConsumer);
         misuse("GetObjectField", "an object field the host cannot serve: " + f->name);
@@ -804,6 +813,11 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             printChanged("request", call.request, requestBefore);
             printChanged("result", call.result, resultBefore);
+            // A setting of the Java side that the library never reads is a setting lost on the
+            // way: every field of the request must be read by a call that returns normally.
+            if (!state.pending)
+                for (const FakeField& f : call.request.fields)
+                    if (!f.read) misuse("the solver entry", "request field " + f.name + " was never read");
             print(state.pending ? "=== returned: exception " + state.pending->className + ": " + state.pending->message + "\n"
                                 : std::string("=== returned: no exception\n"));
         } else {
