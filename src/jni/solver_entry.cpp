@@ -166,7 +166,7 @@ bool prepareInterruptCheck(JNIEnv* env, InterruptCheck& check) {
 }
 
 // Hands each new integer point of branch and bound to the Java relay
-// (org.kestrovan.IncumbentRelay.deliver(double objective, double[] x, double
+// (org.kestrovan.internal.IncumbentRelay.deliver(double objective, double[] x, double
 // bestBound)), on the calling thread. Once the relay throws, the exception
 // stays pending and the search is stopped.
 struct IncumbentUpcall {

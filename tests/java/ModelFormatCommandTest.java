@@ -91,7 +91,7 @@ class ModelFormatCommandTest {
     void helpNamesTheModelOptions() {
         ChildJvm.Result solve = kestrovan("solve", "--help");
         assertEquals(0, solve.exitCode, solve.stderr);
-        for (String line : List.of("      --format json|csv      the format of --output", "      --format mps|lp|mathprog",
+        for (String line : List.of("      --format json|csv      the format of --output", "      --format mps|fixed-mps|free-mps|lp|mathprog",
                 "      --data FILE            the data file of the MathProg models"))
             assertTrue(solve.stdout.contains(line), line + " in\n" + solve.stdout);
         ChildJvm.Result convert = kestrovan("convert", "-h");

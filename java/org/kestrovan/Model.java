@@ -8,7 +8,12 @@ import java.util.List;
 import java.util.Objects;
 import java.util.function.Consumer;
 
-import org.kestrovan.internal.AtomicFile;
+import org.kestrovan.formats.Formats;
+import org.kestrovan.internal.ApiAccess;
+import org.kestrovan.internal.ModelArrays;
+import org.kestrovan.internal.ModelChecks;
+import org.kestrovan.internal.NameIndex;
+import org.kestrovan.internal.PositionIndex;
 
 /**
  * A linear or mixed-integer program: columns (variables) with bounds, a cost and an optional
@@ -68,8 +73,33 @@ public final class Model {
     public Model() {
     }
 
+    static {
+        // The formats' readers and writers and the internals reach the model through this.
+        ApiAccess.register(new ApiAccess.Bridge() {
+            @Override
+            public Model newModel(ModelArrays arrays) {
+                return new Model(arrays);
+            }
+
+            @Override
+            public ModelArrays storage(Model model) {
+                return model.storage();
+            }
+
+            @Override
+            public ModelFileException modelFileException(String file, long line, String problem) {
+                return new ModelFileException(file, line, problem);
+            }
+
+            @Override
+            public MpsFormatException mpsFormatException(String file, long line, String problem) {
+                return new MpsFormatException(file, line, problem);
+            }
+        });
+    }
+
     /** A model taking a reader's arrays as its storage: the one way a reader fills a model. */
-    Model(ModelBuilder built) {
+    private Model(ModelArrays built) {
         ncols = built.ncols;
         nrows = built.nrows;
         nnz = built.nnz;
@@ -93,38 +123,92 @@ public final class Model {
         if (rowNames != null) rowsByName = NameIndex.of(rowNames, nrows, "row");
     }
 
+    // ---- files: the formats' own readers and writers (org.kestrovan.formats) do the work ----
+
     /**
-     * Reads a model from an MPS file, fixed or free format, gzip-compressed or not (see
-     * {@link MpsReader} for the conventions). Same as {@code readMps(file, MpsFormat.AUTO)}; the
-     * reading itself is {@link MpsReader}'s.
+     * Reads a model in the format given (see {@link ModelFormat}); a name ending in {@code .gz} is
+     * read through gzip. LP and MathProg are read by GLPK's own reader and translator with the
+     * options' defaults: see {@link #read(Path, ModelFormat, ReadOptions)}.
+     *
+     * @param file   the model file
+     * @param format its format
+     * @return the model the file holds
+     * @throws ModelFileException if the file is not a model the reader accepts ({@link
+     *                            MpsFormatException} for MPS); its message reads {@code FILE:LINE: what}
+     * @throws IOException        if the file cannot be read
+     */
+    public static Model read(Path file, ModelFormat format) throws IOException {
+        return Formats.read(file, format, null);
+    }
+
+    /**
+     * As {@link #read(Path, ModelFormat)}, reading as the options say. For LP and MathProg GLPK's
+     * text goes to the options' log; for MathProg the options also give the data file (the model
+     * file's data section is then skipped, as glpsol does), the time limit, and the folder the
+     * model's own statements may open files in (none by default: a {@code printf > "FILE"} or
+     * {@code table} is refused). A MathProg read runs on a thread of its own, sized for the
+     * translator's recursion; an interrupt of the calling thread stops it. The first objective is
+     * the model's objective, its constant kept; the statements after {@code solve;} do not run
+     * here (see {@link MathProgModel}). LP keeps names, integer and binary columns (binary ones as
+     * integer columns with bounds [0, 1]), the sense, and the objective constant GLPK's LP writer
+     * notes in a comment ({@code \* constant term = C *\}).
+     *
+     * @param file    the model file
+     * @param format  its format
+     * @param options how to read; null for the defaults
+     * @return the model the file holds
+     * @throws ModelFileException if the reader refuses the file or the data, a statement opens a
+     *                            file it may not, nesting goes deeper than the reader takes, or
+     *                            the read is stopped by the time limit or an interrupt (the
+     *                            thread's interrupt status is then set)
+     * @throws SolverException    if GLPK itself fails while reading (out of memory)
+     * @throws IOException        if a file cannot be read
+     */
+    public static Model read(Path file, ModelFormat format, ReadOptions options) throws IOException {
+        return Formats.read(file, format, options);
+    }
+
+    /**
+     * Writes the model in the format given: MPS by the conventions {@link #readMps} reads, so that
+     * it reads back as the same model (the sense, the objective constant, ranges, integer columns
+     * and names kept; free rows written as L rows with the right-hand side 1E30), fixed MPS where
+     * {@link ModelFormat#MPS} is given and it carries the model exactly; LP with GLPK's writer,
+     * which writes a range row with an auxiliary column of its own and a name the format cannot
+     * hold in an adapted form (a blank as '~', brackets as parentheses), as glpsol does. The file
+     * is written whole under a temporary name beside it, then renamed over it (a symbolic link is
+     * followed and its target replaced so; a device or FIFO is written in place); a name ending
+     * in {@code .gz} is written through gzip.
+     *
+     * @param file   the file to write (or replace)
+     * @param format the format; not {@link ModelFormat#MATHPROG}
+     * @throws IllegalArgumentException where the format cannot carry the model: a name GLPK does
+     *                                  not take (longer than 255 bytes, a control character), a
+     *                                  name with a blank in free MPS, longer than 8 characters in
+     *                                  fixed MPS, a number whose exact form is longer than 12
+     *                                  characters in fixed MPS, a row whose lower bound is above
+     *                                  its upper one, a model without columns in LP (GLPK's reader
+     *                                  would not read it back), MathProg
+     * @throws ModelFileException       if GLPK's writer fails
+     * @throws IOException              if the file cannot be written
+     */
+    public void write(Path file, ModelFormat format) throws IOException {
+        Formats.write(this, file, format);
+    }
+
+    /**
+     * Reads a model from an MPS file, fixed or free: {@code read(file, ModelFormat.MPS)}.
      *
      * @param file the MPS file
      * @return the model the file holds
-     * @throws MpsFormatException if the file is not a model the reader accepts; its message reads
-     *                            {@code FILE:LINE: what}
+     * @throws MpsFormatException if the file is not a model the reader accepts
      * @throws IOException        if the file cannot be read
      */
     public static Model readMps(Path file) throws IOException {
-        return MpsReader.read(file, MpsFormat.AUTO);
+        return read(file, ModelFormat.MPS, null);
     }
 
     /**
-     * Reads a model from an MPS file in the format given (see {@link MpsFormat}).
-     *
-     * @param file the MPS file
-     * @param format its format, or {@link MpsFormat#AUTO} to tell by its content
-     * @return the model the file holds
-     * @throws IOException if the file cannot be read, or is not a model the reader accepts ({@link MpsFormatException})
-     */
-    public static Model readMps(Path file, MpsFormat format) throws IOException {
-        return MpsReader.read(file, format);
-    }
-
-    /**
-     * Reads a model in CPLEX LP format with GLPK's own reader (a name ending in {@code .gz} is read
-     * through gzip). Names, integer and binary columns (binary ones as integer columns with bounds
-     * [0, 1]) and the sense are kept, and the objective constant GLPK's LP writer notes in a
-     * comment ({@code \* constant term = C *\}); GLPK's text goes nowhere.
+     * Reads a model in CPLEX LP format with GLPK's reader: {@code read(file, ModelFormat.LP)}.
      *
      * @param file the LP file
      * @return the model the file holds
@@ -132,7 +216,7 @@ public final class Model {
      * @throws IOException        if the file cannot be read
      */
     public static Model readLp(Path file) throws IOException {
-        return GlpkFormats.read(GlpkFormats.LP, file, null, new ReadOptions());
+        return read(file, ModelFormat.LP, null);
     }
 
     /**
@@ -145,15 +229,12 @@ public final class Model {
      * @throws IOException        if the file cannot be read
      */
     public static Model readLp(Path file, Consumer<String> log) throws IOException {
-        return GlpkFormats.read(GlpkFormats.LP, file, null, new ReadOptions().log(log));
+        return read(file, ModelFormat.LP, new ReadOptions().log(log));
     }
 
     /**
-     * Reads and generates a GNU MathProg model with GLPK's own translator, its data from the model
-     * file's data section. GLPK's text, the model's display and printf output among it, goes
-     * nowhere: a library writes nothing of its own on standard output; give a log consumer ({@link
-     * #readMathProg(Path, Path, Consumer)}) to have it. The first objective is the model's objective,
-     * its constant kept.
+     * Reads and generates a GNU MathProg model, its data from the model file's data section, GLPK's
+     * text going nowhere: {@code read(model, ModelFormat.MATHPROG)}.
      *
      * @param model the MathProg model file
      * @return the model GLPK generated
@@ -161,12 +242,11 @@ public final class Model {
      * @throws IOException        if the file cannot be read
      */
     public static Model readMathProg(Path model) throws IOException {
-        return GlpkFormats.read(GlpkFormats.MATHPROG, model, null, new ReadOptions());
+        return read(model, ModelFormat.MATHPROG, null);
     }
 
     /**
-     * As {@link #readMathProg(Path)}, with the data from the data file given (the model file's own
-     * data section is then skipped, as glpsol does).
+     * As {@link #readMathProg(Path)}, with the data from the data file given.
      *
      * @param model the MathProg model file
      * @param data  the MathProg data file
@@ -175,7 +255,7 @@ public final class Model {
      * @throws IOException        if a file cannot be read
      */
     public static Model readMathProg(Path model, Path data) throws IOException {
-        return GlpkFormats.read(GlpkFormats.MATHPROG, model, Objects.requireNonNull(data, "data"), new ReadOptions());
+        return read(model, ModelFormat.MATHPROG, new ReadOptions().data(Objects.requireNonNull(data, "data")));
     }
 
     /**
@@ -190,88 +270,44 @@ public final class Model {
      * @throws IOException        if a file cannot be read
      */
     public static Model readMathProg(Path model, Path data, Consumer<String> log) throws IOException {
-        return GlpkFormats.read(GlpkFormats.MATHPROG, model, data, new ReadOptions().log(log));
+        return read(model, ModelFormat.MATHPROG, new ReadOptions().data(data).log(log));
     }
 
     /**
-     * Reads and generates a GNU MathProg model as the options say: its data file, where GLPK's text
-     * goes, the time limit, and the folder the model's own statements may open files in (none by
-     * default: a {@code printf > "FILE"} or {@code table} is refused). The read runs on a thread of
-     * its own, sized for the translator's recursion; an interrupt of the calling thread stops it.
-     * The statements after {@code solve;} do not run here: see {@link MathProgModel}.
+     * Reads and generates a GNU MathProg model as the options say: {@code read(model,
+     * ModelFormat.MATHPROG, options)}.
      *
      * @param model   the MathProg model file
      * @param options how to read
      * @return the model GLPK generated
-     * @throws ModelFileException if GLPK refuses the model or the data, a statement opens a file it
-     *                            may not, nesting goes deeper than the reader takes, or the read is
-     *                            stopped by the time limit or an interrupt (the thread's interrupt
-     *                            status is then set)
+     * @throws ModelFileException as {@link #read(Path, ModelFormat, ReadOptions)}
      * @throws SolverException    if GLPK itself fails while reading (out of memory)
      * @throws IOException        if a file cannot be read
      */
     public static Model readMathProg(Path model, ReadOptions options) throws IOException {
-        Objects.requireNonNull(options, "options");
-        return GlpkFormats.read(GlpkFormats.MATHPROG, model, options.data, options);
+        return read(model, ModelFormat.MATHPROG, Objects.requireNonNull(options, "options"));
     }
 
     /**
-     * Writes the model in MPS format: fixed MPS where it carries the model exactly (every name fits
-     * 8 characters, every number 12), free MPS otherwise. Same as
-     * {@code writeMps(file, MpsFormat.AUTO)}.
+     * Writes the model in MPS format, fixed where it carries the model exactly, else free:
+     * {@code write(file, ModelFormat.MPS)}.
      *
      * @param file the file to write (or replace)
      * @throws IOException if the file cannot be written
      */
     public void writeMps(Path file) throws IOException {
-        writeMps(file, MpsFormat.AUTO);
+        write(file, ModelFormat.MPS);
     }
 
     /**
-     * Writes the model in MPS format, {@link MpsFormat#FREE}, {@link MpsFormat#FIXED} or
-     * {@link MpsFormat#AUTO}, by the conventions {@link #readMps} reads, so that it reads back as
-     * the same model: the sense (OBJSENSE), the objective constant, ranges, integer columns and
-     * names are kept (see {@link MpsWriter}), and free rows, written as L rows with the right-hand
-     * side 1E30 (no bound), stay rows in their places. A model without columns is written too. The
-     * file is written whole under a temporary name beside it, then renamed over it (a symbolic link
-     * is followed and its target replaced so; a device or FIFO is written in place); a name ending
-     * in {@code .gz} is written through gzip.
-     *
-     * @throws IllegalArgumentException where the format cannot carry the model (a name with a
-     *                                  blank in free MPS, longer than 8 characters in fixed MPS; a
-     *                                  number whose exact form is longer than 12 characters in
-     *                                  fixed MPS, named with its row or column; a row whose lower
-     *                                  bound is above its upper one)
-     * @param file   the file to write (or replace)
-     * @param format fixed, free, or fixed where it carries the model
-     * @throws IOException if the file cannot be written
-     */
-    public void writeMps(Path file, MpsFormat format) throws IOException {
-        Objects.requireNonNull(format, "format");
-        GlpkFormats.checkNames("column", ncols, this::columnName);
-        GlpkFormats.checkNames("row", nrows, this::rowName);
-        boolean fixed = format == MpsFormat.FIXED || (format == MpsFormat.AUTO && MpsWriter.fitsFixed(this));
-        AtomicFile.writeByName(file, temporary -> MpsWriter.write(this, temporary, fixed));
-    }
-
-    /**
-     * Writes the model in CPLEX LP format with GLPK's writer, whole under a temporary name, then
-     * names are kept (see {@link MpsWriter}), and free rows, written as L rows with the right-hand
-     * side 1E30 (no bound), stay rows in their places. A model without columns is written too. The
-     * file is written whole under a temporary name beside it, then renamed over it (a symbolic link
-     * is followed and its target replaced so; a device or FIFO is written in place); a name ending
-     * in {@code .gz} is written through gzip.
-     * writes a range row with an auxiliary column of its own, and a name the format cannot hold in
-     * an adapted form (a blank as '~', brackets as parentheses), as glpsol does. A name GLPK does
-     * not take (longer than 255 bytes, a control character) and a model without columns (which
-     * GLPK's reader would not read back) are refused with an IllegalArgumentException.
+     * Writes the model in CPLEX LP format with GLPK's writer: {@code write(file, ModelFormat.LP)}.
      *
      * @param file the file to write (or replace)
      * @throws ModelFileException if GLPK's writer fails
      * @throws IOException        if the file cannot be written
      */
     public void writeLp(Path file) throws IOException {
-        GlpkFormats.writeLp(this, file);
+        write(file, ModelFormat.LP);
     }
 
     // ---- columns ----
@@ -287,10 +323,10 @@ public final class Model {
      *                                  above upper, lower +infinity, upper -infinity)
      */
     public int addColumn(double lower, double upper, double cost) {
-        checkBound("lower bound", lower);
-        checkBound("upper bound", upper);
-        checkFinite("cost", cost);
-        checkBounds("column", ncols, null, lower, upper);
+        ModelChecks.bound("lower bound", lower);
+        ModelChecks.bound("upper bound", upper);
+        ModelChecks.finite("cost", cost);
+        ModelChecks.bounds("column", ncols, null, lower, upper);
         growColumns(ncols + 1);
         int j = ncols++;
         colLower[j] = lower;
@@ -316,10 +352,10 @@ public final class Model {
             throw new IllegalArgumentException("addColumns: lower, upper and cost have lengths " + n + ", "
                     + upper.length + " and " + cost.length + "; they must be equal");
         for (int k = 0; k < n; k++) {
-            checkBound("lower bound of new column ", k, lower[k]);
-            checkBound("upper bound of new column ", k, upper[k]);
-            checkFinite("cost of new column ", k, cost[k]);
-            checkBounds("column", ncols + k, null, lower[k], upper[k]);
+            ModelChecks.bound("lower bound of new column ", k, lower[k]);
+            ModelChecks.bound("upper bound of new column ", k, upper[k]);
+            ModelChecks.finite("cost of new column ", k, cost[k]);
+            ModelChecks.bounds("column", ncols + k, null, lower[k], upper[k]);
         }
         growColumns(ncols + n);
         int first = ncols;
@@ -341,9 +377,9 @@ public final class Model {
      */
     public void setColumnBounds(int column, double lower, double upper) {
         checkColumn(column);
-        checkBound("lower bound", lower);
-        checkBound("upper bound", upper);
-        checkBounds("column", column, columnName(column), lower, upper);
+        ModelChecks.bound("lower bound", lower);
+        ModelChecks.bound("upper bound", upper);
+        ModelChecks.bounds("column", column, columnName(column), lower, upper);
         colLower[column] = lower;
         colUpper[column] = upper;
     }
@@ -356,7 +392,7 @@ public final class Model {
      */
     public void setCost(int column, double cost) {
         checkColumn(column);
-        checkFinite("cost", cost);
+        ModelChecks.finite("cost", cost);
         this.cost[column] = cost;
     }
 
@@ -475,9 +511,9 @@ public final class Model {
      *                                  above upper, lower +infinity, upper -infinity)
      */
     public int addRow(double lower, double upper) {
-        checkBound("lower bound", lower);
-        checkBound("upper bound", upper);
-        checkBounds("row", nrows, null, lower, upper);
+        ModelChecks.bound("lower bound", lower);
+        ModelChecks.bound("upper bound", upper);
+        ModelChecks.bounds("row", nrows, null, lower, upper);
         growRows(nrows + 1);
         int i = nrows++;
         rowLower[i] = lower;
@@ -500,9 +536,9 @@ public final class Model {
             throw new IllegalArgumentException("addRows: lower and upper have lengths " + n + " and " + upper.length
                     + "; they must be equal");
         for (int k = 0; k < n; k++) {
-            checkBound("lower bound of new row ", k, lower[k]);
-            checkBound("upper bound of new row ", k, upper[k]);
-            checkBounds("row", nrows + k, null, lower[k], upper[k]);
+            ModelChecks.bound("lower bound of new row ", k, lower[k]);
+            ModelChecks.bound("upper bound of new row ", k, upper[k]);
+            ModelChecks.bounds("row", nrows + k, null, lower[k], upper[k]);
         }
         growRows(nrows + n);
         int first = nrows;
@@ -523,9 +559,9 @@ public final class Model {
      */
     public void setRowBounds(int row, double lower, double upper) {
         checkRow(row);
-        checkBound("lower bound", lower);
-        checkBound("upper bound", upper);
-        checkBounds("row", row, rowName(row), lower, upper);
+        ModelChecks.bound("lower bound", lower);
+        ModelChecks.bound("upper bound", upper);
+        ModelChecks.bounds("row", row, rowName(row), lower, upper);
         rowLower[row] = lower;
         rowUpper[row] = upper;
     }
@@ -607,7 +643,7 @@ public final class Model {
     public void set(int row, int column, double value) {
         checkRow(row);
         checkColumn(column);
-        checkFinite("matrix value", value);
+        ModelChecks.finite("matrix value", value);
         PositionIndex index = positions();
         long key = PositionIndex.key(row, column);
         int k = index.get(key);
@@ -658,21 +694,8 @@ public final class Model {
      * @param values the value of each entry
      */
     public void setMatrix(int[] rows, int[] columns, double[] values) {
-        int n = rows.length;
-        if (columns.length != n || values.length != n)
-            throw new IllegalArgumentException("setMatrix: rows, columns and values have lengths " + n + ", "
-                    + columns.length + " and " + values.length + "; they must be equal");
-        for (int k = 0; k < n; k++) {
-            if (rows[k] < 0 || rows[k] >= nrows)
-                throw new IndexOutOfBoundsException("setMatrix: entry " + k + " has row " + rows[k]
-                        + ", outside 0.." + (nrows - 1));
-            if (columns[k] < 0 || columns[k] >= ncols)
-                throw new IndexOutOfBoundsException("setMatrix: entry " + k + " has column " + columns[k]
-                        + ", outside 0.." + (ncols - 1));
-            checkFinite("matrix value of entry ", k, values[k]);
-        }
-        checkNoRepeats(rows, columns, n);
-        replaceEntries(rows.clone(), columns.clone(), values.clone(), n);
+        ModelChecks.triplets(nrows, ncols, rows, columns, values, this::describe);
+        replaceEntries(rows.clone(), columns.clone(), values.clone(), rows.length);
     }
 
     /**
@@ -687,41 +710,8 @@ public final class Model {
      * @param values the value of each entry
      */
     public void setMatrixByColumns(int[] columnStart, int[] rowIndex, double[] values) {
-        if (columnStart.length != ncols + 1)
-            throw new IllegalArgumentException("setMatrixByColumns: columnStart has " + columnStart.length
-                    + " elements; the model has " + ncols + " columns, so it needs " + (ncols + 1));
-        if (columnStart[0] != 0)
-            throw new IllegalArgumentException("setMatrixByColumns: columnStart[0] is " + columnStart[0] + ", not 0");
-        for (int j = 0; j < ncols; j++)
-            if (columnStart[j + 1] < columnStart[j])
-                throw new IllegalArgumentException("setMatrixByColumns: columnStart decreases at column " + j + " ("
-                        + columnStart[j] + " then " + columnStart[j + 1] + ")");
-        int n = columnStart[ncols];
-        if (rowIndex.length < n || values.length < n)
-            throw new IllegalArgumentException("setMatrixByColumns: the columns hold " + n + " entries but rowIndex has "
-                    + rowIndex.length + " and values " + values.length);
-        int[] seen = new int[nrows];
-        int[] newRow = new int[n];
-        int[] newCol = new int[n];
-        double[] newVal = new double[n];
-        int count = 0;
-        for (int j = 0; j < ncols; j++) {
-            for (int k = columnStart[j]; k < columnStart[j + 1]; k++) {
-                int i = rowIndex[k];
-                if (i < 0 || i >= nrows)
-                    throw new IndexOutOfBoundsException("setMatrixByColumns: entry " + k + " has row " + i
-                            + ", outside 0.." + (nrows - 1));
-                checkFinite("matrix value of entry ", k, values[k]);
-                if (seen[i] == j + 1)
-                    throw new IllegalArgumentException("setMatrixByColumns: " + describe(i, j) + " is given twice");
-                seen[i] = j + 1;
-                newRow[count] = i;
-                newCol[count] = j;
-                newVal[count] = values[k];
-                count++;
-            }
-        }
-        replaceEntries(newRow, newCol, newVal, count);
+        ModelChecks.Triplets t = ModelChecks.byColumns(nrows, ncols, columnStart, rowIndex, values, this::describe);
+        replaceEntries(t.rows(), t.columns(), t.values(), t.values().length);
     }
 
     /** {@return the number of matrix entries} */
@@ -828,7 +818,7 @@ public final class Model {
      * @param constant the constant
      */
     public void setObjectiveConstant(double constant) {
-        checkFinite("objective constant", constant);
+        ModelChecks.finite("objective constant", constant);
         objectiveConstant = constant;
     }
 
@@ -900,6 +890,29 @@ public final class Model {
         return entryVal;
     }
 
+    private ModelArrays storage() {
+        ModelArrays a = new ModelArrays();
+        a.ncols = ncols;
+        a.nrows = nrows;
+        a.nnz = nnz;
+        a.colLower = colLower;
+        a.colUpper = colUpper;
+        a.cost = cost;
+        a.integer = integer;
+        a.colNames = colNames;
+        a.rowLower = rowLower;
+        a.rowUpper = rowUpper;
+        a.rowNames = rowNames;
+        a.entryRow = entryRow;
+        a.entryCol = entryCol;
+        a.entryVal = entryVal;
+        a.maximize = maximize;
+        a.objectiveConstant = objectiveConstant;
+        a.name = name;
+        a.notes = notes;
+        return a;
+    }
+
     /** Sets the objective constant as it is, unchecked: for tests of the solver's own checks. */
     void setObjectiveConstantUnchecked(double constant) {
         objectiveConstant = constant;
@@ -919,7 +932,7 @@ public final class Model {
 
     private void growColumns(int needed) {
         if (needed <= colLower.length) return;
-        int capacity = newCapacity(colLower.length, needed);
+        int capacity = ModelArrays.newCapacity(colLower.length, needed);
         colLower = Arrays.copyOf(colLower, capacity);
         colUpper = Arrays.copyOf(colUpper, capacity);
         cost = Arrays.copyOf(cost, capacity);
@@ -929,7 +942,7 @@ public final class Model {
 
     private void growRows(int needed) {
         if (needed <= rowLower.length) return;
-        int capacity = newCapacity(rowLower.length, needed);
+        int capacity = ModelArrays.newCapacity(rowLower.length, needed);
         rowLower = Arrays.copyOf(rowLower, capacity);
         rowUpper = Arrays.copyOf(rowUpper, capacity);
         if (rowNames != null) rowNames = Arrays.copyOf(rowNames, capacity);
@@ -937,16 +950,10 @@ public final class Model {
 
     private void growEntries(int needed) {
         if (needed <= entryRow.length) return;
-        int capacity = newCapacity(entryRow.length, needed);
+        int capacity = ModelArrays.newCapacity(entryRow.length, needed);
         entryRow = Arrays.copyOf(entryRow, capacity);
         entryCol = Arrays.copyOf(entryCol, capacity);
         entryVal = Arrays.copyOf(entryVal, capacity);
-    }
-
-    static int newCapacity(int current, int needed) {
-        if (needed < 0) throw new IllegalArgumentException("the model cannot grow beyond " + Integer.MAX_VALUE);
-        long grown = Math.max(16L, current + (long) (current >> 1));
-        return (int) Math.min(Integer.MAX_VALUE - 8, Math.max(grown, needed));
     }
 
     private void replaceEntries(int[] rows, int[] columns, double[] values, int count) {
@@ -966,29 +973,8 @@ public final class Model {
         return positions;
     }
 
-    // Sorts the entry numbers by column (counting sort) and marks the rows seen in each column.
-    private void checkNoRepeats(int[] rows, int[] columns, int n) {
-        int[] start = new int[ncols + 1];
-        for (int k = 0; k < n; k++) start[columns[k] + 1]++;
-        for (int j = 0; j < ncols; j++) start[j + 1] += start[j];
-        int[] order = new int[n];
-        int[] fill = Arrays.copyOf(start, ncols);
-        for (int k = 0; k < n; k++) order[fill[columns[k]]++] = k;
-        int[] seen = new int[nrows];
-        for (int j = 0; j < ncols; j++) {
-            for (int p = start[j]; p < start[j + 1]; p++) {
-                int i = rows[order[p]];
-                if (seen[i] == j + 1) throw new IllegalArgumentException("setMatrix: " + describe(i, j) + " is given twice");
-                seen[i] = j + 1;
-            }
-        }
-    }
-
     private String describe(int row, int column) {
-        String rowName = rowNames == null ? null : rowNames[row];
-        String colName = colNames == null ? null : colNames[column];
-        return "the entry at row " + row + (rowName == null ? "" : " (" + rowName + ")") + ", column " + column
-                + (colName == null ? "" : " (" + colName + ")");
+        return ModelChecks.describe(row, column, this::rowName, this::columnName);
     }
 
     // The name indices, built the first time a name is set or looked up (every way a name comes in
@@ -1020,41 +1006,8 @@ public final class Model {
                     + " entries");
     }
 
-    private static void checkBound(String what, double value) {
-        if (Double.isNaN(value)) throw new IllegalArgumentException(what + " is NaN");
-    }
-
-    // Bounds no value can meet, refused with the message the solve gives for them (the row or
-    // column by its name where it has one, else by its index). Lower equal to upper fixes it.
-    private static void checkBounds(String what, int index, String name, double lower, double upper) {
-        if (lower < upper && lower != Double.POSITIVE_INFINITY && upper != Double.NEGATIVE_INFINITY) return;
-        String which = what + " " + (name != null ? name : Integer.toString(index));
-        if (lower == Double.POSITIVE_INFINITY) throw new IllegalArgumentException(which + ": lower bound +inf");
-        if (upper == Double.NEGATIVE_INFINITY) throw new IllegalArgumentException(which + ": upper bound -inf");
-        if (lower > upper)
-            throw new IllegalArgumentException(which + ": lower bound " + number(lower) + " above upper bound "
-                    + number(upper));
-    }
-
-    // A number as the model's messages show it: whole numbers without a fraction, infinities as +inf and -inf.
+    // A number as the model's messages show it (the solve's messages too).
     static String number(double value) {
-        if (Double.isNaN(value)) return "NaN";
-        if (Double.isInfinite(value)) return value > 0 ? "+inf" : "-inf";
-        return value == Math.rint(value) && Math.abs(value) < 1e15 ? Long.toString((long) value)
-                : Double.toString(value);
-    }
-
-    // The checks of bulk calls name the element by its number; the message is made only when it
-    // is needed (made for every element, it cost more than the copying).
-    private static void checkBound(String what, int element, double value) {
-        if (Double.isNaN(value)) checkBound(what + element, value);
-    }
-
-    private static void checkFinite(String what, int element, double value) {
-        if (!Double.isFinite(value)) checkFinite(what + element, value);
-    }
-
-    private static void checkFinite(String what, double value) {
-        if (!Double.isFinite(value)) throw new IllegalArgumentException(what + " is " + value + ": it must be finite");
+        return ModelChecks.number(value);
     }
 }

@@ -4,7 +4,9 @@ package org.kestrovan;
 import java.util.Objects;
 import java.util.function.Consumer;
 
+import org.kestrovan.internal.IncumbentRelay;
 import org.kestrovan.internal.Layout;
+import org.kestrovan.internal.MipStarts;
 import org.kestrovan.internal.NativeLibrary;
 
 /**
@@ -113,7 +115,8 @@ public final class Solver {
         boolean mip = !options.relaxIntegers && model.integerCount() > 0;
         double[] mipStart = mip && options.mipStart != null ? MipStarts.check(model, options.mipStart) : null;
         IncumbentRelay incumbents = mip && options.incumbentConsumer != null
-                ? new IncumbentRelay(options.incumbentConsumer) : null;
+                ? new IncumbentRelay((objective, x, bound) -> options.incumbentConsumer.accept(
+                        new Incumbent(objective, x, bound))) : null;
         double[] x = new double[n], reducedCost = mip ? null : new double[n];
         double[] rowActivity = new double[m], rowDual = mip ? null : new double[m];
         double[] info = new double[INFO_LENGTH];

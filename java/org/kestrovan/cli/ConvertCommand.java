@@ -13,6 +13,7 @@ import java.util.Map;
 import java.util.Set;
 
 import org.kestrovan.Model;
+import org.kestrovan.ModelFormat;
 import org.kestrovan.ModelFileException;
 import org.kestrovan.ReadOptions;
 import org.kestrovan.SolverException;
@@ -61,7 +62,7 @@ final class ConvertCommand {
             String value = arguments.value();
             if (value == null)
                 return Main.usageError("Missing required parameter for option " + name + " ("
-                        + (name.equals("--format") ? "mps|lp|mathprog" : name.equals("--data") ? "FILE" : "DIR") + ")");
+                        + (name.equals("--format") ? ModelFiles.words() : name.equals("--data") ? "FILE" : "DIR") + ")");
             if (name.equals("--data")) command.data = value;
             else if (name.equals("--allow-model-files")) command.modelFiles = value;
             else command.format = value;
@@ -75,10 +76,10 @@ final class ConvertCommand {
     }
 
     private int call() {
-        if (format != null && !ModelFiles.isFormat(format))
-            return Main.usageError("bad --format value '" + format + "': use mps, lp or mathprog");
-        String inputFormat = format != null ? format : ModelFiles.formatOf(input);
-        if (data != null && !inputFormat.equals(ModelFiles.MATHPROG))
+        if (format != null && ModelFiles.format(format) == null)
+            return Main.usageError("bad --format value '" + format + "': use " + ModelFiles.words().replace("|", ", "));
+        ModelFormat inputFormat = ModelFiles.chosen(input, format == null ? null : ModelFiles.format(format));
+        if (data != null && inputFormat != ModelFormat.MATHPROG)
             return Main.usageError("--data is for a MathProg model");
         Path in;
         Path out;
@@ -96,7 +97,7 @@ final class ConvertCommand {
         Model model;
         try {
             model = ModelFiles.read(in, inputFormat, reading);
-        } catch (ModelFileException | ModelFiles.LinkedReadFailure e) {
+        } catch (ModelFileException | ModelFiles.NamedReadFailure e) {
             return Main.fail(2, FileNames.oneLine(e.getMessage()));
         } catch (SolverException e) {
             return Main.fail(1, shownInput + ": GLPK failed: " + FileNames.oneLine(e.getMessage()));

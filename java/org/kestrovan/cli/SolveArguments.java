@@ -10,6 +10,7 @@ import java.util.Map;
 import java.util.Set;
 
 import org.kestrovan.Method;
+import org.kestrovan.ModelFormat;
 import org.kestrovan.Options;
 import org.kestrovan.cli.SolveCommand.Exit;
 
@@ -88,7 +89,7 @@ final class SolveArguments {
 
     /** The options that take a value, with the value's name in the help text. */
     private static final Map<String, String> VALUE_LABELS = Map.of("--jobs", "N", "--output", "FILE|DIR/|-",
-            "--format", "json|csv|mps|lp|mathprog", "--data", "FILE", "--method", "simplex|dual|interior", "--time-limit", "SECONDS",
+            "--format", "json|csv|" + ModelFiles.words(), "--data", "FILE", "--method", "simplex|dual|interior", "--time-limit", "SECONDS",
             "--iteration-limit", "N", "--gap", "G", "--allow-model-files", "DIR");
 
     private static void once(Set<String> seen, String name) throws Exit {
@@ -144,22 +145,23 @@ final class SolveArguments {
     }
 
     /** The models' format (null: by their names) and the output's (null: by --output's name). */
-    String inputFormat;
+    ModelFormat inputFormat;
     String outputFormat;
 
     /** Sorts the --format values into the models' format and the output's, at most one of each. */
     void checkFormats() throws Exit {
         for (String value : formats) {
-            boolean model = ModelFiles.isFormat(value);
+            ModelFormat modelFormat = ModelFiles.format(value);
+            boolean model = modelFormat != null;
             if (!model && !value.equals("json") && !value.equals("csv"))
-                throw usage("bad --format value '" + value + "': use json or csv for the output, mps, lp or mathprog"
-                        + " for the models");
+                throw usage("bad --format value '" + value + "': use json or csv for the output, "
+                        + ModelFiles.words().replace("|", ", ") + " for the models");
             if ((model ? inputFormat : outputFormat) != null)
                 throw usage("--format " + value + " given after another " + (model ? "model" : "output") + " format");
-            if (model) inputFormat = value;
+            if (model) inputFormat = modelFormat;
             else outputFormat = value;
         }
-        if (data != null && inputFormat != null && !inputFormat.equals(ModelFiles.MATHPROG))
-            throw usage("--data is for MathProg models, not --format " + inputFormat);
+        if (data != null && inputFormat != null && inputFormat != ModelFormat.MATHPROG)
+            throw usage("--data is for MathProg models, not --format " + inputFormat.word());
     }
 }

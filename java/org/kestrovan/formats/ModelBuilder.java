@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-package org.kestrovan;
+package org.kestrovan.formats;
 
 import java.util.Arrays;
 import java.util.List;
+
+import org.kestrovan.Model;
+import org.kestrovan.internal.ApiAccess;
+import org.kestrovan.internal.ModelArrays;
 
 /**
  * How a reader builds a {@link Model}: columns and rows added one at a time with their names,
@@ -14,7 +18,7 @@ final class ModelBuilder {
 
     private static final double INF = Double.POSITIVE_INFINITY;
 
-    // Read by Model's constructor. Arrays may be longer than the counts say.
+    // Handed to the model by build(). Arrays may be longer than the counts say.
     int ncols;
     int nrows;
     int nnz;
@@ -32,13 +36,12 @@ final class ModelBuilder {
     boolean maximize;
     double objectiveConstant;
     String name;
-    List<String> notes = List.of();
 
     /** Adds a column with bounds [0, +inf) and cost 0; returns its index. */
     int addColumn(String columnName, boolean isInteger) {
         int j = ncols;
         if (j == colLower.length) {
-            int capacity = Model.newCapacity(j, j + 1);
+            int capacity = ModelArrays.newCapacity(j, j + 1);
             colLower = Arrays.copyOf(colLower, capacity);
             colUpper = Arrays.copyOf(colUpper, capacity);
             cost = Arrays.copyOf(cost, capacity);
@@ -58,7 +61,7 @@ final class ModelBuilder {
     int addRow(String rowName) {
         int i = nrows;
         if (i == rowLower.length) {
-            int capacity = Model.newCapacity(i, i + 1);
+            int capacity = ModelArrays.newCapacity(i, i + 1);
             rowLower = Arrays.copyOf(rowLower, capacity);
             rowUpper = Arrays.copyOf(rowUpper, capacity);
             rowNames = Arrays.copyOf(rowNames == null ? new String[0] : rowNames, capacity);
@@ -70,7 +73,7 @@ final class ModelBuilder {
 
     void appendEntry(int row, int column, double value) {
         if (nnz == entryRow.length) {
-            int capacity = Model.newCapacity(nnz, nnz + 1);
+            int capacity = ModelArrays.newCapacity(nnz, nnz + 1);
             entryRow = Arrays.copyOf(entryRow, capacity);
             entryCol = Arrays.copyOf(entryCol, capacity);
             entryVal = Arrays.copyOf(entryVal, capacity);
@@ -128,7 +131,25 @@ final class ModelBuilder {
 
     /** The model, with the notes given (an unmodifiable list). */
     Model build(List<String> readerNotes) {
-        notes = readerNotes;
-        return new Model(this);
+        ModelArrays a = new ModelArrays();
+        a.ncols = ncols;
+        a.nrows = nrows;
+        a.nnz = nnz;
+        a.colLower = colLower;
+        a.colUpper = colUpper;
+        a.cost = cost;
+        a.integer = integer;
+        a.colNames = colNames;
+        a.rowLower = rowLower;
+        a.rowUpper = rowUpper;
+        a.rowNames = rowNames;
+        a.entryRow = entryRow;
+        a.entryCol = entryCol;
+        a.entryVal = entryVal;
+        a.maximize = maximize;
+        a.objectiveConstant = objectiveConstant;
+        a.name = name;
+        a.notes = readerNotes;
+        return ApiAccess.api().newModel(a);
     }
 }
