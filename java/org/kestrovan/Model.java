@@ -123,18 +123,19 @@ public final class Model {
         if (rowNames != null) rowsByName = NameIndex.of(rowNames, nrows, "row");
     }
 
-    // ---- files: the formats' own readers and writers (org.kestrovan.formats) do the work ----
+    // ---- files: the formats' readers and writers (org.kestrovan.formats) do the work ----
 
     /**
-     * Reads a model in the format given (see {@link ModelFormat}); a name ending in {@code .gz} is
-     * read through gzip. LP and MathProg are read by GLPK's own reader and translator with the
-     * options' defaults: see {@link #read(Path, ModelFormat, ReadOptions)}.
+     * Reads a model in the format given; a name ending in {@code .gz} is read through gzip. MPS is
+     * read by the conventions of {@link ModelFormat#MPS}; LP and MathProg by GLPK's own reader and
+     * translator, as docs/java-api.md describes (names, integer columns, the sense and the
+     * objective constant kept).
      *
      * @param file   the model file
      * @param format its format
      * @return the model the file holds
-     * @throws ModelFileException if the file is not a model the reader accepts ({@link
-     *                            MpsFormatException} for MPS); its message reads {@code FILE:LINE: what}
+     * @throws ModelFileException if the reader refuses the file ({@link MpsFormatException} for
+     *                            MPS); its message reads {@code FILE:LINE: what}
      * @throws IOException        if the file cannot be read
      */
     public static Model read(Path file, ModelFormat format) throws IOException {
@@ -142,25 +143,19 @@ public final class Model {
     }
 
     /**
-     * As {@link #read(Path, ModelFormat)}, reading as the options say. For LP and MathProg GLPK's
-     * text goes to the options' log; for MathProg the options also give the data file (the model
-     * file's data section is then skipped, as glpsol does), the time limit, and the folder the
-     * model's own statements may open files in (none by default: a {@code printf > "FILE"} or
-     * {@code table} is refused). A MathProg read runs on a thread of its own, sized for the
-     * translator's recursion; an interrupt of the calling thread stops it. The first objective is
-     * the model's objective, its constant kept; the statements after {@code solve;} do not run
-     * here (see {@link MathProgModel}). LP keeps names, integer and binary columns (binary ones as
-     * integer columns with bounds [0, 1]), the sense, and the objective constant GLPK's LP writer
-     * notes in a comment ({@code \* constant term = C *\}).
+     * As {@link #read(Path, ModelFormat)}, as the options say: for LP and MathProg where GLPK's
+     * text goes; for MathProg the data file, the time limit and the folder the model's own
+     * statements may open files in (none by default). A MathProg read runs on a thread of its own,
+     * sized for the translator's recursion; an interrupt of the calling thread stops it. The
+     * statements after {@code solve;} do not run here: see {@link MathProgModel}.
      *
      * @param file    the model file
      * @param format  its format
      * @param options how to read; null for the defaults
      * @return the model the file holds
      * @throws ModelFileException if the reader refuses the file or the data, a statement opens a
-     *                            file it may not, nesting goes deeper than the reader takes, or
-     *                            the read is stopped by the time limit or an interrupt (the
-     *                            thread's interrupt status is then set)
+     *                            file it may not, or the read is stopped by the time limit or an
+     *                            interrupt (the thread's interrupt status is then set)
      * @throws SolverException    if GLPK itself fails while reading (out of memory)
      * @throws IOException        if a file cannot be read
      */
@@ -169,25 +164,15 @@ public final class Model {
     }
 
     /**
-     * Writes the model in the format given: MPS by the conventions {@link #readMps} reads, so that
-     * it reads back as the same model (the sense, the objective constant, ranges, integer columns
-     * and names kept; free rows written as L rows with the right-hand side 1E30), fixed MPS where
-     * {@link ModelFormat#MPS} is given and it carries the model exactly; LP with GLPK's writer,
-     * which writes a range row with an auxiliary column of its own and a name the format cannot
-     * hold in an adapted form (a blank as '~', brackets as parentheses), as glpsol does. The file
-     * is written whole under a temporary name beside it, then renamed over it (a symbolic link is
-     * followed and its target replaced so; a device or FIFO is written in place); a name ending
-     * in {@code .gz} is written through gzip.
+     * Writes the model in the format given, so that it reads back as the same model (see
+     * {@link ModelFormat} for each format). The file is written whole under a temporary name
+     * beside it, then renamed over it (a symbolic link is followed and its target replaced so; a
+     * device or FIFO is written in place); a name ending in {@code .gz} is written through gzip.
      *
      * @param file   the file to write (or replace)
      * @param format the format; not {@link ModelFormat#MATHPROG}
-     * @throws IllegalArgumentException where the format cannot carry the model: a name GLPK does
-     *                                  not take (longer than 255 bytes, a control character), a
-     *                                  name with a blank in free MPS, longer than 8 characters in
-     *                                  fixed MPS, a number whose exact form is longer than 12
-     *                                  characters in fixed MPS, a row whose lower bound is above
-     *                                  its upper one, a model without columns in LP (GLPK's reader
-     *                                  would not read it back), MathProg
+     * @throws IllegalArgumentException where the format cannot carry the model (a name or number
+     *                                  it cannot hold, named with its row or column), or MathProg
      * @throws ModelFileException       if GLPK's writer fails
      * @throws IOException              if the file cannot be written
      */
@@ -196,115 +181,103 @@ public final class Model {
     }
 
     /**
-     * Reads a model from an MPS file, fixed or free: {@code read(file, ModelFormat.MPS)}.
+     * {@code read(file, ModelFormat.MPS)}: fixed or free MPS.
      *
      * @param file the MPS file
      * @return the model the file holds
-     * @throws MpsFormatException if the file is not a model the reader accepts
-     * @throws IOException        if the file cannot be read
+     * @throws IOException as {@link #read(Path, ModelFormat)}
      */
     public static Model readMps(Path file) throws IOException {
         return read(file, ModelFormat.MPS, null);
     }
 
     /**
-     * Reads a model in CPLEX LP format with GLPK's reader: {@code read(file, ModelFormat.LP)}.
+     * {@code read(file, ModelFormat.LP)}.
      *
      * @param file the LP file
      * @return the model the file holds
-     * @throws ModelFileException if GLPK refuses the file; file, line and GLPK's words are in it
-     * @throws IOException        if the file cannot be read
+     * @throws IOException as {@link #read(Path, ModelFormat)}
      */
     public static Model readLp(Path file) throws IOException {
         return read(file, ModelFormat.LP, null);
     }
 
     /**
-     * As {@link #readLp(Path)}, with GLPK's text handed to log one line at a time.
+     * {@code read(file, ModelFormat.LP)}, GLPK's text handed to log.
      *
      * @param file the LP file
      * @param log  takes GLPK's text, one line at a time without its line end; null: nowhere
      * @return the model the file holds
-     * @throws ModelFileException if GLPK refuses the file
-     * @throws IOException        if the file cannot be read
+     * @throws IOException as {@link #read(Path, ModelFormat)}
      */
     public static Model readLp(Path file, Consumer<String> log) throws IOException {
         return read(file, ModelFormat.LP, new ReadOptions().log(log));
     }
 
     /**
-     * Reads and generates a GNU MathProg model, its data from the model file's data section, GLPK's
-     * text going nowhere: {@code read(model, ModelFormat.MATHPROG)}.
+     * {@code read(model, ModelFormat.MATHPROG)}: the data from the model file's data section.
      *
      * @param model the MathProg model file
      * @return the model GLPK generated
-     * @throws ModelFileException if GLPK refuses the model; file, line and GLPK's words are in it
-     * @throws IOException        if the file cannot be read
+     * @throws IOException as {@link #read(Path, ModelFormat)}
      */
     public static Model readMathProg(Path model) throws IOException {
         return read(model, ModelFormat.MATHPROG, null);
     }
 
     /**
-     * As {@link #readMathProg(Path)}, with the data from the data file given.
+     * {@code read(model, ModelFormat.MATHPROG, options)} with the data file given (the model file's
+     * data section is then skipped, as glpsol does).
      *
      * @param model the MathProg model file
      * @param data  the MathProg data file
      * @return the model GLPK generated
-     * @throws ModelFileException if GLPK refuses the model or the data
-     * @throws IOException        if a file cannot be read
+     * @throws IOException as {@link #read(Path, ModelFormat, ReadOptions)}
      */
     public static Model readMathProg(Path model, Path data) throws IOException {
         return read(model, ModelFormat.MATHPROG, new ReadOptions().data(Objects.requireNonNull(data, "data")));
     }
 
     /**
-     * As {@link #readMathProg(Path, Path)} (data may be null for none), with GLPK's text handed to
-     * log one line at a time (null: nowhere).
+     * {@code read(model, ModelFormat.MATHPROG, options)} with the data file (null: none) and log.
      *
      * @param model the MathProg model file
      * @param data  the MathProg data file, or null
      * @param log   takes GLPK's text, one line at a time without its line end; null: nowhere
      * @return the model GLPK generated
-     * @throws ModelFileException if GLPK refuses the model or the data
-     * @throws IOException        if a file cannot be read
+     * @throws IOException as {@link #read(Path, ModelFormat, ReadOptions)}
      */
     public static Model readMathProg(Path model, Path data, Consumer<String> log) throws IOException {
         return read(model, ModelFormat.MATHPROG, new ReadOptions().data(data).log(log));
     }
 
     /**
-     * Reads and generates a GNU MathProg model as the options say: {@code read(model,
-     * ModelFormat.MATHPROG, options)}.
+     * {@code read(model, ModelFormat.MATHPROG, options)}.
      *
      * @param model   the MathProg model file
      * @param options how to read
      * @return the model GLPK generated
-     * @throws ModelFileException as {@link #read(Path, ModelFormat, ReadOptions)}
-     * @throws SolverException    if GLPK itself fails while reading (out of memory)
-     * @throws IOException        if a file cannot be read
+     * @throws IOException as {@link #read(Path, ModelFormat, ReadOptions)}
      */
     public static Model readMathProg(Path model, ReadOptions options) throws IOException {
         return read(model, ModelFormat.MATHPROG, Objects.requireNonNull(options, "options"));
     }
 
     /**
-     * Writes the model in MPS format, fixed where it carries the model exactly, else free:
-     * {@code write(file, ModelFormat.MPS)}.
+     * {@code write(file, ModelFormat.MPS)}: fixed MPS where it carries the model exactly, else free.
      *
      * @param file the file to write (or replace)
-     * @throws IOException if the file cannot be written
+     * @throws IOException as {@link #write(Path, ModelFormat)}
      */
     public void writeMps(Path file) throws IOException {
         write(file, ModelFormat.MPS);
     }
 
     /**
-     * Writes the model in CPLEX LP format with GLPK's writer: {@code write(file, ModelFormat.LP)}.
+     * {@code write(file, ModelFormat.LP)}: GLPK's LP writer.
      *
      * @param file the file to write (or replace)
-     * @throws ModelFileException if GLPK's writer fails
-     * @throws IOException        if the file cannot be written
+     * @throws IOException as {@link #write(Path, ModelFormat)}
      */
     public void writeLp(Path file) throws IOException {
         write(file, ModelFormat.LP);
@@ -434,7 +407,6 @@ public final class Model {
 
     /**
      * {@return the column's lower bound}
-     *
      * @param column the column's 0-based index
      */
     public double columnLower(int column) {
@@ -444,7 +416,6 @@ public final class Model {
 
     /**
      * {@return the column's upper bound}
-     *
      * @param column the column's 0-based index
      */
     public double columnUpper(int column) {
@@ -454,7 +425,6 @@ public final class Model {
 
     /**
      * {@return the column's cost}
-     *
      * @param column the column's 0-based index
      */
     public double cost(int column) {
@@ -464,7 +434,6 @@ public final class Model {
 
     /**
      * {@return true if the column is integer}
-     *
      * @param column the column's 0-based index
      */
     public boolean isInteger(int column) {
@@ -481,7 +450,6 @@ public final class Model {
 
     /**
      * {@return the column's name, or null if it has none}
-     *
      * @param column the column's 0-based index
      */
     public String columnName(int column) {
@@ -491,7 +459,6 @@ public final class Model {
 
     /**
      * {@return the index of the column with this name, or -1 (also for null)}
-     *
      * @param name the name to look for
      */
     public int columnIndex(String name) {
@@ -591,7 +558,6 @@ public final class Model {
 
     /**
      * {@return the row's lower bound}
-     *
      * @param row the row's 0-based index
      */
     public double rowLower(int row) {
@@ -601,7 +567,6 @@ public final class Model {
 
     /**
      * {@return the row's upper bound}
-     *
      * @param row the row's 0-based index
      */
     public double rowUpper(int row) {
@@ -611,7 +576,6 @@ public final class Model {
 
     /**
      * {@return the row's name, or null if it has none}
-     *
      * @param row the row's 0-based index
      */
     public String rowName(int row) {
@@ -621,7 +585,6 @@ public final class Model {
 
     /**
      * {@return the index of the row with this name, or -1 (also for null)}
-     *
      * @param name the name to look for
      */
     public int rowIndex(String name) {
@@ -673,7 +636,6 @@ public final class Model {
 
     /**
      * {@return the value at (row, column), 0 where there is no entry}
-     *
      * @param row the row's 0-based index
      * @param column the column's 0-based index
      */
@@ -721,7 +683,6 @@ public final class Model {
 
     /**
      * {@return the entry's row}
-     *
      * @param entry the entry's 0-based number
      */
     public int entryRow(int entry) {
@@ -731,7 +692,6 @@ public final class Model {
 
     /**
      * {@return the entry's column}
-     *
      * @param entry the entry's 0-based number
      */
     public int entryColumn(int entry) {
@@ -741,7 +701,6 @@ public final class Model {
 
     /**
      * {@return the entry's value}
-     *
      * @param entry the entry's 0-based number
      */
     public double entryValue(int entry) {
@@ -854,41 +813,15 @@ public final class Model {
 
     // ---- the storage, for the solver: the arrays themselves, not copies ----
 
-    double[] columnLowerStorage() {
-        return colLower;
-    }
-
-    double[] columnUpperStorage() {
-        return colUpper;
-    }
-
-    double[] costStorage() {
-        return cost;
-    }
-
-    boolean[] integerStorage() {
-        return integer;
-    }
-
-    double[] rowLowerStorage() {
-        return rowLower;
-    }
-
-    double[] rowUpperStorage() {
-        return rowUpper;
-    }
-
-    int[] entryRowStorage() {
-        return entryRow;
-    }
-
-    int[] entryColumnStorage() {
-        return entryCol;
-    }
-
-    double[] entryValueStorage() {
-        return entryVal;
-    }
+    double[] columnLowerStorage() { return colLower; }
+    double[] columnUpperStorage() { return colUpper; }
+    double[] costStorage() { return cost; }
+    boolean[] integerStorage() { return integer; }
+    double[] rowLowerStorage() { return rowLower; }
+    double[] rowUpperStorage() { return rowUpper; }
+    int[] entryRowStorage() { return entryRow; }
+    int[] entryColumnStorage() { return entryCol; }
+    double[] entryValueStorage() { return entryVal; }
 
     private ModelArrays storage() {
         ModelArrays a = new ModelArrays();
