@@ -39,88 +39,33 @@ import org.kestrovan.internal.PositionIndex;
  */
 public final class Model {
 
-    // The storage. Arrays may be longer than the counts say; the solver reads them as they are.
-    private int ncols;
-    private int nrows;
-    private int nnz;
-    private double[] colLower = EMPTY_DOUBLES;
-    private double[] colUpper = EMPTY_DOUBLES;
-    private double[] cost = EMPTY_DOUBLES;
-    private boolean[] integer = new boolean[0];
-    private String[] colNames;
-    private double[] rowLower = EMPTY_DOUBLES;
-    private double[] rowUpper = EMPTY_DOUBLES;
-    private String[] rowNames;
-    private int[] entryRow = EMPTY_INTS;
-    private int[] entryCol = EMPTY_INTS;
-    private double[] entryVal = EMPTY_DOUBLES;
-    private boolean maximize;
-    private double objectiveConstant;
-    private String name;
-
-    private static final double[] EMPTY_DOUBLES = new double[0];
-    private static final int[] EMPTY_INTS = new int[0];
+    // The storage, the arrays may be longer than the counts say (the solver reads them as they
+    // are); what a reader hands over becomes it.
+    private final ModelArrays s;
 
     /** Where each (row, column) is in the entry arrays; null until set or get first needs it. */
     private PositionIndex positions;
     /** Where each name is among the columns (rows); null until a name is set or looked up. */
     private NameIndex columnsByName;
     private NameIndex rowsByName;
-    /** What a reader did that the file did not say outright (see {@link #notes}). */
-    private List<String> notes = List.of();
 
     /** An empty model: no columns, no rows, minimisation, constant 0, no name. */
     public Model() {
+        s = ModelArrays.empty();
     }
 
     static {
         // The formats' readers and writers and the internals reach the model through this.
-        ApiAccess.register(new ApiAccess.Bridge() {
-            @Override
-            public Model newModel(ModelArrays arrays) {
-                return new Model(arrays);
-            }
-
-            @Override
-            public ModelArrays storage(Model model) {
-                return model.storage();
-            }
-
-            @Override
-            public ModelFileException modelFileException(String file, long line, String problem) {
-                return new ModelFileException(file, line, problem);
-            }
-
-            @Override
-            public MpsFormatException mpsFormatException(String file, long line, String problem) {
-                return new MpsFormatException(file, line, problem);
-            }
-        });
+        ApiAccess.register(new ApiAccess.Bridge(Model::new, model -> model.s, ModelFileException::new,
+                MpsFormatException::new));
     }
 
     /** A model taking a reader's arrays as its storage: the one way a reader fills a model. */
     private Model(ModelArrays built) {
-        ncols = built.ncols;
-        nrows = built.nrows;
-        nnz = built.nnz;
-        colLower = built.colLower;
-        colUpper = built.colUpper;
-        cost = built.cost;
-        integer = built.integer;
-        colNames = built.colNames;
-        rowLower = built.rowLower;
-        rowUpper = built.rowUpper;
-        rowNames = built.rowNames;
-        entryRow = built.entryRow;
-        entryCol = built.entryCol;
-        entryVal = built.entryVal;
-        maximize = built.maximize;
-        objectiveConstant = built.objectiveConstant;
-        name = built.name;
-        notes = built.notes;
+        s = built;
         // A reader's names are checked here, where they come in.
-        if (colNames != null) columnsByName = NameIndex.of(colNames, ncols, "column");
-        if (rowNames != null) rowsByName = NameIndex.of(rowNames, nrows, "row");
+        if (s.colNames != null) columnsByName = NameIndex.of(s.colNames, s.ncols, "column");
+        if (s.rowNames != null) rowsByName = NameIndex.of(s.rowNames, s.nrows, "row");
     }
 
     // ---- files: the formats' readers and writers (org.kestrovan.formats) do the work ----
@@ -292,19 +237,16 @@ public final class Model {
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
      * @param cost the column's cost in the objective
      * @return the new column's index
-     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
-     *                                  above upper, lower +infinity, upper -infinity)
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds
      */
     public int addColumn(double lower, double upper, double cost) {
-        ModelChecks.bound("lower bound", lower);
-        ModelChecks.bound("upper bound", upper);
+        ModelChecks.range("column", s.ncols, null, lower, upper);
         ModelChecks.finite("cost", cost);
-        ModelChecks.bounds("column", ncols, null, lower, upper);
-        growColumns(ncols + 1);
-        int j = ncols++;
-        colLower[j] = lower;
-        colUpper[j] = upper;
-        this.cost[j] = cost;
+        s.growColumns(s.ncols + 1);
+        int j = s.ncols++;
+        s.colLower[j] = lower;
+        s.colUpper[j] = upper;
+        s.cost[j] = cost;
         return j;
     }
 
@@ -316,26 +258,17 @@ public final class Model {
      * @param upper the upper bound of each new column
      * @param cost the cost of each new column
      * @return the index of the first new column
-     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
-     *                                  above upper, lower +infinity, upper -infinity)
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds
      */
     public int addColumns(double[] lower, double[] upper, double[] cost) {
+        ModelChecks.added("column", s.ncols, lower, upper, cost);
         int n = lower.length;
-        if (upper.length != n || cost.length != n)
-            throw new IllegalArgumentException("addColumns: lower, upper and cost have lengths " + n + ", "
-                    + upper.length + " and " + cost.length + "; they must be equal");
-        for (int k = 0; k < n; k++) {
-            ModelChecks.bound("lower bound of new column ", k, lower[k]);
-            ModelChecks.bound("upper bound of new column ", k, upper[k]);
-            ModelChecks.finite("cost of new column ", k, cost[k]);
-            ModelChecks.bounds("column", ncols + k, null, lower[k], upper[k]);
-        }
-        growColumns(ncols + n);
-        int first = ncols;
-        System.arraycopy(lower, 0, colLower, first, n);
-        System.arraycopy(upper, 0, colUpper, first, n);
-        System.arraycopy(cost, 0, this.cost, first, n);
-        ncols += n;
+        s.growColumns(s.ncols + n);
+        int first = s.ncols;
+        System.arraycopy(lower, 0, s.colLower, first, n);
+        System.arraycopy(upper, 0, s.colUpper, first, n);
+        System.arraycopy(cost, 0, s.cost, first, n);
+        s.ncols += n;
         return first;
     }
 
@@ -345,16 +278,13 @@ public final class Model {
      * @param column the column's 0-based index
      * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
-     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
-     *                                  above upper, lower +infinity, upper -infinity)
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds
      */
     public void setColumnBounds(int column, double lower, double upper) {
         checkColumn(column);
-        ModelChecks.bound("lower bound", lower);
-        ModelChecks.bound("upper bound", upper);
-        ModelChecks.bounds("column", column, columnName(column), lower, upper);
-        colLower[column] = lower;
-        colUpper[column] = upper;
+        ModelChecks.range("column", column, columnName(column), lower, upper);
+        s.colLower[column] = lower;
+        s.colUpper[column] = upper;
     }
 
     /**
@@ -366,7 +296,7 @@ public final class Model {
     public void setCost(int column, double cost) {
         checkColumn(column);
         ModelChecks.finite("cost", cost);
-        this.cost[column] = cost;
+        s.cost[column] = cost;
     }
 
     /**
@@ -377,7 +307,7 @@ public final class Model {
      */
     public void setInteger(int column, boolean integer) {
         checkColumn(column);
-        this.integer[column] = integer;
+        s.integer[column] = integer;
     }
 
     /**
@@ -393,16 +323,16 @@ public final class Model {
      */
     public void setColumnName(int column, String name) {
         checkColumn(column);
-        if (colNames == null) {
+        if (s.colNames == null) {
             if (name == null) return;
-            colNames = new String[colLower.length];
+            s.colNames = new String[s.colLower.length];
         }
-        columnNameIndex().rename(colNames, column, name, "column");
+        columnNameIndex().rename(s.colNames, column, name, "column");
     }
 
     /** {@return the number of columns} */
     public int columnCount() {
-        return ncols;
+        return s.ncols;
     }
 
     /**
@@ -411,7 +341,7 @@ public final class Model {
      */
     public double columnLower(int column) {
         checkColumn(column);
-        return colLower[column];
+        return s.colLower[column];
     }
 
     /**
@@ -420,7 +350,7 @@ public final class Model {
      */
     public double columnUpper(int column) {
         checkColumn(column);
-        return colUpper[column];
+        return s.colUpper[column];
     }
 
     /**
@@ -429,7 +359,7 @@ public final class Model {
      */
     public double cost(int column) {
         checkColumn(column);
-        return cost[column];
+        return s.cost[column];
     }
 
     /**
@@ -438,13 +368,13 @@ public final class Model {
      */
     public boolean isInteger(int column) {
         checkColumn(column);
-        return integer[column];
+        return s.integer[column];
     }
 
     /** {@return the number of integer columns} */
     public int integerCount() {
         int count = 0;
-        for (int j = 0; j < ncols; j++) if (integer[j]) count++;
+        for (int j = 0; j < s.ncols; j++) if (s.integer[j]) count++;
         return count;
     }
 
@@ -454,7 +384,7 @@ public final class Model {
      */
     public String columnName(int column) {
         checkColumn(column);
-        return colNames == null ? null : colNames[column];
+        return s.colNames == null ? null : s.colNames[column];
     }
 
     /**
@@ -462,8 +392,8 @@ public final class Model {
      * @param name the name to look for
      */
     public int columnIndex(String name) {
-        if (name == null || colNames == null) return -1;
-        return columnNameIndex().get(colNames, name);
+        if (name == null || s.colNames == null) return -1;
+        return columnNameIndex().get(s.colNames, name);
     }
 
     // ---- rows ----
@@ -474,17 +404,14 @@ public final class Model {
      * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
      * @return the new row's index
-     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
-     *                                  above upper, lower +infinity, upper -infinity)
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds
      */
     public int addRow(double lower, double upper) {
-        ModelChecks.bound("lower bound", lower);
-        ModelChecks.bound("upper bound", upper);
-        ModelChecks.bounds("row", nrows, null, lower, upper);
-        growRows(nrows + 1);
-        int i = nrows++;
-        rowLower[i] = lower;
-        rowUpper[i] = upper;
+        ModelChecks.range("row", s.nrows, null, lower, upper);
+        s.growRows(s.nrows + 1);
+        int i = s.nrows++;
+        s.rowLower[i] = lower;
+        s.rowUpper[i] = upper;
         return i;
     }
 
@@ -494,24 +421,16 @@ public final class Model {
      * @param lower the lower bound of each new row
      * @param upper the upper bound of each new row
      * @return the index of the first new row
-     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
-     *                                  above upper, lower +infinity, upper -infinity)
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds
      */
     public int addRows(double[] lower, double[] upper) {
+        ModelChecks.added("row", s.nrows, lower, upper, null);
         int n = lower.length;
-        if (upper.length != n)
-            throw new IllegalArgumentException("addRows: lower and upper have lengths " + n + " and " + upper.length
-                    + "; they must be equal");
-        for (int k = 0; k < n; k++) {
-            ModelChecks.bound("lower bound of new row ", k, lower[k]);
-            ModelChecks.bound("upper bound of new row ", k, upper[k]);
-            ModelChecks.bounds("row", nrows + k, null, lower[k], upper[k]);
-        }
-        growRows(nrows + n);
-        int first = nrows;
-        System.arraycopy(lower, 0, rowLower, first, n);
-        System.arraycopy(upper, 0, rowUpper, first, n);
-        nrows += n;
+        s.growRows(s.nrows + n);
+        int first = s.nrows;
+        System.arraycopy(lower, 0, s.rowLower, first, n);
+        System.arraycopy(upper, 0, s.rowUpper, first, n);
+        s.nrows += n;
         return first;
     }
 
@@ -521,16 +440,13 @@ public final class Model {
      * @param row the row's 0-based index
      * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
-     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
-     *                                  above upper, lower +infinity, upper -infinity)
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds
      */
     public void setRowBounds(int row, double lower, double upper) {
         checkRow(row);
-        ModelChecks.bound("lower bound", lower);
-        ModelChecks.bound("upper bound", upper);
-        ModelChecks.bounds("row", row, rowName(row), lower, upper);
-        rowLower[row] = lower;
-        rowUpper[row] = upper;
+        ModelChecks.range("row", row, rowName(row), lower, upper);
+        s.rowLower[row] = lower;
+        s.rowUpper[row] = upper;
     }
 
     /**
@@ -544,16 +460,16 @@ public final class Model {
      */
     public void setRowName(int row, String name) {
         checkRow(row);
-        if (rowNames == null) {
+        if (s.rowNames == null) {
             if (name == null) return;
-            rowNames = new String[rowLower.length];
+            s.rowNames = new String[s.rowLower.length];
         }
-        rowNameIndex().rename(rowNames, row, name, "row");
+        rowNameIndex().rename(s.rowNames, row, name, "row");
     }
 
     /** {@return the number of rows} */
     public int rowCount() {
-        return nrows;
+        return s.nrows;
     }
 
     /**
@@ -562,7 +478,7 @@ public final class Model {
      */
     public double rowLower(int row) {
         checkRow(row);
-        return rowLower[row];
+        return s.rowLower[row];
     }
 
     /**
@@ -571,7 +487,7 @@ public final class Model {
      */
     public double rowUpper(int row) {
         checkRow(row);
-        return rowUpper[row];
+        return s.rowUpper[row];
     }
 
     /**
@@ -580,7 +496,7 @@ public final class Model {
      */
     public String rowName(int row) {
         checkRow(row);
-        return rowNames == null ? null : rowNames[row];
+        return s.rowNames == null ? null : s.rowNames[row];
     }
 
     /**
@@ -588,8 +504,8 @@ public final class Model {
      * @param name the name to look for
      */
     public int rowIndex(String name) {
-        if (name == null || rowNames == null) return -1;
-        return rowNameIndex().get(rowNames, name);
+        if (name == null || s.rowNames == null) return -1;
+        return rowNameIndex().get(s.rowNames, name);
     }
 
     // ---- matrix ----
@@ -612,26 +528,26 @@ public final class Model {
         int k = index.get(key);
         if (k >= 0) {
             if (value != 0) {
-                entryVal[k] = value;
+                s.entryVal[k] = value;
                 return;
             }
-            int last = --nnz;
+            int last = --s.nnz;
             index.remove(key);
             if (k != last) {
-                entryRow[k] = entryRow[last];
-                entryCol[k] = entryCol[last];
-                entryVal[k] = entryVal[last];
-                index.put(PositionIndex.key(entryRow[k], entryCol[k]), k);
+                s.entryRow[k] = s.entryRow[last];
+                s.entryCol[k] = s.entryCol[last];
+                s.entryVal[k] = s.entryVal[last];
+                index.put(PositionIndex.key(s.entryRow[k], s.entryCol[k]), k);
             }
             return;
         }
         if (value == 0) return;
-        growEntries(nnz + 1);
-        entryRow[nnz] = row;
-        entryCol[nnz] = column;
-        entryVal[nnz] = value;
-        index.put(key, nnz);
-        nnz++;
+        s.growEntries(s.nnz + 1);
+        s.entryRow[s.nnz] = row;
+        s.entryCol[s.nnz] = column;
+        s.entryVal[s.nnz] = value;
+        index.put(key, s.nnz);
+        s.nnz++;
     }
 
     /**
@@ -643,7 +559,7 @@ public final class Model {
         checkRow(row);
         checkColumn(column);
         int k = positions().get(PositionIndex.key(row, column));
-        return k < 0 ? 0 : entryVal[k];
+        return k < 0 ? 0 : s.entryVal[k];
     }
 
     /**
@@ -656,7 +572,7 @@ public final class Model {
      * @param values the value of each entry
      */
     public void setMatrix(int[] rows, int[] columns, double[] values) {
-        ModelChecks.triplets(nrows, ncols, rows, columns, values, this::describe);
+        ModelChecks.triplets(s.nrows, s.ncols, rows, columns, values, this::describe);
         replaceEntries(rows.clone(), columns.clone(), values.clone(), rows.length);
     }
 
@@ -672,13 +588,13 @@ public final class Model {
      * @param values the value of each entry
      */
     public void setMatrixByColumns(int[] columnStart, int[] rowIndex, double[] values) {
-        ModelChecks.Triplets t = ModelChecks.byColumns(nrows, ncols, columnStart, rowIndex, values, this::describe);
+        ModelChecks.Triplets t = ModelChecks.byColumns(s.nrows, s.ncols, columnStart, rowIndex, values, this::describe);
         replaceEntries(t.rows(), t.columns(), t.values(), t.values().length);
     }
 
     /** {@return the number of matrix entries} */
     public int entryCount() {
-        return nnz;
+        return s.nnz;
     }
 
     /**
@@ -687,7 +603,7 @@ public final class Model {
      */
     public int entryRow(int entry) {
         checkEntry(entry);
-        return entryRow[entry];
+        return s.entryRow[entry];
     }
 
     /**
@@ -696,7 +612,7 @@ public final class Model {
      */
     public int entryColumn(int entry) {
         checkEntry(entry);
-        return entryCol[entry];
+        return s.entryCol[entry];
     }
 
     /**
@@ -705,54 +621,54 @@ public final class Model {
      */
     public double entryValue(int entry) {
         checkEntry(entry);
-        return entryVal[entry];
+        return s.entryVal[entry];
     }
 
     // ---- whole arrays (copies, as long as the counts) ----
 
     /** {@return the lower bound of each column} */
     public double[] columnLowers() {
-        return Arrays.copyOf(colLower, ncols);
+        return Arrays.copyOf(s.colLower, s.ncols);
     }
 
     /** {@return the upper bound of each column} */
     public double[] columnUppers() {
-        return Arrays.copyOf(colUpper, ncols);
+        return Arrays.copyOf(s.colUpper, s.ncols);
     }
 
     /** {@return the cost of each column} */
     public double[] costs() {
-        return Arrays.copyOf(cost, ncols);
+        return Arrays.copyOf(s.cost, s.ncols);
     }
 
     /** {@return whether each column is integer} */
     public boolean[] integers() {
-        return Arrays.copyOf(integer, ncols);
+        return Arrays.copyOf(s.integer, s.ncols);
     }
 
     /** {@return the lower bound of each row} */
     public double[] rowLowers() {
-        return Arrays.copyOf(rowLower, nrows);
+        return Arrays.copyOf(s.rowLower, s.nrows);
     }
 
     /** {@return the upper bound of each row} */
     public double[] rowUppers() {
-        return Arrays.copyOf(rowUpper, nrows);
+        return Arrays.copyOf(s.rowUpper, s.nrows);
     }
 
     /** {@return the row of each matrix entry, in entry order} */
     public int[] entryRows() {
-        return Arrays.copyOf(entryRow, nnz);
+        return Arrays.copyOf(s.entryRow, s.nnz);
     }
 
     /** {@return the column of each matrix entry, in entry order} */
     public int[] entryColumns() {
-        return Arrays.copyOf(entryCol, nnz);
+        return Arrays.copyOf(s.entryCol, s.nnz);
     }
 
     /** {@return the value of each matrix entry, in entry order} */
     public double[] entryValues() {
-        return Arrays.copyOf(entryVal, nnz);
+        return Arrays.copyOf(s.entryVal, s.nnz);
     }
 
     // ---- objective and name ----
@@ -763,12 +679,12 @@ public final class Model {
      * @param maximize true to maximise, false to minimise
      */
     public void setMaximize(boolean maximize) {
-        this.maximize = maximize;
+        s.maximize = maximize;
     }
 
     /** {@return true if the objective is maximised} */
     public boolean isMaximize() {
-        return maximize;
+        return s.maximize;
     }
 
     /**
@@ -778,12 +694,12 @@ public final class Model {
      */
     public void setObjectiveConstant(double constant) {
         ModelChecks.finite("objective constant", constant);
-        objectiveConstant = constant;
+        s.objectiveConstant = constant;
     }
 
     /** {@return the constant added to the objective} */
     public double objectiveConstant() {
-        return objectiveConstant;
+        return s.objectiveConstant;
     }
 
     /**
@@ -792,115 +708,66 @@ public final class Model {
      * @param name the name, or null for none
      */
     public void setName(String name) {
-        this.name = name;
+        s.name = name;
     }
 
     /** {@return the model's name, or null} */
     public String name() {
-        return name;
+        return s.name;
     }
 
     /** {@return what the MPS reader did that the file did not say outright, one line each in the form {@code FILE:LINE: what} (a negative upper bound that freed a lower bound, a right-hand side of a dropped N row). Empty for a model built in code} */
     public List<String> notes() {
-        return notes;
+        return s.notes;
     }
 
     @Override
     public String toString() {
-        return "Model[" + (name == null ? "" : name + ", ") + (maximize ? "maximise, " : "minimise, ") + ncols
-                + " columns (" + integerCount() + " integer), " + nrows + " rows, " + nnz + " entries]";
+        return "Model[" + (s.name == null ? "" : s.name + ", ") + (s.maximize ? "maximise, " : "minimise, ") + s.ncols
+                + " columns (" + integerCount() + " integer), " + s.nrows + " rows, " + s.nnz + " entries]";
     }
 
     // ---- the storage, for the solver: the arrays themselves, not copies ----
 
-    double[] columnLowerStorage() { return colLower; }
-    double[] columnUpperStorage() { return colUpper; }
-    double[] costStorage() { return cost; }
-    boolean[] integerStorage() { return integer; }
-    double[] rowLowerStorage() { return rowLower; }
-    double[] rowUpperStorage() { return rowUpper; }
-    int[] entryRowStorage() { return entryRow; }
-    int[] entryColumnStorage() { return entryCol; }
-    double[] entryValueStorage() { return entryVal; }
-
-    private ModelArrays storage() {
-        ModelArrays a = new ModelArrays();
-        a.ncols = ncols;
-        a.nrows = nrows;
-        a.nnz = nnz;
-        a.colLower = colLower;
-        a.colUpper = colUpper;
-        a.cost = cost;
-        a.integer = integer;
-        a.colNames = colNames;
-        a.rowLower = rowLower;
-        a.rowUpper = rowUpper;
-        a.rowNames = rowNames;
-        a.entryRow = entryRow;
-        a.entryCol = entryCol;
-        a.entryVal = entryVal;
-        a.maximize = maximize;
-        a.objectiveConstant = objectiveConstant;
-        a.name = name;
-        a.notes = notes;
-        return a;
-    }
+    double[] columnLowerStorage() { return s.colLower; }
+    double[] columnUpperStorage() { return s.colUpper; }
+    double[] costStorage() { return s.cost; }
+    boolean[] integerStorage() { return s.integer; }
+    double[] rowLowerStorage() { return s.rowLower; }
+    double[] rowUpperStorage() { return s.rowUpper; }
+    int[] entryRowStorage() { return s.entryRow; }
+    int[] entryColumnStorage() { return s.entryCol; }
+    double[] entryValueStorage() { return s.entryVal; }
 
     /** Sets the objective constant as it is, unchecked: for tests of the solver's own checks. */
     void setObjectiveConstantUnchecked(double constant) {
-        objectiveConstant = constant;
+        s.objectiveConstant = constant;
     }
 
     /** The column names as long as the count says, or null where no column has a name. */
     String[] columnNames() {
-        return colNames == null ? null : Arrays.copyOf(colNames, ncols);
+        return s.colNames == null ? null : Arrays.copyOf(s.colNames, s.ncols);
     }
 
     /** The row names as long as the count says, or null where no row has a name. */
     String[] rowNames() {
-        return rowNames == null ? null : Arrays.copyOf(rowNames, nrows);
+        return s.rowNames == null ? null : Arrays.copyOf(s.rowNames, s.nrows);
     }
 
     // ---- internals ----
 
-    private void growColumns(int needed) {
-        if (needed <= colLower.length) return;
-        int capacity = ModelArrays.newCapacity(colLower.length, needed);
-        colLower = Arrays.copyOf(colLower, capacity);
-        colUpper = Arrays.copyOf(colUpper, capacity);
-        cost = Arrays.copyOf(cost, capacity);
-        integer = Arrays.copyOf(integer, capacity);
-        if (colNames != null) colNames = Arrays.copyOf(colNames, capacity);
-    }
-
-    private void growRows(int needed) {
-        if (needed <= rowLower.length) return;
-        int capacity = ModelArrays.newCapacity(rowLower.length, needed);
-        rowLower = Arrays.copyOf(rowLower, capacity);
-        rowUpper = Arrays.copyOf(rowUpper, capacity);
-        if (rowNames != null) rowNames = Arrays.copyOf(rowNames, capacity);
-    }
-
-    private void growEntries(int needed) {
-        if (needed <= entryRow.length) return;
-        int capacity = ModelArrays.newCapacity(entryRow.length, needed);
-        entryRow = Arrays.copyOf(entryRow, capacity);
-        entryCol = Arrays.copyOf(entryCol, capacity);
-        entryVal = Arrays.copyOf(entryVal, capacity);
-    }
-
     private void replaceEntries(int[] rows, int[] columns, double[] values, int count) {
-        entryRow = rows;
-        entryCol = columns;
-        entryVal = values;
-        nnz = count;
+        s.entryRow = rows;
+        s.entryCol = columns;
+        s.entryVal = values;
+        s.nnz = count;
         positions = null;
     }
 
     private PositionIndex positions() {
         if (positions == null) {
-            PositionIndex index = new PositionIndex(nnz);
-            for (int k = 0; k < nnz; k++) index.put(PositionIndex.key(entryRow[k], entryCol[k]), k);
+            PositionIndex index = new PositionIndex(s.nnz);
+            for (int k = 0; k < s.nnz; k++) index.put(PositionIndex.key(s.entryRow[k], s.entryCol[k]), k);
             positions = index;
         }
         return positions;
@@ -913,29 +780,29 @@ public final class Model {
     // The name indices, built the first time a name is set or looked up (every way a name comes in
     // keeps them unique) and kept up to date from then on.
     private NameIndex columnNameIndex() {
-        if (columnsByName == null) columnsByName = NameIndex.of(colNames, ncols, "column");
+        if (columnsByName == null) columnsByName = NameIndex.of(s.colNames, s.ncols, "column");
         return columnsByName;
     }
 
     private NameIndex rowNameIndex() {
-        if (rowsByName == null) rowsByName = NameIndex.of(rowNames, nrows, "row");
+        if (rowsByName == null) rowsByName = NameIndex.of(s.rowNames, s.nrows, "row");
         return rowsByName;
     }
 
     private void checkColumn(int column) {
-        if (column < 0 || column >= ncols)
-            throw new IndexOutOfBoundsException("column " + column + " does not exist: the model has " + ncols
+        if (column < 0 || column >= s.ncols)
+            throw new IndexOutOfBoundsException("column " + column + " does not exist: the model has " + s.ncols
                     + " columns");
     }
 
     private void checkRow(int row) {
-        if (row < 0 || row >= nrows)
-            throw new IndexOutOfBoundsException("row " + row + " does not exist: the model has " + nrows + " rows");
+        if (row < 0 || row >= s.nrows)
+            throw new IndexOutOfBoundsException("row " + row + " does not exist: the model has " + s.nrows + " rows");
     }
 
     private void checkEntry(int entry) {
-        if (entry < 0 || entry >= nnz)
-            throw new IndexOutOfBoundsException("entry " + entry + " does not exist: the model has " + nnz
+        if (entry < 0 || entry >= s.nnz)
+            throw new IndexOutOfBoundsException("entry " + entry + " does not exist: the model has " + s.nnz
                     + " entries");
     }
 

@@ -151,10 +151,10 @@ public final class GlpkFormats {
         built.maximize = objective[0] != 0;
         built.objectiveConstant = objective[1];
         try {
-            return ApiAccess.api().newModel(built);
+            return ApiAccess.api().newModel().apply(built);
         } catch (IllegalArgumentException e) {
             // GLPK keeps names as given: a MathProg name cut to GLPK's 255 bytes may meet another.
-            throw ApiAccess.api().modelFileException(file.toString(), 0, e.getMessage());
+            throw ApiAccess.api().modelFileException().of(file.toString(), 0, e.getMessage());
         }
     }
 
@@ -170,7 +170,7 @@ public final class GlpkFormats {
         checkNames("column", model.columnCount(), model::columnName);
         checkNames("row", model.rowCount(), model::rowName);
         if (model.name() != null && !model.name().isEmpty()) checkName("the model's name", model.name());
-        ModelArrays m = ApiAccess.api().storage(model);
+        ModelArrays m = ApiAccess.api().storage().apply(model);
         AtomicFile.writeByName(file, temporary -> {
             byte[] path = PathBytes.of(temporary);
             Object[] slots = writeNative(LP, path, m.colLower, m.colUpper, m.cost, m.integer, m.ncols, m.rowLower,
@@ -180,7 +180,7 @@ public final class GlpkFormats {
                     m.maximize, m.objectiveConstant);
             // GLPK names the file it was given: the user's name instead of the temporary one.
             if (slots[ERROR_MESSAGE] != null)
-                throw ApiAccess.api().modelFileException(file.toString(), 0,
+                throw ApiAccess.api().modelFileException().of(file.toString(), 0,
                         utf8((byte[]) slots[ERROR_MESSAGE]).replace(PathBytes.text(path), file.toString()));
         });
     }
@@ -200,7 +200,7 @@ public final class GlpkFormats {
         long line = (long) ((double[]) slots[ERROR_LINE])[0];
         String message = read.restore(utf8((byte[]) slots[ERROR_MESSAGE]));
         if (slots[ERROR_GLPK] != null) throw new SolverException(message + " (while reading " + file + ")");
-        return ApiAccess.api().modelFileException(file, line, message);
+        return ApiAccess.api().modelFileException().of(file, line, message);
     }
 
     /** Whether the slots a read ended with are its error slots. */

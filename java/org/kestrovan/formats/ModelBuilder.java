@@ -150,6 +150,6 @@ final class ModelBuilder {
         a.objectiveConstant = objectiveConstant;
         a.name = name;
         a.notes = readerNotes;
-        return ApiAccess.api().newModel(a);
+        return ApiAccess.api().newModel().apply(a);
     }
 }

@@ -130,14 +130,14 @@ public final class MpsReader {
         try {
             in = gzip ? new GZIPInputStream(peek, 1 << 16) : peek;
         } catch (ZipException | EOFException e) {
-            throw ApiAccess.api().mpsFormatException(source, 0, "broken gzip data (" + e.getMessage() + ")");
+            throw ApiAccess.api().mpsFormatException().of(source, 0, "broken gzip data (" + e.getMessage() + ")");
         }
         MpsScanner scan = new MpsScanner(in, source, format);
         try {
             return new MpsReader(scan).parse();
         } catch (ZipException | EOFException e) {
             if (!gzip) throw e;
-            throw ApiAccess.api().mpsFormatException(source, scan.lineNumber(), "broken gzip data (" + e.getMessage() + ")");
+            throw ApiAccess.api().mpsFormatException().of(source, scan.lineNumber(), "broken gzip data (" + e.getMessage() + ")");
         }
     }
 
@@ -150,8 +150,8 @@ public final class MpsReader {
             if (readLine()) anyLine = true;
             if (section < 0) ended = true;
         }
-        if (!anyLine) throw ApiAccess.api().mpsFormatException(scan.source(), 0, "the file holds no model");
-        if (!ended) throw ApiAccess.api().mpsFormatException(scan.source(), 0, "the file ends without ENDATA");
+        if (!anyLine) throw ApiAccess.api().mpsFormatException().of(scan.source(), 0, "the file holds no model");
+        if (!ended) throw ApiAccess.api().mpsFormatException().of(scan.source(), 0, "the file ends without ENDATA");
         return finish();
     }
 
@@ -397,9 +397,9 @@ public final class MpsReader {
     // ---- the end ----
 
     private Model finish() throws MpsFormatException {
-        if (!seen[ROWS]) throw ApiAccess.api().mpsFormatException(scan.source(), 0, "no ROWS section");
+        if (!seen[ROWS]) throw ApiAccess.api().mpsFormatException().of(scan.source(), 0, "no ROWS section");
         if (requestedObjective != null && objectiveRow == null)
-            throw ApiAccess.api().mpsFormatException(scan.source(), 0, "OBJNAME names " + requestedObjective + ", which is not an N row");
+            throw ApiAccess.api().mpsFormatException().of(scan.source(), 0, "OBJNAME names " + requestedObjective + ", which is not an N row");
         for (int id = 0; id < rowTable.count; id++) {
             int i = rowTarget[id];
             if (i < 0) continue;
@@ -418,7 +418,7 @@ public final class MpsReader {
             return model.build(notes.isEmpty() ? List.of() : Collections.unmodifiableList(new ArrayList<>(notes)));
         } catch (IllegalArgumentException e) {
             // Two names apart in bytes but not as text (bytes that are not UTF-8 read as U+FFFD).
-            throw ApiAccess.api().mpsFormatException(scan.source(), 0, e.getMessage());
+            throw ApiAccess.api().mpsFormatException().of(scan.source(), 0, e.getMessage());
         }
     }
 

@@ -441,7 +441,7 @@ final class MpsScanner {
     }
 
     MpsFormatException error(String problem) {
-        return ApiAccess.api().mpsFormatException(source, lineNumber, problem);
+        return ApiAccess.api().mpsFormatException().of(source, lineNumber, problem);
     }
 
     String quote(int field) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 package org.kestrovan.internal;
 
+import java.util.function.Function;
+
 import org.kestrovan.Model;
 import org.kestrovan.ModelFileException;
 import org.kestrovan.MpsFormatException;
@@ -12,19 +14,22 @@ import org.kestrovan.MpsFormatException;
  * package is not exported, so users of the module cannot reach it.
  */
 public final class ApiAccess {
-    /** What the API package offers its internals. */
-    public interface Bridge {
-        /** A model that takes the arrays as its storage (its names are checked for repeats). */
-        Model newModel(ModelArrays arrays);
+    /**
+     * What the API package offers its internals.
+     *
+     * @param newModel           a model that takes the arrays as its storage (its names checked
+     *                           for repeats)
+     * @param storage            the model's storage, the arrays themselves
+     * @param modelFileException a file refused by a reader or writer (line 0 for none)
+     * @param mpsFormatException an MPS file the MPS reader refused (line 0 for none)
+     */
+    public record Bridge(Function<ModelArrays, Model> newModel, Function<Model, ModelArrays> storage,
+            FileFault<ModelFileException> modelFileException, FileFault<MpsFormatException> mpsFormatException) {
+    }
 
-        /** The model's storage, the arrays themselves. */
-        ModelArrays storage(Model model);
-
-        /** A file refused by a reader or writer; line 0 for none. */
-        ModelFileException modelFileException(String file, long line, String problem);
-
-        /** An MPS file the MPS reader refused; line 0 for none. */
-        MpsFormatException mpsFormatException(String file, long line, String problem);
+    /** Makes the exception for a fault in a file. */
+    public interface FileFault<E extends Exception> {
+        E of(String file, long line, String problem);
     }
 
     private static volatile Bridge bridge;

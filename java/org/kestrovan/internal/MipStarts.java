@@ -31,7 +31,7 @@ public final class MipStarts {
      */
     public static double[] check(Model model, double[] start) {
         int n = model.columnCount(), m = model.rowCount();
-        ModelArrays a = ApiAccess.api().storage(model);
+        ModelArrays a = ApiAccess.api().storage().apply(model);
         if (start.length != n)
             throw new IllegalArgumentException("MIP start: it has " + start.length + " values but the model has " + n
                     + " columns");

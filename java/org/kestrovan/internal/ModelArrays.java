@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 package org.kestrovan.internal;
 
+import java.util.Arrays;
 import java.util.List;
 
 /**
@@ -29,6 +30,50 @@ public final class ModelArrays {
     public String name;
     /** What a reader did that the file did not say outright (an unmodifiable list). */
     public List<String> notes = List.of();
+
+    /** {@return the storage of an empty model: no columns, no rows, no names, minimisation} */
+    public static ModelArrays empty() {
+        ModelArrays a = new ModelArrays();
+        a.colLower = new double[0];
+        a.colUpper = new double[0];
+        a.cost = new double[0];
+        a.integer = new boolean[0];
+        a.rowLower = new double[0];
+        a.rowUpper = new double[0];
+        a.entryRow = new int[0];
+        a.entryCol = new int[0];
+        a.entryVal = new double[0];
+        return a;
+    }
+
+    /** Makes room for needed columns (names too, where there are names). */
+    public void growColumns(int needed) {
+        if (needed <= colLower.length) return;
+        int capacity = newCapacity(colLower.length, needed);
+        colLower = Arrays.copyOf(colLower, capacity);
+        colUpper = Arrays.copyOf(colUpper, capacity);
+        cost = Arrays.copyOf(cost, capacity);
+        integer = Arrays.copyOf(integer, capacity);
+        if (colNames != null) colNames = Arrays.copyOf(colNames, capacity);
+    }
+
+    /** Makes room for needed rows (names too, where there are names). */
+    public void growRows(int needed) {
+        if (needed <= rowLower.length) return;
+        int capacity = newCapacity(rowLower.length, needed);
+        rowLower = Arrays.copyOf(rowLower, capacity);
+        rowUpper = Arrays.copyOf(rowUpper, capacity);
+        if (rowNames != null) rowNames = Arrays.copyOf(rowNames, capacity);
+    }
+
+    /** Makes room for needed matrix entries. */
+    public void growEntries(int needed) {
+        if (needed <= entryRow.length) return;
+        int capacity = newCapacity(entryRow.length, needed);
+        entryRow = Arrays.copyOf(entryRow, capacity);
+        entryCol = Arrays.copyOf(entryCol, capacity);
+        entryVal = Arrays.copyOf(entryVal, capacity);
+    }
 
     /** The capacity an array of a model grows to from current to hold needed elements: half again, at least. */
     public static int newCapacity(int current, int needed) {

@@ -51,6 +51,33 @@ public final class ModelChecks {
                     + number(upper));
     }
 
+    /** Refuses NaN bounds and bounds no value can meet (see {@link #bounds}). */
+    public static void range(String what, int index, String name, double lower, double upper) {
+        bound("lower bound", lower);
+        bound("upper bound", upper);
+        bounds(what, index, name, lower, upper);
+    }
+
+    /**
+     * Checks the arrays of new columns (cost null) or rows (cost null) added in one call: one
+     * length, no NaN bound, bounds some value meets, finite costs; first is the new ones' first
+     * index, for messages.
+     */
+    public static void added(String what, int first, double[] lower, double[] upper, double[] cost) {
+        int n = lower.length;
+        if (upper.length != n || (cost != null && cost.length != n))
+            throw new IllegalArgumentException(cost != null
+                    ? "addColumns: lower, upper and cost have lengths " + n + ", " + upper.length + " and "
+                            + cost.length + "; they must be equal"
+                    : "addRows: lower and upper have lengths " + n + " and " + upper.length + "; they must be equal");
+        for (int k = 0; k < n; k++) {
+            bound("lower bound of new " + what + " ", k, lower[k]);
+            bound("upper bound of new " + what + " ", k, upper[k]);
+            if (cost != null) finite("cost of new column ", k, cost[k]);
+            bounds(what, first + k, null, lower[k], upper[k]);
+        }
+    }
+
     /** A number as the model's messages show it: whole numbers without a fraction, infinities as +inf and -inf. */
     public static String number(double value) {
         if (Double.isNaN(value)) return "NaN";
