@@ -523,31 +523,7 @@ public final class Model {
         checkRow(row);
         checkColumn(column);
         ModelChecks.finite("matrix value", value);
-        PositionIndex index = positions();
-        long key = PositionIndex.key(row, column);
-        int k = index.get(key);
-        if (k >= 0) {
-            if (value != 0) {
-                s.entryVal[k] = value;
-                return;
-            }
-            int last = --s.nnz;
-            index.remove(key);
-            if (k != last) {
-                s.entryRow[k] = s.entryRow[last];
-                s.entryCol[k] = s.entryCol[last];
-                s.entryVal[k] = s.entryVal[last];
-                index.put(PositionIndex.key(s.entryRow[k], s.entryCol[k]), k);
-            }
-            return;
-        }
-        if (value == 0) return;
-        s.growEntries(s.nnz + 1);
-        s.entryRow[s.nnz] = row;
-        s.entryCol[s.nnz] = column;
-        s.entryVal[s.nnz] = value;
-        index.put(key, s.nnz);
-        s.nnz++;
+        s.setEntry(positions(), row, column, value);
     }
 
     /**
@@ -765,11 +741,7 @@ public final class Model {
     }
 
     private PositionIndex positions() {
-        if (positions == null) {
-            PositionIndex index = new PositionIndex(s.nnz);
-            for (int k = 0; k < s.nnz; k++) index.put(PositionIndex.key(s.entryRow[k], s.entryCol[k]), k);
-            positions = index;
-        }
+        if (positions == null) positions = PositionIndex.of(s.entryRow, s.entryCol, s.nnz);
         return positions;
     }
 

@@ -75,6 +75,38 @@ public final class ModelArrays {
         entryVal = Arrays.copyOf(entryVal, capacity);
     }
 
+    /**
+     * Sets the matrix entry at (row, column), the index telling where each position is: replaces
+     * the value there, removes the entry for 0 (the last entry moving into its place), or appends
+     * a new entry (none for 0).
+     */
+    public void setEntry(PositionIndex index, int row, int column, double value) {
+        long key = PositionIndex.key(row, column);
+        int k = index.get(key);
+        if (k >= 0) {
+            if (value != 0) {
+                entryVal[k] = value;
+                return;
+            }
+            int last = --nnz;
+            index.remove(key);
+            if (k != last) {
+                entryRow[k] = entryRow[last];
+                entryCol[k] = entryCol[last];
+                entryVal[k] = entryVal[last];
+                index.put(PositionIndex.key(entryRow[k], entryCol[k]), k);
+            }
+            return;
+        }
+        if (value == 0) return;
+        growEntries(nnz + 1);
+        entryRow[nnz] = row;
+        entryCol[nnz] = column;
+        entryVal[nnz] = value;
+        index.put(key, nnz);
+        nnz++;
+    }
+
     /** The capacity an array of a model grows to from current to hold needed elements: half again, at least. */
     public static int newCapacity(int current, int needed) {
         if (needed < 0) throw new IllegalArgumentException("the model cannot grow beyond " + Integer.MAX_VALUE);

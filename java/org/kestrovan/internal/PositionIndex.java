@@ -18,6 +18,13 @@ public final class PositionIndex {
         values = new int[capacity];
     }
 
+    /** {@return the index of the first count entries' positions} */
+    public static PositionIndex of(int[] rows, int[] columns, int count) {
+        PositionIndex index = new PositionIndex(count);
+        for (int k = 0; k < count; k++) index.put(key(rows[k], columns[k]), k);
+        return index;
+    }
+
     public static long key(int row, int column) {
         return ((long) row << 32) | (column & 0xffffffffL);
     }
