@@ -11,6 +11,7 @@ import java.nio.charset.CodingErrorAction;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.FileSystems;
 import java.nio.file.Path;
+import java.util.Arrays;
 
 /**
  * A path as the bytes native code opens it by. JNI hands strings over in modified UTF-8, which
@@ -26,7 +27,8 @@ public final class PathBytes {
     }
 
     /**
-     * {@return the bytes of the path, made absolute, as the file system has them}
+     * {@return the bytes of the path as the file system has them; a relative path stays relative,
+     * to be found from the working folder as the JVM finds it}
      *
      * @param path a path of the default file system
      * @throws IOException where the name cannot be given to native code as it is
@@ -34,11 +36,20 @@ public final class PathBytes {
     public static byte[] of(Path path) throws IOException {
         if (path.getFileSystem() != FileSystems.getDefault())
             throw new IOException(path + ": not a path of the default file system");
-        Path absolute = path.toAbsolutePath();
-        if (FileSystems.getDefault().getSeparator().equals("/")) return unescape(absolute.toUri().getRawPath());
+        if (FileSystems.getDefault().getSeparator().equals("/")) {
+            // A URI is of an absolute path: the working folder's bytes are taken off again.
+            byte[] absolute = unescape(path.toAbsolutePath().toUri().getRawPath());
+            if (path.isAbsolute()) return absolute;
+            byte[] folder = unescape(Path.of("").toAbsolutePath().toUri().getRawPath());
+            int start = folder.length == 1 ? 1 : folder.length + 1;
+            if (absolute.length > start && Arrays.equals(absolute, 0, folder.length, folder, 0, folder.length)
+                    && absolute[start - 1] == '/')
+                return Arrays.copyOfRange(absolute, start, absolute.length);
+            return absolute;
+        }
         try {
             ByteBuffer encoded = fileNameCharset().newEncoder().onMalformedInput(CodingErrorAction.REPORT)
-                    .onUnmappableCharacter(CodingErrorAction.REPORT).encode(CharBuffer.wrap(absolute.toString()));
+                    .onUnmappableCharacter(CodingErrorAction.REPORT).encode(CharBuffer.wrap(path.toString()));
             byte[] bytes = new byte[encoded.remaining()];
             encoded.get(bytes);
             return bytes;
@@ -69,7 +80,7 @@ public final class PathBytes {
         byte[] result = bytes.toByteArray();
         int length = result.length;
         if (length > 1 && result[length - 1] == '/') length--;
-        return length == result.length ? result : java.util.Arrays.copyOf(result, length);
+        return length == result.length ? result : Arrays.copyOf(result, length);
     }
 
     private static Charset fileNameCharset() {

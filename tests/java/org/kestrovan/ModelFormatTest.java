@@ -183,6 +183,21 @@ class ModelFormatTest {
         return bytes.toByteArray();
     }
 
+    /** A relative name is found from the working folder, and GLPK's messages show it as given. */
+    @Test
+    void relativeNamesStayRelative() throws IOException {
+        Path here = Path.of("").toAbsolutePath();
+        Path lp = here.relativize(named("%F0%9F%98%80rel", ".lp"));
+        assertFalse(lp.isAbsolute());
+        small().writeLp(lp);
+        assertEquals(2, Model.readLp(lp).columnCount());
+        Path broken = here.relativize(named("%F0%9F%98%80rel", "-broken.lp"));
+        Files.writeString(broken, "garbage\n");
+        ModelFileException e = assertThrows(ModelFileException.class, () -> Model.readLp(broken));
+        assertEquals(broken.toString(), e.file());
+        assertTrue(e.getMessage().startsWith(broken + ":1: "), e.getMessage());
+    }
+
     /** A MathProg model may write only in the folder allowed, named by its bytes too. */
     @Test
     void theAllowedFolderIsNamedByItsBytes() throws IOException {
