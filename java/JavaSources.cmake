@@ -6,39 +6,46 @@
 set(KESTROVAN_VERSION "${PROJECT_VERSION}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/Layout.java.in
   ${CMAKE_BINARY_DIR}/generated/org/kestrovan/internal/Layout.java @ONLY)
-# The module org.kestrovan (java/module-info.java): the solver API and, in a package it does not
-# export, its internals.
+# The module org.kestrovan (java/module-info.java): the solver API (org.kestrovan) and, in packages
+# it does not export, the model file formats (org.kestrovan.formats) and the internals
+# (org.kestrovan.internal).
 set(KESTROVAN_JAVA_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/ApiAccess.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/AtomicFile.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/IncumbentRelay.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/LpArrays.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/MipStarts.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/ModelArrays.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/ModelChecks.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/NameIndex.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/NameLookup.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/NativeLibrary.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/Ownership.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/PathBytes.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/PositionIndex.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/TemporaryNames.java
   ${CMAKE_BINARY_DIR}/generated/org/kestrovan/internal/Layout.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/formats/Formats.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/formats/GlpkFormats.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/formats/ModelBuilder.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/formats/ModelRead.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/formats/MpsBounds.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/formats/MpsReader.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/formats/MpsScanner.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/formats/MpsWriter.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/formats/NameTable.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Basis.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/GlpkFormats.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Incumbent.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/IncumbentRelay.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MathProgModel.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Model.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelRead.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelFileException.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelBuilder.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/PositionIndex.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormat.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormatException.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsBounds.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsReader.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsWriter.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsScanner.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NameTable.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/NameIndex.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Method.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MipStarts.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Model.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelFileException.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelFormat.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormatException.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Options.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Range.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ReadOptions.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Ranging.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ReadOptions.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solution.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/SolveRequest.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/SolveResult.java

@@ -65,7 +65,7 @@ foreach(platform IN LISTS _platforms)
         Java_kestrovan_runGLPK ${KESTROVAN_NATIVES_GLIBC})
     add_test(NAME natives.exports.${platform}.kestrovan_solver
       COMMAND bash ${PROJECT_SOURCE_DIR}/natives/check-linux.sh ${platform} ${_dir}/libkestrovan_solver.so
-        Java_org_kestrovan_Solver_solveNative,Java_org_kestrovan_Solver_glpkVersionNative,Java_org_kestrovan_GlpkFormats_readNative,Java_org_kestrovan_GlpkFormats_writeNative
+        Java_org_kestrovan_Solver_solveNative,Java_org_kestrovan_Solver_glpkVersionNative,Java_org_kestrovan_formats_GlpkFormats_readNative,Java_org_kestrovan_formats_GlpkFormats_writeNative
         ${KESTROVAN_NATIVES_GLIBC})
   else()
     if(platform STREQUAL "windows-x86")

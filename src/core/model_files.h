@@ -14,7 +14,7 @@
 
 namespace kestrovan {
 
-// The formats, numbered as class org.kestrovan.GlpkFormats numbers them.
+// The formats, numbered as class org.kestrovan.formats.GlpkFormats numbers them.
 enum class ModelFileFormat { Lp = 0, MathProg = 1 };
 
 // A model with the names GLPK keeps for it. Names are 0-based; an empty name

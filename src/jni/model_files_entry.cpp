@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The native methods of class org.kestrovan.GlpkFormats, in the solver API's library:
+// The native methods of class org.kestrovan.formats.GlpkFormats, in the solver API's library:
 //
-//   static native Object[] readNative(int format, String path, String dataPath,
-//           String modelFilesFolder, double timeLimit, ModelRead reader);
-//       format: LP or MATHPROG; dataPath null for none; modelFilesFolder the folder
+//   static native Object[] readNative(int format, byte[] path, byte[] dataPath,
+//           byte[] modelFilesFolder, double timeLimit, ModelRead reader);
+//       format: LP or MATHPROG; path, dataPath and modelFilesFolder: file names as
+//       the file system has them (bytes, no terminating zero; a zero byte inside is
+//       refused); dataPath null for none; modelFilesFolder the folder
 //       the model's statements may open files in (null: none); timeLimit in seconds
 //       (infinite: none). GLPK's text goes line by line to reader.line(byte[]) as it
 //       is written, while reader.wantsLines() (asked at the start and again before
@@ -15,7 +17,7 @@
 //       as UTF-8 bytes each ended by a zero byte; left out where solutionFor had
 //       it), or ERROR_MESSAGE, ERROR_FILE and ERROR_LINE where GLPK refused the
 //       file (ERROR_GLPK set where GLPK itself failed).
-//   static native Object[] writeNative(int format, String path,                // format: LP
+//   static native Object[] writeNative(int format, byte[] path,                // format: LP; path as above
 //       double[] colLower, double[] colUpper, double[] cost, boolean[] integer, int ncols,
 //       double[] rowLower, double[] rowUpper, int nrows,
 //       int[] entryRow, int[] entryCol, double[] entryVal, int nnz,        // 0-based triplets
@@ -25,7 +27,10 @@
 //
 // Text crosses as UTF-8 bytes, decoded on the Java side: GLPK's text and MathProg's
 // printf output are whatever bytes the files hold, which JNI's modified UTF-8 may not
-// take. The model crosses once each way; no GLPK object outlives a call.
+// take. File names cross as bytes for the same reason: a name that is not valid text in
+// the platform's encoding, or holds a supplementary character, would reach the file
+// system as other bytes through modified UTF-8. The model crosses once each way; no GLPK
+// object outlives a call.
 #include <jni.h>
 
 #include <string>
@@ -35,16 +40,16 @@
 #include "jni_model.h"
 #include "jni_support.h"
 #include "model_files.h"
-#include "org_kestrovan_GlpkFormats.h"
+#include "org_kestrovan_formats_GlpkFormats.h"
 #include "problem_data.h"
 #include "text_output.h"
 
 namespace kestrovan {
 namespace {
 
-constexpr jsize kSlots = org_kestrovan_GlpkFormats_SLOTS;
-static_assert(static_cast<int>(ModelFileFormat::Lp) == org_kestrovan_GlpkFormats_LP);
-static_assert(static_cast<int>(ModelFileFormat::MathProg) == org_kestrovan_GlpkFormats_MATHPROG);
+constexpr jsize kSlots = org_kestrovan_formats_GlpkFormats_SLOTS;
+static_assert(static_cast<int>(ModelFileFormat::Lp) == org_kestrovan_formats_GlpkFormats_LP);
+static_assert(static_cast<int>(ModelFileFormat::MathProg) == org_kestrovan_formats_GlpkFormats_MATHPROG);
 
 jbyteArray bytesOf(JNIEnv* env, std::string_view text) {
     jbyteArray array = env->NewByteArray(static_cast<jsize>(text.size()));
@@ -59,6 +64,19 @@ std::string stringOf(JNIEnv* env, jstring text) {
     std::string copy(chars);
     env->ReleaseStringUTFChars(text, chars);
     return copy;
+}
+
+// A file name's bytes; false (an exception pending) where the array cannot be read or
+// holds a zero byte, which would end the name early in GLPK's C calls.
+bool fileNameOf(JNIEnv* env, jbyteArray bytes, std::string& name) {
+    name.assign(lengthOf(env, bytes), '\0');
+    env->GetByteArrayRegion(bytes, 0, static_cast<jsize>(name.size()), reinterpret_cast<jbyte*>(name.data()));
+    if (env->ExceptionCheck()) return false;
+    if (name.empty() || name.find('\0') != std::string::npos) {
+        throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: a file name is empty or holds a zero byte");
+        return false;
+    }
+    return true;
 }
 
 // Each name followed by a zero byte.
@@ -105,9 +123,9 @@ bool putError(JNIEnv* env, jobjectArray slots, const ModelFileError& error) {
     const double line = static_cast<double>(error.line);
     jdoubleArray place = env->NewDoubleArray(1);
     if (place != nullptr) env->SetDoubleArrayRegion(place, 0, 1, &line);
-    return put(env, slots, org_kestrovan_GlpkFormats_ERROR_MESSAGE, bytesOf(env, error.message)) &&
-           put(env, slots, org_kestrovan_GlpkFormats_ERROR_FILE, bytesOf(env, error.file)) &&
-           put(env, slots, org_kestrovan_GlpkFormats_ERROR_LINE, place);
+    return put(env, slots, org_kestrovan_formats_GlpkFormats_ERROR_MESSAGE, bytesOf(env, error.message)) &&
+           put(env, slots, org_kestrovan_formats_GlpkFormats_ERROR_FILE, bytesOf(env, error.file)) &&
+           put(env, slots, org_kestrovan_formats_GlpkFormats_ERROR_LINE, place);
 }
 
 jobjectArray newSlots(JNIEnv* env) {
@@ -140,22 +158,22 @@ bool putModel(JNIEnv* env, jobjectArray slots, const NamedModel& named) {
     jdoubleArray objectiveSlot = env->NewDoubleArray(2);
     if (objectiveSlot != nullptr) env->SetDoubleArrayRegion(objectiveSlot, 0, 2, objective);
     const auto doubles = &JNIEnv::SetDoubleArrayRegion;
-    return put(env, slots, org_kestrovan_GlpkFormats_COLUMN_LOWER, arrayOf(env, env->NewDoubleArray(n), m.colLower, m.ncols, doubles)) &&
-           put(env, slots, org_kestrovan_GlpkFormats_COLUMN_UPPER, arrayOf(env, env->NewDoubleArray(n), m.colUpper, m.ncols, doubles)) &&
-           put(env, slots, org_kestrovan_GlpkFormats_COST, arrayOf(env, env->NewDoubleArray(n), m.cost, m.ncols, doubles)) &&
-           put(env, slots, org_kestrovan_GlpkFormats_INTEGER, integer) &&
-           put(env, slots, org_kestrovan_GlpkFormats_ROW_LOWER, arrayOf(env, env->NewDoubleArray(rows), m.rowLower, m.nrows, doubles)) &&
-           put(env, slots, org_kestrovan_GlpkFormats_ROW_UPPER, arrayOf(env, env->NewDoubleArray(rows), m.rowUpper, m.nrows, doubles)) &&
-           put(env, slots, org_kestrovan_GlpkFormats_ENTRY_ROW, rowsOfEntries) &&
-           put(env, slots, org_kestrovan_GlpkFormats_ENTRY_COLUMN, columnsOfEntries) &&
-           put(env, slots, org_kestrovan_GlpkFormats_ENTRY_VALUE, arrayOf(env, env->NewDoubleArray(nnz), m.entryVal, m.nnz, doubles)) &&
-           put(env, slots, org_kestrovan_GlpkFormats_COLUMN_NAMES, bytesOf(env, joinNames(named.columnNames))) &&
-           put(env, slots, org_kestrovan_GlpkFormats_ROW_NAMES, bytesOf(env, joinNames(named.rowNames))) &&
-           put(env, slots, org_kestrovan_GlpkFormats_NAME, bytesOf(env, named.name)) &&
-           put(env, slots, org_kestrovan_GlpkFormats_OBJECTIVE, objectiveSlot);
+    return put(env, slots, org_kestrovan_formats_GlpkFormats_COLUMN_LOWER, arrayOf(env, env->NewDoubleArray(n), m.colLower, m.ncols, doubles)) &&
+           put(env, slots, org_kestrovan_formats_GlpkFormats_COLUMN_UPPER, arrayOf(env, env->NewDoubleArray(n), m.colUpper, m.ncols, doubles)) &&
+           put(env, slots, org_kestrovan_formats_GlpkFormats_COST, arrayOf(env, env->NewDoubleArray(n), m.cost, m.ncols, doubles)) &&
+           put(env, slots, org_kestrovan_formats_GlpkFormats_INTEGER, integer) &&
+           put(env, slots, org_kestrovan_formats_GlpkFormats_ROW_LOWER, arrayOf(env, env->NewDoubleArray(rows), m.rowLower, m.nrows, doubles)) &&
+           put(env, slots, org_kestrovan_formats_GlpkFormats_ROW_UPPER, arrayOf(env, env->NewDoubleArray(rows), m.rowUpper, m.nrows, doubles)) &&
+           put(env, slots, org_kestrovan_formats_GlpkFormats_ENTRY_ROW, rowsOfEntries) &&
+           put(env, slots, org_kestrovan_formats_GlpkFormats_ENTRY_COLUMN, columnsOfEntries) &&
+           put(env, slots, org_kestrovan_formats_GlpkFormats_ENTRY_VALUE, arrayOf(env, env->NewDoubleArray(nnz), m.entryVal, m.nnz, doubles)) &&
+           put(env, slots, org_kestrovan_formats_GlpkFormats_COLUMN_NAMES, bytesOf(env, joinNames(named.columnNames))) &&
+           put(env, slots, org_kestrovan_formats_GlpkFormats_ROW_NAMES, bytesOf(env, joinNames(named.rowNames))) &&
+           put(env, slots, org_kestrovan_formats_GlpkFormats_NAME, bytesOf(env, named.name)) &&
+           put(env, slots, org_kestrovan_formats_GlpkFormats_OBJECTIVE, objectiveSlot);
 }
 
-// The Java side of one read (class org.kestrovan.ModelRead): GLPK's lines as they
+// The Java side of one read (class org.kestrovan.formats.ModelRead): GLPK's lines as they
 // come, the reasons to stop, the solution for the statements after solve;. Called on
 // the reading thread only. Once a call into Java has thrown, no other is made: the
 // exception stays pending, the read is stopped, and the entry returns.
@@ -250,22 +268,22 @@ private:
     std::string reason_;
 };
 
-jobjectArray read(JNIEnv* env, jint format, jstring path, jstring dataPath, jstring modelFilesFolder,
+jobjectArray read(JNIEnv* env, jint format, jbyteArray path, jbyteArray dataPath, jbyteArray modelFilesFolder,
                   jdouble timeLimit, jobject reader) {
     if (path == nullptr || reader == nullptr) {
         throwJava(env, "java/lang/NullPointerException", "kestrovan: the path or the reader is null");
         return nullptr;
     }
-    if (format != org_kestrovan_GlpkFormats_LP && format != org_kestrovan_GlpkFormats_MATHPROG) {
+    if (format != org_kestrovan_formats_GlpkFormats_LP && format != org_kestrovan_formats_GlpkFormats_MATHPROG) {
         throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: GLPK reads LP and MathProg files only");
         return nullptr;
     }
-    const std::string file = stringOf(env, path);
-    const std::string data = dataPath != nullptr ? stringOf(env, dataPath) : std::string();
+    std::string file, data;
     ReadRules rules;
-    if (modelFilesFolder != nullptr) rules.modelFilesFolder = stringOf(env, modelFilesFolder);
+    if (!fileNameOf(env, path, file) || (dataPath != nullptr && !fileNameOf(env, dataPath, data)) ||
+        (modelFilesFolder != nullptr && !fileNameOf(env, modelFilesFolder, rules.modelFilesFolder)))
+        return nullptr;
     rules.timeLimit = timeLimit;
-    if (env->ExceptionCheck()) return nullptr;
     JavaReader java(env, reader);
     if (java.failed()) return nullptr;
     rules.stop = &java;
@@ -278,13 +296,13 @@ jobjectArray read(JNIEnv* env, jint format, jstring path, jstring dataPath, jstr
     jobjectArray slots = newSlots(env);
     if (slots == nullptr) return nullptr;
     if (!putError(env, slots, error)) return nullptr;
-    if (error.glpkFailed && !put(env, slots, org_kestrovan_GlpkFormats_ERROR_GLPK, env->NewBooleanArray(1)))
+    if (error.glpkFailed && !put(env, slots, org_kestrovan_formats_GlpkFormats_ERROR_GLPK, env->NewBooleanArray(1)))
         return nullptr;
     if (error.failed || java.keepsTranslator()) return slots;
     return putModel(env, slots, named) ? slots : nullptr;
 }
 
-jobjectArray write(JNIEnv* env, jint format, jstring path, jdoubleArray colLower, jdoubleArray colUpper,
+jobjectArray write(JNIEnv* env, jint format, jbyteArray path, jdoubleArray colLower, jdoubleArray colUpper,
                    jdoubleArray cost, jbooleanArray integer, jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper,
                    jint nrows, jintArray entryRow, jintArray entryCol, jdoubleArray entryVal, jint nnz,
                    jbyteArray columnNames, jbyteArray rowNames, jbyteArray name, jboolean maximize, jdouble constant) {
@@ -293,7 +311,7 @@ jobjectArray write(JNIEnv* env, jint format, jstring path, jdoubleArray colLower
         throwJava(env, "java/lang/NullPointerException", "kestrovan: a model array is null");
         return nullptr;
     }
-    if (format != org_kestrovan_GlpkFormats_LP) {
+    if (format != org_kestrovan_formats_GlpkFormats_LP) {
         throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: GLPK writes LP files only");
         return nullptr;
     }
@@ -320,8 +338,8 @@ jobjectArray write(JNIEnv* env, jint format, jstring path, jdoubleArray colLower
     named.columnNames = splitNames(env, columnNames, n);
     named.rowNames = splitNames(env, rowNames, m);
     if (name != nullptr) named.name = splitNames(env, name, 1).front();
-    const std::string file = stringOf(env, path);
-    if (env->ExceptionCheck()) return nullptr;
+    std::string file;
+    if (env->ExceptionCheck() || !fileNameOf(env, path, file)) return nullptr;
     // GLPK stores and writes bounds as they are, crossed ones included, but
     // would stop on a matrix position out of range or given twice.
     if (findMatrixFault(m, n, entries, model.rowIdx.data(), model.colIdx.data(), model.entryVal.data()).kind !=
@@ -334,7 +352,7 @@ jobjectArray write(JNIEnv* env, jint format, jstring path, jdoubleArray colLower
     const ModelFileError error = writeLpFile(named, file, text);
     jobjectArray slots = newSlots(env);
     if (slots == nullptr) return nullptr;
-    if (!put(env, slots, org_kestrovan_GlpkFormats_TEXT, bytesOf(env, text.text())) || !putError(env, slots, error))
+    if (!put(env, slots, org_kestrovan_formats_GlpkFormats_TEXT, bytesOf(env, text.text())) || !putError(env, slots, error))
         return nullptr;
     return slots;
 }
@@ -342,9 +360,9 @@ jobjectArray write(JNIEnv* env, jint format, jstring path, jdoubleArray colLower
 }  // namespace
 }  // namespace kestrovan
 
-extern "C" JNIEXPORT jobjectArray JNICALL Java_org_kestrovan_GlpkFormats_readNative(
-    JNIEnv* env, jclass, jint format, jstring path, jstring dataPath, jstring modelFilesFolder, jdouble timeLimit,
-    jobject reader) {
+extern "C" JNIEXPORT jobjectArray JNICALL Java_org_kestrovan_formats_GlpkFormats_readNative(
+    JNIEnv* env, jclass, jint format, jbyteArray path, jbyteArray dataPath, jbyteArray modelFilesFolder,
+    jdouble timeLimit, jobject reader) {
     try {
         return kestrovan::read(env, format, path, dataPath, modelFilesFolder, timeLimit, reader);
     } catch (...) {
@@ -353,8 +371,8 @@ extern "C" JNIEXPORT jobjectArray JNICALL Java_org_kestrovan_GlpkFormats_readNat
     }
 }
 
-extern "C" JNIEXPORT jobjectArray JNICALL Java_org_kestrovan_GlpkFormats_writeNative(
-    JNIEnv* env, jclass, jint format, jstring path, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArray cost,
+extern "C" JNIEXPORT jobjectArray JNICALL Java_org_kestrovan_formats_GlpkFormats_writeNative(
+    JNIEnv* env, jclass, jint format, jbyteArray path, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArray cost,
     jbooleanArray integer, jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper, jint nrows, jintArray entryRow,
     jintArray entryCol, jdoubleArray entryVal, jint nnz, jbyteArray columnNames, jbyteArray rowNames, jbyteArray name,
     jboolean maximize, jdouble constant) {

@@ -161,7 +161,7 @@ bool prepareInterruptCheck(JNIEnv* env, InterruptCheck& check) {
 }
 
 // Hands each new integer point of branch and bound to the Java relay
-// (org.kestrovan.IncumbentRelay.deliver(double objective, double[] x, double
+// (org.kestrovan.internal.IncumbentRelay.deliver(double objective, double[] x, double
 // bestBound)), on the calling thread. Once the relay throws, the exception
 // stays pending and the search is stopped.
 struct IncumbentUpcall {
@@ -283,7 +283,7 @@ void solve(JNIEnv* env, jobject requestObject, jobject resultObject) {
     const jintArray basis = out.array<"basis", jintArray>(), warmStartArray = request.array<"warmStart", jintArray>();
     const jdoubleArray mipStart = request.array<"mipStart", jdoubleArray>();
     const jobject log = request.object<"logConsumer", "Ljava/util/function/Consumer;">();
-    const jobject incumbents = request.object<"incumbents", "Lorg/kestrovan/IncumbentRelay;">();
+    const jobject incumbents = request.object<"incumbents", "Lorg/kestrovan/internal/IncumbentRelay;">();
 
     SolverOptions options;
     options.method = static_cast<SolveMethod>(request.integer<"method">());

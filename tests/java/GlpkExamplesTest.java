@@ -17,7 +17,7 @@ import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
 import org.junit.jupiter.params.provider.ValueSource;
 import org.kestrovan.Model;
-import org.kestrovan.MpsFormat;
+import org.kestrovan.ModelFormat;
 import org.kestrovan.Solution;
 import org.kestrovan.Solver;
 import org.kestrovan.Status;
@@ -76,7 +76,7 @@ class GlpkExamplesTest {
     void readInBothFormatsAndSolvedToGlpsolsObjective(String name, String glpsolStatus, double optimum)
             throws Exception {
         Path file = example(name);
-        Model fixed = Model.readMps(file, MpsFormat.FIXED);
+        Model fixed = Model.read(file, ModelFormat.FIXED_MPS);
         assertEquals(MpsReaderTest.describe(fixed), MpsReaderTest.describe(Model.readMps(file)));
         String[] theirs = glpsol(file);
         assertEquals(glpsolStatus, theirs[0]);
@@ -102,7 +102,7 @@ class GlpkExamplesTest {
     @ValueSource(strings = {"fixed", "auto"})
     void murtaghIsUnboundedAsAMinimisationAsGlpsolReadsIt(String format) throws Exception {
         Path file = example("murtagh");
-        Model model = format.equals("fixed") ? Model.readMps(file, MpsFormat.FIXED) : Model.readMps(file);
+        Model model = format.equals("fixed") ? Model.read(file, ModelFormat.FIXED_MPS) : Model.readMps(file);
         assertEquals("OIL REFINERY  EXAMPLE", model.name());
         assertEquals(Status.UNBOUNDED, Solver.solve(model).status());
     }

@@ -55,6 +55,31 @@ class ModelFormatCommandTest {
         assertEquals(296.2166065, solveToJson("--format", "lp", plainName.toString()).get("objective").getAsDouble(), 1e-6);
     }
 
+    /**
+     * The MPS layouts by the words the library names them by: a free-MPS file whose fields miss
+     * fixed MPS's columns is read as free MPS and refused as fixed MPS, by solve and convert alike.
+     */
+    @Test
+    void mpsLayoutsAreNamedByTheFormatsWords() throws IOException {
+        Path file = dir.resolve("free.txt");
+        Files.writeString(file, "NAME t\nROWS\n N obj\n G c\nCOLUMNS\n x obj 2 c 1\nRHS\n rhs c 4\nENDATA\n");
+        assertEquals(8, solveToJson("--format", "free-mps", file.toString()).get("objective").getAsDouble(), 1e-9);
+        assertEquals(8, solveToJson("--format", "mps", file.toString()).get("objective").getAsDouble(), 1e-9);
+        for (String[] args : new String[][] {{"solve", "--format", "fixed-mps", file.toString()},
+                {"convert", "--format", "fixed-mps", file.toString(), dir.resolve("out.lp").toString()}}) {
+            ChildJvm.Result refused = kestrovan(args);
+            assertEquals(2, refused.exitCode, refused::toString);
+            assertTrue(refused.stderr.contains(file + ":"), refused.stderr);
+        }
+        ChildJvm.Result converted = kestrovan("convert", "--format", "free-mps", file.toString(),
+                dir.resolve("out.lp").toString());
+        assertEquals(0, converted.exitCode, converted::toString);
+        assertTrue(Files.exists(dir.resolve("out.lp")));
+        ChildJvm.Result bad = kestrovan("convert", "--format", "cplex", file.toString(), dir.resolve("o.lp").toString());
+        assertEquals(2, bad.exitCode, bad::toString);
+        assertTrue(bad.stderr.contains("use mps, fixed-mps, free-mps, lp, mathprog"), bad.stderr);
+    }
+
     @Test
     void mathProgDataComesFromDataAndOutputGoesToTheLog() throws IOException {
         Path mod = dir.resolve("talk.mod");
@@ -91,8 +116,9 @@ class ModelFormatCommandTest {
     void helpNamesTheModelOptions() {
         ChildJvm.Result solve = kestrovan("solve", "--help");
         assertEquals(0, solve.exitCode, solve.stderr);
-        for (String line : List.of("      --format json|csv|mps|lp|mathprog\n", "json or csv: the format of --output",
-                "mps, lp or mathprog: the models' format", "      --data FILE            the data file of the MathProg models"))
+        for (String line : List.of("      --format json|csv|mps|fixed-mps|free-mps|lp|mathprog\n",
+                "json or csv: the format of --output", "mps, fixed-mps, free-mps, lp, mathprog: the models' format",
+                "      --data FILE            the data file of the MathProg models"))
             assertTrue(solve.stdout.contains(line), line + " in\n" + solve.stdout);
         ChildJvm.Result convert = kestrovan("convert", "-h");
         assertEquals(0, convert.exitCode, convert.stderr);

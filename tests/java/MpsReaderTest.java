@@ -21,7 +21,7 @@ import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
 import org.kestrovan.Model;
-import org.kestrovan.MpsFormat;
+import org.kestrovan.ModelFormat;
 import org.kestrovan.MpsFormatException;
 
 /** Model.readMps against the conventions of glpsol and clp, its refusals and its limits. */
@@ -209,7 +209,7 @@ class MpsReaderTest {
     void fixedFormatIsReadByColumnInTheFixedAndTheAutomaticFormat(String what, String text, String expected)
             throws Exception {
         Path file = write("fixed.mps", text);
-        assertEquals(expected, describe(Model.readMps(file, MpsFormat.FIXED)));
+        assertEquals(expected, describe(Model.read(file, ModelFormat.FIXED_MPS)));
         assertEquals(expected, describe(Model.readMps(file)));
     }
 
@@ -241,7 +241,7 @@ class MpsReaderTest {
     @MethodSource("fixedRefusals")
     void fixedFormatRefusals(String text, String message) throws IOException {
         Path file = write("t.mps", text + "ENDATA\n");
-        MpsFormatException e = assertThrows(MpsFormatException.class, () -> Model.readMps(file, MpsFormat.FIXED));
+        MpsFormatException e = assertThrows(MpsFormatException.class, () -> Model.read(file, ModelFormat.FIXED_MPS));
         assertEquals(message.replaceFirst("^t\\.mps", file.toString().replace("\\", "\\\\")), e.getMessage());
     }
 
@@ -265,12 +265,12 @@ class MpsReaderTest {
         String expected = "min | X ONE[0,3]1 Y[0,inf]2 | LIM 1[-inf,4] | LIM 1/X ONE=1 LIM 1/Y=1";
         Path file = write("fixed.mps", FIXED);
         assertEquals(expected, describe(Model.readMps(file)));
-        assertEquals(expected, describe(Model.readMps(file, MpsFormat.FIXED)));
-        MpsFormatException free = assertThrows(MpsFormatException.class, () -> Model.readMps(file, MpsFormat.FREE));
+        assertEquals(expected, describe(Model.read(file, ModelFormat.FIXED_MPS)));
+        MpsFormatException free = assertThrows(MpsFormatException.class, () -> Model.read(file, ModelFormat.FREE_MPS));
         assertEquals(file + ":4: a ROWS line holds a row type and a row name", free.getMessage());
         // A free line that is not laid out by column is refused in the fixed format.
         Path loose = write("loose.mps", HEAD + "ENDATA\n");
-        MpsFormatException fixed = assertThrows(MpsFormatException.class, () -> Model.readMps(loose, MpsFormat.FIXED));
+        MpsFormatException fixed = assertThrows(MpsFormatException.class, () -> Model.read(loose, ModelFormat.FIXED_MPS));
         assertTrue(fixed.getMessage().startsWith(loose + ":3: text outside the fixed-format fields"), fixed.getMessage());
     }
 
@@ -473,8 +473,8 @@ class MpsReaderTest {
         for (String line : Files.readAllLines(file, StandardCharsets.ISO_8859_1))
             free.append(line.isEmpty() || line.charAt(0) != ' ' ? line : "\t" + String.join("  ", line.trim().split("\\s+")))
                     .append('\n');
-        assertEquals(describe(Model.readMps(file, MpsFormat.FIXED)), describe(read(free.toString())));
-        assertEquals(describe(Model.readMps(file)), describe(Model.readMps(write("p.mps", free.toString()),
-                MpsFormat.FREE)));
+        assertEquals(describe(Model.read(file, ModelFormat.FIXED_MPS)), describe(read(free.toString())));
+        assertEquals(describe(Model.readMps(file)), describe(Model.read(write("p.mps", free.toString()),
+                ModelFormat.FREE_MPS)));
     }
 }

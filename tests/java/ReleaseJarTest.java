@@ -195,10 +195,14 @@ class ReleaseJarTest {
     void theModuleExportsTheApiAlone() throws IOException {
         Path sources = Files.createDirectories(work.resolve("reaching-in/reach"));
         Files.writeString(sources.getParent().resolve("module-info.java"), "module reach { requires org.kestrovan; }\n");
-        Files.writeString(sources.resolve("Reach.java"),
-                "package reach; class Reach { Object o = org.kestrovan.internal.NativeLibrary.platform(); }\n");
-        assertNotEquals(0, javac("-d", work.resolve("reaching-in-classes").toString(), "--module-path", jar.toString(),
-                sources.getParent().resolve("module-info.java").toString(), sources.resolve("Reach.java").toString()));
+        // The internals and the file formats alike are the module's own.
+        for (String reach : List.of("org.kestrovan.internal.NativeLibrary.platform()",
+                "org.kestrovan.formats.GlpkFormats.class", "org.kestrovan.internal.ApiAccess.api()")) {
+            Files.writeString(sources.resolve("Reach.java"), "package reach; class Reach { Object o = " + reach + "; }\n");
+            assertNotEquals(0, javac("-d", work.resolve("reaching-in-classes").toString(), "--module-path",
+                    jar.toString(), sources.getParent().resolve("module-info.java").toString(),
+                    sources.resolve("Reach.java").toString()), reach);
+        }
     }
 
     @Test

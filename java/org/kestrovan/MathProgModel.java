@@ -5,6 +5,9 @@ import java.io.IOException;
 import java.nio.file.Path;
 import java.util.Objects;
 
+import org.kestrovan.formats.GlpkFormats;
+import org.kestrovan.formats.ModelRead;
+
 /**
  * A GNU MathProg model read by GLPK's translator, which keeps it to run the statements after
  * {@code solve;} (GLPK's examples print their results there with {@code printf}, {@code display}
@@ -48,10 +51,10 @@ public final class MathProgModel implements AutoCloseable {
      */
     public static MathProgModel read(Path model, ReadOptions options) throws IOException {
         Objects.requireNonNull(options, "options");
-        ModelRead reader = GlpkFormats.startMathProg(model, options.data, options);
+        ModelRead reader = GlpkFormats.startMathProg(model, options.data(), options);
         try {
-            return new MathProgModel(reader, GlpkFormats.modelOf(GlpkFormats.MATHPROG, model, reader.awaitModel()),
-                    model, options.log);
+            return new MathProgModel(reader, GlpkFormats.modelOf(model, reader.awaitModel(), reader),
+                    model, options.log());
         } catch (IOException | RuntimeException | Error e) {
             reader.close();
             throw e;
@@ -106,7 +109,7 @@ public final class MathProgModel implements AutoCloseable {
         Object[] slots = reader.postsolve(new double[][] {activity,
                 orZero(duals ? solution.rowDual() : null, activity.length), x,
                 orZero(duals ? solution.reducedCost() : null, x.length)}, log);
-        if (slots != null && slots[GlpkFormats.ERROR_MESSAGE] != null) throw GlpkFormats.failure(slots);
+        if (GlpkFormats.failed(slots)) throw GlpkFormats.failure(slots, reader);
     }
 
     /** Ends the translator without running the statements after {@code solve;}; does nothing twice. */

@@ -8,7 +8,12 @@ import java.util.List;
 import java.util.Objects;
 import java.util.function.Consumer;
 
-import org.kestrovan.internal.AtomicFile;
+import org.kestrovan.formats.Formats;
+import org.kestrovan.internal.ApiAccess;
+import org.kestrovan.internal.ModelArrays;
+import org.kestrovan.internal.ModelChecks;
+import org.kestrovan.internal.NameIndex;
+import org.kestrovan.internal.PositionIndex;
 
 /**
  * A linear or mixed-integer program: columns (variables) with bounds, a cost and an optional
@@ -34,244 +39,193 @@ import org.kestrovan.internal.AtomicFile;
  */
 public final class Model {
 
-    // The storage. Arrays may be longer than the counts say; the solver reads them as they are.
-    private int ncols;
-    private int nrows;
-    private int nnz;
-    private double[] colLower = EMPTY_DOUBLES;
-    private double[] colUpper = EMPTY_DOUBLES;
-    private double[] cost = EMPTY_DOUBLES;
-    private boolean[] integer = new boolean[0];
-    private String[] colNames;
-    private double[] rowLower = EMPTY_DOUBLES;
-    private double[] rowUpper = EMPTY_DOUBLES;
-    private String[] rowNames;
-    private int[] entryRow = EMPTY_INTS;
-    private int[] entryCol = EMPTY_INTS;
-    private double[] entryVal = EMPTY_DOUBLES;
-    private boolean maximize;
-    private double objectiveConstant;
-    private String name;
-
-    private static final double[] EMPTY_DOUBLES = new double[0];
-    private static final int[] EMPTY_INTS = new int[0];
+    // The storage, the arrays may be longer than the counts say (the solver reads them as they
+    // are); what a reader hands over becomes it.
+    private final ModelArrays s;
 
     /** Where each (row, column) is in the entry arrays; null until set or get first needs it. */
     private PositionIndex positions;
     /** Where each name is among the columns (rows); null until a name is set or looked up. */
     private NameIndex columnsByName;
     private NameIndex rowsByName;
-    /** What a reader did that the file did not say outright (see {@link #notes}). */
-    private List<String> notes = List.of();
 
     /** An empty model: no columns, no rows, minimisation, constant 0, no name. */
     public Model() {
+        s = ModelArrays.empty();
+    }
+
+    static {
+        // The formats' readers and writers and the internals reach the model through this.
+        ApiAccess.register(new ApiAccess.Bridge(Model::new, model -> model.s, ModelFileException::new,
+                MpsFormatException::new));
     }
 
     /** A model taking a reader's arrays as its storage: the one way a reader fills a model. */
-    Model(ModelBuilder built) {
-        ncols = built.ncols;
-        nrows = built.nrows;
-        nnz = built.nnz;
-        colLower = built.colLower;
-        colUpper = built.colUpper;
-        cost = built.cost;
-        integer = built.integer;
-        colNames = built.colNames;
-        rowLower = built.rowLower;
-        rowUpper = built.rowUpper;
-        rowNames = built.rowNames;
-        entryRow = built.entryRow;
-        entryCol = built.entryCol;
-        entryVal = built.entryVal;
-        maximize = built.maximize;
-        objectiveConstant = built.objectiveConstant;
-        name = built.name;
-        notes = built.notes;
+    private Model(ModelArrays built) {
+        s = built;
         // A reader's names are checked here, where they come in.
-        if (colNames != null) columnsByName = NameIndex.of(colNames, ncols, "column");
-        if (rowNames != null) rowsByName = NameIndex.of(rowNames, nrows, "row");
+        if (s.colNames != null) columnsByName = NameIndex.of(s.colNames, s.ncols, "column");
+        if (s.rowNames != null) rowsByName = NameIndex.of(s.rowNames, s.nrows, "row");
     }
 
+    // ---- files: the formats' readers and writers (org.kestrovan.formats) do the work ----
+
     /**
-     * Reads a model from an MPS file, fixed or free format, gzip-compressed or not (see
-     * {@link MpsReader} for the conventions). Same as {@code readMps(file, MpsFormat.AUTO)}; the
-     * reading itself is {@link MpsReader}'s.
+     * Reads a model in the format given; a name ending in {@code .gz} is read through gzip. MPS is
+     * read by the conventions of {@link ModelFormat#MPS}; LP and MathProg by GLPK's own reader and
+     * translator, as docs/java-api.md describes (names, integer columns, the sense and the
+     * objective constant kept).
      *
-     * @param file the MPS file
+     * @param file   the model file
+     * @param format its format
      * @return the model the file holds
-     * @throws MpsFormatException if the file is not a model the reader accepts; its message reads
-     *                            {@code FILE:LINE: what}
+     * @throws ModelFileException if the reader refuses the file ({@link MpsFormatException} for
+     *                            MPS); its message reads {@code FILE:LINE: what}
      * @throws IOException        if the file cannot be read
      */
-    public static Model readMps(Path file) throws IOException {
-        return MpsReader.read(file, MpsFormat.AUTO);
+    public static Model read(Path file, ModelFormat format) throws IOException {
+        return Formats.read(file, format, null);
     }
 
     /**
-     * Reads a model from an MPS file in the format given (see {@link MpsFormat}).
+     * As {@link #read(Path, ModelFormat)}, as the options say: for LP and MathProg where GLPK's
+     * text goes; for MathProg the data file, the time limit and the folder the model's own
+     * statements may open files in (none by default). A MathProg read runs on a thread of its own,
+     * sized for the translator's recursion; an interrupt of the calling thread stops it. The
+     * statements after {@code solve;} do not run here: see {@link MathProgModel}.
+     *
+     * @param file    the model file
+     * @param format  its format
+     * @param options how to read; null for the defaults
+     * @return the model the file holds
+     * @throws ModelFileException if the reader refuses the file or the data, a statement opens a
+     *                            file it may not, or the read is stopped by the time limit or an
+     *                            interrupt (the thread's interrupt status is then set)
+     * @throws SolverException    if GLPK itself fails while reading (out of memory)
+     * @throws IOException        if a file cannot be read
+     */
+    public static Model read(Path file, ModelFormat format, ReadOptions options) throws IOException {
+        return Formats.read(file, format, options);
+    }
+
+    /**
+     * Writes the model in the format given, so that it reads back as the same model (see
+     * {@link ModelFormat} for each format). The file is written whole under a temporary name
+     * beside it, then renamed over it (a symbolic link is followed and its target replaced so; a
+     * device or FIFO is written in place); a name ending in {@code .gz} is written through gzip.
+     *
+     * @param file   the file to write (or replace)
+     * @param format the format; not {@link ModelFormat#MATHPROG}
+     * @throws IllegalArgumentException where the format cannot carry the model (a name or number
+     *                                  it cannot hold, named with its row or column), or MathProg
+     * @throws ModelFileException       if GLPK's writer fails
+     * @throws IOException              if the file cannot be written
+     */
+    public void write(Path file, ModelFormat format) throws IOException {
+        Formats.write(this, file, format);
+    }
+
+    /**
+     * {@code read(file, ModelFormat.MPS)}: fixed or free MPS.
      *
      * @param file the MPS file
-     * @param format its format, or {@link MpsFormat#AUTO} to tell by its content
      * @return the model the file holds
-     * @throws IOException if the file cannot be read, or is not a model the reader accepts ({@link MpsFormatException})
+     * @throws IOException as {@link #read(Path, ModelFormat)}
      */
-    public static Model readMps(Path file, MpsFormat format) throws IOException {
-        return MpsReader.read(file, format);
+    public static Model readMps(Path file) throws IOException {
+        return read(file, ModelFormat.MPS, null);
     }
 
     /**
-     * Reads a model in CPLEX LP format with GLPK's own reader (a name ending in {@code .gz} is read
-     * through gzip). Names, integer and binary columns (binary ones as integer columns with bounds
-     * [0, 1]) and the sense are kept, and the objective constant GLPK's LP writer notes in a
-     * comment ({@code \* constant term = C *\}); GLPK's text goes nowhere.
+     * {@code read(file, ModelFormat.LP)}.
      *
      * @param file the LP file
      * @return the model the file holds
-     * @throws ModelFileException if GLPK refuses the file; file, line and GLPK's words are in it
-     * @throws IOException        if the file cannot be read
+     * @throws IOException as {@link #read(Path, ModelFormat)}
      */
     public static Model readLp(Path file) throws IOException {
-        return GlpkFormats.read(GlpkFormats.LP, file, null, new ReadOptions());
+        return read(file, ModelFormat.LP, null);
     }
 
     /**
-     * As {@link #readLp(Path)}, with GLPK's text handed to log one line at a time.
+     * {@code read(file, ModelFormat.LP)}, GLPK's text handed to log.
      *
      * @param file the LP file
      * @param log  takes GLPK's text, one line at a time without its line end; null: nowhere
      * @return the model the file holds
-     * @throws ModelFileException if GLPK refuses the file
-     * @throws IOException        if the file cannot be read
+     * @throws IOException as {@link #read(Path, ModelFormat)}
      */
     public static Model readLp(Path file, Consumer<String> log) throws IOException {
-        return GlpkFormats.read(GlpkFormats.LP, file, null, new ReadOptions().log(log));
+        return read(file, ModelFormat.LP, new ReadOptions().log(log));
     }
 
     /**
-     * Reads and generates a GNU MathProg model with GLPK's own translator, its data from the model
-     * file's data section. GLPK's text, the model's display and printf output among it, goes
-     * nowhere: a library writes nothing of its own on standard output; give a log consumer ({@link
-     * #readMathProg(Path, Path, Consumer)}) to have it. The first objective is the model's objective,
-     * its constant kept.
+     * {@code read(model, ModelFormat.MATHPROG)}: the data from the model file's data section.
      *
      * @param model the MathProg model file
      * @return the model GLPK generated
-     * @throws ModelFileException if GLPK refuses the model; file, line and GLPK's words are in it
-     * @throws IOException        if the file cannot be read
+     * @throws IOException as {@link #read(Path, ModelFormat)}
      */
     public static Model readMathProg(Path model) throws IOException {
-        return GlpkFormats.read(GlpkFormats.MATHPROG, model, null, new ReadOptions());
+        return read(model, ModelFormat.MATHPROG, null);
     }
 
     /**
-     * As {@link #readMathProg(Path)}, with the data from the data file given (the model file's own
+     * {@code read(model, ModelFormat.MATHPROG, options)} with the data file given (the model file's
      * data section is then skipped, as glpsol does).
      *
      * @param model the MathProg model file
      * @param data  the MathProg data file
      * @return the model GLPK generated
-     * @throws ModelFileException if GLPK refuses the model or the data
-     * @throws IOException        if a file cannot be read
+     * @throws IOException as {@link #read(Path, ModelFormat, ReadOptions)}
      */
     public static Model readMathProg(Path model, Path data) throws IOException {
-        return GlpkFormats.read(GlpkFormats.MATHPROG, model, Objects.requireNonNull(data, "data"), new ReadOptions());
+        return read(model, ModelFormat.MATHPROG, new ReadOptions().data(Objects.requireNonNull(data, "data")));
     }
 
     /**
-     * As {@link #readMathProg(Path, Path)} (data may be null for none), with GLPK's text handed to
-     * log one line at a time (null: nowhere).
+     * {@code read(model, ModelFormat.MATHPROG, options)} with the data file (null: none) and log.
      *
      * @param model the MathProg model file
      * @param data  the MathProg data file, or null
      * @param log   takes GLPK's text, one line at a time without its line end; null: nowhere
      * @return the model GLPK generated
-     * @throws ModelFileException if GLPK refuses the model or the data
-     * @throws IOException        if a file cannot be read
+     * @throws IOException as {@link #read(Path, ModelFormat, ReadOptions)}
      */
     public static Model readMathProg(Path model, Path data, Consumer<String> log) throws IOException {
-        return GlpkFormats.read(GlpkFormats.MATHPROG, model, data, new ReadOptions().log(log));
+        return read(model, ModelFormat.MATHPROG, new ReadOptions().data(data).log(log));
     }
 
     /**
-     * Reads and generates a GNU MathProg model as the options say: its data file, where GLPK's text
-     * goes, the time limit, and the folder the model's own statements may open files in (none by
-     * default: a {@code printf > "FILE"} or {@code table} is refused). The read runs on a thread of
-     * its own, sized for the translator's recursion; an interrupt of the calling thread stops it.
-     * The statements after {@code solve;} do not run here: see {@link MathProgModel}.
+     * {@code read(model, ModelFormat.MATHPROG, options)}.
      *
      * @param model   the MathProg model file
      * @param options how to read
      * @return the model GLPK generated
-     * @throws ModelFileException if GLPK refuses the model or the data, a statement opens a file it
-     *                            may not, nesting goes deeper than the reader takes, or the read is
-     *                            stopped by the time limit or an interrupt (the thread's interrupt
-     *                            status is then set)
-     * @throws SolverException    if GLPK itself fails while reading (out of memory)
-     * @throws IOException        if a file cannot be read
+     * @throws IOException as {@link #read(Path, ModelFormat, ReadOptions)}
      */
     public static Model readMathProg(Path model, ReadOptions options) throws IOException {
-        Objects.requireNonNull(options, "options");
-        return GlpkFormats.read(GlpkFormats.MATHPROG, model, options.data, options);
+        return read(model, ModelFormat.MATHPROG, Objects.requireNonNull(options, "options"));
     }
 
     /**
-     * Writes the model in MPS format: fixed MPS where it carries the model exactly (every name fits
-     * 8 characters, every number 12), free MPS otherwise. Same as
-     * {@code writeMps(file, MpsFormat.AUTO)}.
+     * {@code write(file, ModelFormat.MPS)}: fixed MPS where it carries the model exactly, else free.
      *
      * @param file the file to write (or replace)
-     * @throws IOException if the file cannot be written
+     * @throws IOException as {@link #write(Path, ModelFormat)}
      */
     public void writeMps(Path file) throws IOException {
-        writeMps(file, MpsFormat.AUTO);
+        write(file, ModelFormat.MPS);
     }
 
     /**
-     * Writes the model in MPS format, {@link MpsFormat#FREE}, {@link MpsFormat#FIXED} or
-     * {@link MpsFormat#AUTO}, by the conventions {@link #readMps} reads, so that it reads back as
-     * the same model: the sense (OBJSENSE), the objective constant, ranges, integer columns and
-     * names are kept (see {@link MpsWriter}), and free rows, written as L rows with the right-hand
-     * side 1E30 (no bound), stay rows in their places. A model without columns is written too. The
-     * file is written whole under a temporary name beside it, then renamed over it (a symbolic link
-     * is followed and its target replaced so; a device or FIFO is written in place); a name ending
-     * in {@code .gz} is written through gzip.
-     *
-     * @throws IllegalArgumentException where the format cannot carry the model (a name with a
-     *                                  blank in free MPS, longer than 8 characters in fixed MPS; a
-     *                                  number whose exact form is longer than 12 characters in
-     *                                  fixed MPS, named with its row or column; a row whose lower
-     *                                  bound is above its upper one)
-     * @param file   the file to write (or replace)
-     * @param format fixed, free, or fixed where it carries the model
-     * @throws IOException if the file cannot be written
-     */
-    public void writeMps(Path file, MpsFormat format) throws IOException {
-        Objects.requireNonNull(format, "format");
-        GlpkFormats.checkNames("column", ncols, this::columnName);
-        GlpkFormats.checkNames("row", nrows, this::rowName);
-        boolean fixed = format == MpsFormat.FIXED || (format == MpsFormat.AUTO && MpsWriter.fitsFixed(this));
-        AtomicFile.writeByName(file, temporary -> MpsWriter.write(this, temporary, fixed));
-    }
-
-    /**
-     * Writes the model in CPLEX LP format with GLPK's writer, whole under a temporary name, then
-     * names are kept (see {@link MpsWriter}), and free rows, written as L rows with the right-hand
-     * side 1E30 (no bound), stay rows in their places. A model without columns is written too. The
-     * file is written whole under a temporary name beside it, then renamed over it (a symbolic link
-     * is followed and its target replaced so; a device or FIFO is written in place); a name ending
-     * in {@code .gz} is written through gzip.
-     * writes a range row with an auxiliary column of its own, and a name the format cannot hold in
-     * an adapted form (a blank as '~', brackets as parentheses), as glpsol does. A name GLPK does
-     * not take (longer than 255 bytes, a control character) and a model without columns (which
-     * GLPK's reader would not read back) are refused with an IllegalArgumentException.
+     * {@code write(file, ModelFormat.LP)}: GLPK's LP writer.
      *
      * @param file the file to write (or replace)
-     * @throws ModelFileException if GLPK's writer fails
-     * @throws IOException        if the file cannot be written
+     * @throws IOException as {@link #write(Path, ModelFormat)}
      */
     public void writeLp(Path file) throws IOException {
-        GlpkFormats.writeLp(this, file);
+        write(file, ModelFormat.LP);
     }
 
     // ---- columns ----
@@ -283,19 +237,16 @@ public final class Model {
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
      * @param cost the column's cost in the objective
      * @return the new column's index
-     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
-     *                                  above upper, lower +infinity, upper -infinity)
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds
      */
     public int addColumn(double lower, double upper, double cost) {
-        checkBound("lower bound", lower);
-        checkBound("upper bound", upper);
-        checkFinite("cost", cost);
-        checkBounds("column", ncols, null, lower, upper);
-        growColumns(ncols + 1);
-        int j = ncols++;
-        colLower[j] = lower;
-        colUpper[j] = upper;
-        this.cost[j] = cost;
+        ModelChecks.range("column", s.ncols, null, lower, upper);
+        ModelChecks.finite("cost", cost);
+        s.growColumns(s.ncols + 1);
+        int j = s.ncols++;
+        s.colLower[j] = lower;
+        s.colUpper[j] = upper;
+        s.cost[j] = cost;
         return j;
     }
 
@@ -307,26 +258,17 @@ public final class Model {
      * @param upper the upper bound of each new column
      * @param cost the cost of each new column
      * @return the index of the first new column
-     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
-     *                                  above upper, lower +infinity, upper -infinity)
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds
      */
     public int addColumns(double[] lower, double[] upper, double[] cost) {
+        ModelChecks.added("column", s.ncols, lower, upper, cost);
         int n = lower.length;
-        if (upper.length != n || cost.length != n)
-            throw new IllegalArgumentException("addColumns: lower, upper and cost have lengths " + n + ", "
-                    + upper.length + " and " + cost.length + "; they must be equal");
-        for (int k = 0; k < n; k++) {
-            checkBound("lower bound of new column ", k, lower[k]);
-            checkBound("upper bound of new column ", k, upper[k]);
-            checkFinite("cost of new column ", k, cost[k]);
-            checkBounds("column", ncols + k, null, lower[k], upper[k]);
-        }
-        growColumns(ncols + n);
-        int first = ncols;
-        System.arraycopy(lower, 0, colLower, first, n);
-        System.arraycopy(upper, 0, colUpper, first, n);
-        System.arraycopy(cost, 0, this.cost, first, n);
-        ncols += n;
+        s.growColumns(s.ncols + n);
+        int first = s.ncols;
+        System.arraycopy(lower, 0, s.colLower, first, n);
+        System.arraycopy(upper, 0, s.colUpper, first, n);
+        System.arraycopy(cost, 0, s.cost, first, n);
+        s.ncols += n;
         return first;
     }
 
@@ -336,16 +278,13 @@ public final class Model {
      * @param column the column's 0-based index
      * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
-     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
-     *                                  above upper, lower +infinity, upper -infinity)
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds
      */
     public void setColumnBounds(int column, double lower, double upper) {
         checkColumn(column);
-        checkBound("lower bound", lower);
-        checkBound("upper bound", upper);
-        checkBounds("column", column, columnName(column), lower, upper);
-        colLower[column] = lower;
-        colUpper[column] = upper;
+        ModelChecks.range("column", column, columnName(column), lower, upper);
+        s.colLower[column] = lower;
+        s.colUpper[column] = upper;
     }
 
     /**
@@ -356,8 +295,8 @@ public final class Model {
      */
     public void setCost(int column, double cost) {
         checkColumn(column);
-        checkFinite("cost", cost);
-        this.cost[column] = cost;
+        ModelChecks.finite("cost", cost);
+        s.cost[column] = cost;
     }
 
     /**
@@ -368,7 +307,7 @@ public final class Model {
      */
     public void setInteger(int column, boolean integer) {
         checkColumn(column);
-        this.integer[column] = integer;
+        s.integer[column] = integer;
     }
 
     /**
@@ -384,83 +323,77 @@ public final class Model {
      */
     public void setColumnName(int column, String name) {
         checkColumn(column);
-        if (colNames == null) {
+        if (s.colNames == null) {
             if (name == null) return;
-            colNames = new String[colLower.length];
+            s.colNames = new String[s.colLower.length];
         }
-        columnNameIndex().rename(colNames, column, name, "column");
+        columnNameIndex().rename(s.colNames, column, name, "column");
     }
 
     /** {@return the number of columns} */
     public int columnCount() {
-        return ncols;
+        return s.ncols;
     }
 
     /**
      * {@return the column's lower bound}
-     *
      * @param column the column's 0-based index
      */
     public double columnLower(int column) {
         checkColumn(column);
-        return colLower[column];
+        return s.colLower[column];
     }
 
     /**
      * {@return the column's upper bound}
-     *
      * @param column the column's 0-based index
      */
     public double columnUpper(int column) {
         checkColumn(column);
-        return colUpper[column];
+        return s.colUpper[column];
     }
 
     /**
      * {@return the column's cost}
-     *
      * @param column the column's 0-based index
      */
     public double cost(int column) {
         checkColumn(column);
-        return cost[column];
+        return s.cost[column];
     }
 
     /**
      * {@return true if the column is integer}
-     *
      * @param column the column's 0-based index
      */
     public boolean isInteger(int column) {
         checkColumn(column);
-        return integer[column];
+        return s.integer[column];
     }
 
     /** {@return the number of integer columns} */
     public int integerCount() {
         int count = 0;
-        for (int j = 0; j < ncols; j++) if (integer[j]) count++;
+        for (int j = 0; j < s.ncols; j++) if (s.integer[j]) count++;
         return count;
     }
 
     /**
      * {@return the column's name, or null if it has none}
-     *
      * @param column the column's 0-based index
      */
     public String columnName(int column) {
         checkColumn(column);
-        return colNames == null ? null : colNames[column];
+        return s.colNames == null ? null : s.colNames[column];
     }
 
     /**
      * {@return the index of the column with this name, or -1 (also for null)}
-     *
      * @param name the name to look for
      */
     public int columnIndex(String name) {
-        if (name == null || colNames == null) return -1;
-        return columnNameIndex().get(colNames, name);
+        if (name == null || s.colNames == null) return -1;
+        return columnNameIndex().get(s.colNames, name);
     }
 
     // ---- rows ----
@@ -471,17 +404,14 @@ public final class Model {
      * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
      * @return the new row's index
-     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
-     *                                  above upper, lower +infinity, upper -infinity)
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds
      */
     public int addRow(double lower, double upper) {
-        checkBound("lower bound", lower);
-        checkBound("upper bound", upper);
-        checkBounds("row", nrows, null, lower, upper);
-        growRows(nrows + 1);
-        int i = nrows++;
-        rowLower[i] = lower;
-        rowUpper[i] = upper;
+        ModelChecks.range("row", s.nrows, null, lower, upper);
+        s.growRows(s.nrows + 1);
+        int i = s.nrows++;
+        s.rowLower[i] = lower;
+        s.rowUpper[i] = upper;
         return i;
     }
 
@@ -491,24 +421,16 @@ public final class Model {
      * @param lower the lower bound of each new row
      * @param upper the upper bound of each new row
      * @return the index of the first new row
-     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
-     *                                  above upper, lower +infinity, upper -infinity)
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds
      */
     public int addRows(double[] lower, double[] upper) {
+        ModelChecks.added("row", s.nrows, lower, upper, null);
         int n = lower.length;
-        if (upper.length != n)
-            throw new IllegalArgumentException("addRows: lower and upper have lengths " + n + " and " + upper.length
-                    + "; they must be equal");
-        for (int k = 0; k < n; k++) {
-            checkBound("lower bound of new row ", k, lower[k]);
-            checkBound("upper bound of new row ", k, upper[k]);
-            checkBounds("row", nrows + k, null, lower[k], upper[k]);
-        }
-        growRows(nrows + n);
-        int first = nrows;
-        System.arraycopy(lower, 0, rowLower, first, n);
-        System.arraycopy(upper, 0, rowUpper, first, n);
-        nrows += n;
+        s.growRows(s.nrows + n);
+        int first = s.nrows;
+        System.arraycopy(lower, 0, s.rowLower, first, n);
+        System.arraycopy(upper, 0, s.rowUpper, first, n);
+        s.nrows += n;
         return first;
     }
 
@@ -518,16 +440,13 @@ public final class Model {
      * @param row the row's 0-based index
      * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
-     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds (lower
-     *                                  above upper, lower +infinity, upper -infinity)
+     * @throws IllegalArgumentException if a bound is NaN, or no value can meet the bounds
      */
     public void setRowBounds(int row, double lower, double upper) {
         checkRow(row);
-        checkBound("lower bound", lower);
-        checkBound("upper bound", upper);
-        checkBounds("row", row, rowName(row), lower, upper);
-        rowLower[row] = lower;
-        rowUpper[row] = upper;
+        ModelChecks.range("row", row, rowName(row), lower, upper);
+        s.rowLower[row] = lower;
+        s.rowUpper[row] = upper;
     }
 
     /**
@@ -541,56 +460,52 @@ public final class Model {
      */
     public void setRowName(int row, String name) {
         checkRow(row);
-        if (rowNames == null) {
+        if (s.rowNames == null) {
             if (name == null) return;
-            rowNames = new String[rowLower.length];
+            s.rowNames = new String[s.rowLower.length];
         }
-        rowNameIndex().rename(rowNames, row, name, "row");
+        rowNameIndex().rename(s.rowNames, row, name, "row");
     }
 
     /** {@return the number of rows} */
     public int rowCount() {
-        return nrows;
+        return s.nrows;
     }
 
     /**
      * {@return the row's lower bound}
-     *
      * @param row the row's 0-based index
      */
     public double rowLower(int row) {
         checkRow(row);
-        return rowLower[row];
+        return s.rowLower[row];
     }
 
     /**
      * {@return the row's upper bound}
-     *
      * @param row the row's 0-based index
      */
     public double rowUpper(int row) {
         checkRow(row);
-        return rowUpper[row];
+        return s.rowUpper[row];
     }
 
     /**
      * {@return the row's name, or null if it has none}
-     *
      * @param row the row's 0-based index
      */
     public String rowName(int row) {
         checkRow(row);
-        return rowNames == null ? null : rowNames[row];
+        return s.rowNames == null ? null : s.rowNames[row];
     }
 
     /**
      * {@return the index of the row with this name, or -1 (also for null)}
-     *
      * @param name the name to look for
      */
     public int rowIndex(String name) {
-        if (name == null || rowNames == null) return -1;
-        return rowNameIndex().get(rowNames, name);
+        if (name == null || s.rowNames == null) return -1;
+        return rowNameIndex().get(s.rowNames, name);
     }
 
     // ---- matrix ----
@@ -607,37 +522,12 @@ public final class Model {
     public void set(int row, int column, double value) {
         checkRow(row);
         checkColumn(column);
-        checkFinite("matrix value", value);
-        PositionIndex index = positions();
-        long key = PositionIndex.key(row, column);
-        int k = index.get(key);
-        if (k >= 0) {
-            if (value != 0) {
-                entryVal[k] = value;
-                return;
-            }
-            int last = --nnz;
-            index.remove(key);
-            if (k != last) {
-                entryRow[k] = entryRow[last];
-                entryCol[k] = entryCol[last];
-                entryVal[k] = entryVal[last];
-                index.put(PositionIndex.key(entryRow[k], entryCol[k]), k);
-            }
-            return;
-        }
-        if (value == 0) return;
-        growEntries(nnz + 1);
-        entryRow[nnz] = row;
-        entryCol[nnz] = column;
-        entryVal[nnz] = value;
-        index.put(key, nnz);
-        nnz++;
+        ModelChecks.finite("matrix value", value);
+        s.setEntry(positions(), row, column, value);
     }
 
     /**
      * {@return the value at (row, column), 0 where there is no entry}
-     *
      * @param row the row's 0-based index
      * @param column the column's 0-based index
      */
@@ -645,7 +535,7 @@ public final class Model {
         checkRow(row);
         checkColumn(column);
         int k = positions().get(PositionIndex.key(row, column));
-        return k < 0 ? 0 : entryVal[k];
+        return k < 0 ? 0 : s.entryVal[k];
     }
 
     /**
@@ -658,21 +548,8 @@ public final class Model {
      * @param values the value of each entry
      */
     public void setMatrix(int[] rows, int[] columns, double[] values) {
-        int n = rows.length;
-        if (columns.length != n || values.length != n)
-            throw new IllegalArgumentException("setMatrix: rows, columns and values have lengths " + n + ", "
-                    + columns.length + " and " + values.length + "; they must be equal");
-        for (int k = 0; k < n; k++) {
-            if (rows[k] < 0 || rows[k] >= nrows)
-                throw new IndexOutOfBoundsException("setMatrix: entry " + k + " has row " + rows[k]
-                        + ", outside 0.." + (nrows - 1));
-            if (columns[k] < 0 || columns[k] >= ncols)
-                throw new IndexOutOfBoundsException("setMatrix: entry " + k + " has column " + columns[k]
-                        + ", outside 0.." + (ncols - 1));
-            checkFinite("matrix value of entry ", k, values[k]);
-        }
-        checkNoRepeats(rows, columns, n);
-        replaceEntries(rows.clone(), columns.clone(), values.clone(), n);
+        ModelChecks.triplets(s.nrows, s.ncols, rows, columns, values, this::describe);
+        replaceEntries(rows.clone(), columns.clone(), values.clone(), rows.length);
     }
 
     /**
@@ -687,123 +564,87 @@ public final class Model {
      * @param values the value of each entry
      */
     public void setMatrixByColumns(int[] columnStart, int[] rowIndex, double[] values) {
-        if (columnStart.length != ncols + 1)
-            throw new IllegalArgumentException("setMatrixByColumns: columnStart has " + columnStart.length
-                    + " elements; the model has " + ncols + " columns, so it needs " + (ncols + 1));
-        if (columnStart[0] != 0)
-            throw new IllegalArgumentException("setMatrixByColumns: columnStart[0] is " + columnStart[0] + ", not 0");
-        for (int j = 0; j < ncols; j++)
-            if (columnStart[j + 1] < columnStart[j])
-                throw new IllegalArgumentException("setMatrixByColumns: columnStart decreases at column " + j + " ("
-                        + columnStart[j] + " then " + columnStart[j + 1] + ")");
-        int n = columnStart[ncols];
-        if (rowIndex.length < n || values.length < n)
-            throw new IllegalArgumentException("setMatrixByColumns: the columns hold " + n + " entries but rowIndex has "
-                    + rowIndex.length + " and values " + values.length);
-        int[] seen = new int[nrows];
-        int[] newRow = new int[n];
-        int[] newCol = new int[n];
-        double[] newVal = new double[n];
-        int count = 0;
-        for (int j = 0; j < ncols; j++) {
-            for (int k = columnStart[j]; k < columnStart[j + 1]; k++) {
-                int i = rowIndex[k];
-                if (i < 0 || i >= nrows)
-                    throw new IndexOutOfBoundsException("setMatrixByColumns: entry " + k + " has row " + i
-                            + ", outside 0.." + (nrows - 1));
-                checkFinite("matrix value of entry ", k, values[k]);
-                if (seen[i] == j + 1)
-                    throw new IllegalArgumentException("setMatrixByColumns: " + describe(i, j) + " is given twice");
-                seen[i] = j + 1;
-                newRow[count] = i;
-                newCol[count] = j;
-                newVal[count] = values[k];
-                count++;
-            }
-        }
-        replaceEntries(newRow, newCol, newVal, count);
+        ModelChecks.Triplets t = ModelChecks.byColumns(s.nrows, s.ncols, columnStart, rowIndex, values, this::describe);
+        replaceEntries(t.rows(), t.columns(), t.values(), t.values().length);
     }
 
     /** {@return the number of matrix entries} */
     public int entryCount() {
-        return nnz;
+        return s.nnz;
     }
 
     /**
      * {@return the entry's row}
-     *
      * @param entry the entry's 0-based number
      */
     public int entryRow(int entry) {
         checkEntry(entry);
-        return entryRow[entry];
+        return s.entryRow[entry];
     }
 
     /**
      * {@return the entry's column}
-     *
      * @param entry the entry's 0-based number
      */
     public int entryColumn(int entry) {
         checkEntry(entry);
-        return entryCol[entry];
+        return s.entryCol[entry];
     }
 
     /**
      * {@return the entry's value}
-     *
      * @param entry the entry's 0-based number
      */
     public double entryValue(int entry) {
         checkEntry(entry);
-        return entryVal[entry];
+        return s.entryVal[entry];
     }
 
     // ---- whole arrays (copies, as long as the counts) ----
 
     /** {@return the lower bound of each column} */
     public double[] columnLowers() {
-        return Arrays.copyOf(colLower, ncols);
+        return Arrays.copyOf(s.colLower, s.ncols);
     }
 
     /** {@return the upper bound of each column} */
     public double[] columnUppers() {
-        return Arrays.copyOf(colUpper, ncols);
+        return Arrays.copyOf(s.colUpper, s.ncols);
     }
 
     /** {@return the cost of each column} */
     public double[] costs() {
-        return Arrays.copyOf(cost, ncols);
+        return Arrays.copyOf(s.cost, s.ncols);
     }
 
     /** {@return whether each column is integer} */
     public boolean[] integers() {
-        return Arrays.copyOf(integer, ncols);
+        return Arrays.copyOf(s.integer, s.ncols);
     }
 
     /** {@return the lower bound of each row} */
     public double[] rowLowers() {
-        return Arrays.copyOf(rowLower, nrows);
+        return Arrays.copyOf(s.rowLower, s.nrows);
     }
 
     /** {@return the upper bound of each row} */
     public double[] rowUppers() {
-        return Arrays.copyOf(rowUpper, nrows);
+        return Arrays.copyOf(s.rowUpper, s.nrows);
     }
 
     /** {@return the row of each matrix entry, in entry order} */
     public int[] entryRows() {
-        return Arrays.copyOf(entryRow, nnz);
+        return Arrays.copyOf(s.entryRow, s.nnz);
     }
 
     /** {@return the column of each matrix entry, in entry order} */
     public int[] entryColumns() {
-        return Arrays.copyOf(entryCol, nnz);
+        return Arrays.copyOf(s.entryCol, s.nnz);
     }
 
     /** {@return the value of each matrix entry, in entry order} */
     public double[] entryValues() {
-        return Arrays.copyOf(entryVal, nnz);
+        return Arrays.copyOf(s.entryVal, s.nnz);
     }
 
     // ---- objective and name ----
@@ -814,12 +655,12 @@ public final class Model {
      * @param maximize true to maximise, false to minimise
      */
     public void setMaximize(boolean maximize) {
-        this.maximize = maximize;
+        s.maximize = maximize;
     }
 
     /** {@return true if the objective is maximised} */
     public boolean isMaximize() {
-        return maximize;
+        return s.maximize;
     }
 
     /**
@@ -828,13 +669,13 @@ public final class Model {
      * @param constant the constant
      */
     public void setObjectiveConstant(double constant) {
-        checkFinite("objective constant", constant);
-        objectiveConstant = constant;
+        ModelChecks.finite("objective constant", constant);
+        s.objectiveConstant = constant;
     }
 
     /** {@return the constant added to the objective} */
     public double objectiveConstant() {
-        return objectiveConstant;
+        return s.objectiveConstant;
     }
 
     /**
@@ -843,218 +684,102 @@ public final class Model {
      * @param name the name, or null for none
      */
     public void setName(String name) {
-        this.name = name;
+        s.name = name;
     }
 
     /** {@return the model's name, or null} */
     public String name() {
-        return name;
+        return s.name;
     }
 
     /** {@return what the MPS reader did that the file did not say outright, one line each in the form {@code FILE:LINE: what} (a negative upper bound that freed a lower bound, a right-hand side of a dropped N row). Empty for a model built in code} */
     public List<String> notes() {
-        return notes;
+        return s.notes;
     }
 
     @Override
     public String toString() {
-        return "Model[" + (name == null ? "" : name + ", ") + (maximize ? "maximise, " : "minimise, ") + ncols
-                + " columns (" + integerCount() + " integer), " + nrows + " rows, " + nnz + " entries]";
+        return "Model[" + (s.name == null ? "" : s.name + ", ") + (s.maximize ? "maximise, " : "minimise, ") + s.ncols
+                + " columns (" + integerCount() + " integer), " + s.nrows + " rows, " + s.nnz + " entries]";
     }
 
     // ---- the storage, for the solver: the arrays themselves, not copies ----
 
-    double[] columnLowerStorage() {
-        return colLower;
-    }
-
-    double[] columnUpperStorage() {
-        return colUpper;
-    }
-
-    double[] costStorage() {
-        return cost;
-    }
-
-    boolean[] integerStorage() {
-        return integer;
-    }
-
-    double[] rowLowerStorage() {
-        return rowLower;
-    }
-
-    double[] rowUpperStorage() {
-        return rowUpper;
-    }
-
-    int[] entryRowStorage() {
-        return entryRow;
-    }
-
-    int[] entryColumnStorage() {
-        return entryCol;
-    }
-
-    double[] entryValueStorage() {
-        return entryVal;
-    }
+    double[] columnLowerStorage() { return s.colLower; }
+    double[] columnUpperStorage() { return s.colUpper; }
+    double[] costStorage() { return s.cost; }
+    boolean[] integerStorage() { return s.integer; }
+    double[] rowLowerStorage() { return s.rowLower; }
+    double[] rowUpperStorage() { return s.rowUpper; }
+    int[] entryRowStorage() { return s.entryRow; }
+    int[] entryColumnStorage() { return s.entryCol; }
+    double[] entryValueStorage() { return s.entryVal; }
 
     /** Sets the objective constant as it is, unchecked: for tests of the solver's own checks. */
     void setObjectiveConstantUnchecked(double constant) {
-        objectiveConstant = constant;
+        s.objectiveConstant = constant;
     }
 
     /** The column names as long as the count says, or null where no column has a name. */
     String[] columnNames() {
-        return colNames == null ? null : Arrays.copyOf(colNames, ncols);
+        return s.colNames == null ? null : Arrays.copyOf(s.colNames, s.ncols);
     }
 
     /** The row names as long as the count says, or null where no row has a name. */
     String[] rowNames() {
-        return rowNames == null ? null : Arrays.copyOf(rowNames, nrows);
+        return s.rowNames == null ? null : Arrays.copyOf(s.rowNames, s.nrows);
     }
 
     // ---- internals ----
 
-    private void growColumns(int needed) {
-        if (needed <= colLower.length) return;
-        int capacity = newCapacity(colLower.length, needed);
-        colLower = Arrays.copyOf(colLower, capacity);
-        colUpper = Arrays.copyOf(colUpper, capacity);
-        cost = Arrays.copyOf(cost, capacity);
-        integer = Arrays.copyOf(integer, capacity);
-        if (colNames != null) colNames = Arrays.copyOf(colNames, capacity);
-    }
-
-    private void growRows(int needed) {
-        if (needed <= rowLower.length) return;
-        int capacity = newCapacity(rowLower.length, needed);
-        rowLower = Arrays.copyOf(rowLower, capacity);
-        rowUpper = Arrays.copyOf(rowUpper, capacity);
-        if (rowNames != null) rowNames = Arrays.copyOf(rowNames, capacity);
-    }
-
-    private void growEntries(int needed) {
-        if (needed <= entryRow.length) return;
-        int capacity = newCapacity(entryRow.length, needed);
-        entryRow = Arrays.copyOf(entryRow, capacity);
-        entryCol = Arrays.copyOf(entryCol, capacity);
-        entryVal = Arrays.copyOf(entryVal, capacity);
-    }
-
-    static int newCapacity(int current, int needed) {
-        if (needed < 0) throw new IllegalArgumentException("the model cannot grow beyond " + Integer.MAX_VALUE);
-        long grown = Math.max(16L, current + (long) (current >> 1));
-        return (int) Math.min(Integer.MAX_VALUE - 8, Math.max(grown, needed));
-    }
-
     private void replaceEntries(int[] rows, int[] columns, double[] values, int count) {
-        entryRow = rows;
-        entryCol = columns;
-        entryVal = values;
-        nnz = count;
+        s.entryRow = rows;
+        s.entryCol = columns;
+        s.entryVal = values;
+        s.nnz = count;
         positions = null;
     }
 
     private PositionIndex positions() {
-        if (positions == null) {
-            PositionIndex index = new PositionIndex(nnz);
-            for (int k = 0; k < nnz; k++) index.put(PositionIndex.key(entryRow[k], entryCol[k]), k);
-            positions = index;
-        }
+        if (positions == null) positions = PositionIndex.of(s.entryRow, s.entryCol, s.nnz);
         return positions;
     }
 
-    // Sorts the entry numbers by column (counting sort) and marks the rows seen in each column.
-    private void checkNoRepeats(int[] rows, int[] columns, int n) {
-        int[] start = new int[ncols + 1];
-        for (int k = 0; k < n; k++) start[columns[k] + 1]++;
-        for (int j = 0; j < ncols; j++) start[j + 1] += start[j];
-        int[] order = new int[n];
-        int[] fill = Arrays.copyOf(start, ncols);
-        for (int k = 0; k < n; k++) order[fill[columns[k]]++] = k;
-        int[] seen = new int[nrows];
-        for (int j = 0; j < ncols; j++) {
-            for (int p = start[j]; p < start[j + 1]; p++) {
-                int i = rows[order[p]];
-                if (seen[i] == j + 1) throw new IllegalArgumentException("setMatrix: " + describe(i, j) + " is given twice");
-                seen[i] = j + 1;
-            }
-        }
-    }
-
     private String describe(int row, int column) {
-        String rowName = rowNames == null ? null : rowNames[row];
-        String colName = colNames == null ? null : colNames[column];
-        return "the entry at row " + row + (rowName == null ? "" : " (" + rowName + ")") + ", column " + column
-                + (colName == null ? "" : " (" + colName + ")");
+        return ModelChecks.describe(row, column, this::rowName, this::columnName);
     }
 
     // The name indices, built the first time a name is set or looked up (every way a name comes in
     // keeps them unique) and kept up to date from then on.
     private NameIndex columnNameIndex() {
-        if (columnsByName == null) columnsByName = NameIndex.of(colNames, ncols, "column");
+        if (columnsByName == null) columnsByName = NameIndex.of(s.colNames, s.ncols, "column");
         return columnsByName;
     }
 
     private NameIndex rowNameIndex() {
-        if (rowsByName == null) rowsByName = NameIndex.of(rowNames, nrows, "row");
+        if (rowsByName == null) rowsByName = NameIndex.of(s.rowNames, s.nrows, "row");
         return rowsByName;
     }
 
     private void checkColumn(int column) {
-        if (column < 0 || column >= ncols)
-            throw new IndexOutOfBoundsException("column " + column + " does not exist: the model has " + ncols
+        if (column < 0 || column >= s.ncols)
+            throw new IndexOutOfBoundsException("column " + column + " does not exist: the model has " + s.ncols
                     + " columns");
     }
 
     private void checkRow(int row) {
-        if (row < 0 || row >= nrows)
-            throw new IndexOutOfBoundsException("row " + row + " does not exist: the model has " + nrows + " rows");
+        if (row < 0 || row >= s.nrows)
+            throw new IndexOutOfBoundsException("row " + row + " does not exist: the model has " + s.nrows + " rows");
     }
 
     private void checkEntry(int entry) {
-        if (entry < 0 || entry >= nnz)
-            throw new IndexOutOfBoundsException("entry " + entry + " does not exist: the model has " + nnz
+        if (entry < 0 || entry >= s.nnz)
+            throw new IndexOutOfBoundsException("entry " + entry + " does not exist: the model has " + s.nnz
                     + " entries");
     }
 
-    private static void checkBound(String what, double value) {
-        if (Double.isNaN(value)) throw new IllegalArgumentException(what + " is NaN");
-    }
-
-    // Bounds no value can meet, refused with the message the solve gives for them (the row or
-    // column by its name where it has one, else by its index). Lower equal to upper fixes it.
-    private static void checkBounds(String what, int index, String name, double lower, double upper) {
-        if (lower < upper && lower != Double.POSITIVE_INFINITY && upper != Double.NEGATIVE_INFINITY) return;
-        String which = what + " " + (name != null ? name : Integer.toString(index));
-        if (lower == Double.POSITIVE_INFINITY) throw new IllegalArgumentException(which + ": lower bound +inf");
-        if (upper == Double.NEGATIVE_INFINITY) throw new IllegalArgumentException(which + ": upper bound -inf");
-        if (lower > upper)
-            throw new IllegalArgumentException(which + ": lower bound " + number(lower) + " above upper bound "
-                    + number(upper));
-    }
-
-    // A number as the model's messages show it: whole numbers without a fraction, infinities as +inf and -inf.
+    // A number as the model's messages show it (the solve's messages too).
     static String number(double value) {
-        if (Double.isNaN(value)) return "NaN";
-        if (Double.isInfinite(value)) return value > 0 ? "+inf" : "-inf";
-        return value == Math.rint(value) && Math.abs(value) < 1e15 ? Long.toString((long) value)
-                : Double.toString(value);
-    }
-
-    // The checks of bulk calls name the element by its number; the message is made only when it
-    // is needed (made for every element, it cost more than the copying).
-    private static void checkBound(String what, int element, double value) {
-        if (Double.isNaN(value)) checkBound(what + element, value);
-    }
-
-    private static void checkFinite(String what, int element, double value) {
-        if (!Double.isFinite(value)) checkFinite(what + element, value);
-    }
-
-    private static void checkFinite(String what, double value) {
-        if (!Double.isFinite(value)) throw new IllegalArgumentException(what + " is " + value + ": it must be finite");
+        return ModelChecks.number(value);
     }
 }

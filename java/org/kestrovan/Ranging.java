@@ -3,6 +3,8 @@ package org.kestrovan;
 
 import java.util.Objects;
 
+import org.kestrovan.internal.NameLookup;
+
 /**
  * The sensitivity ranging of an optimal LP: how far each cost and each bound may move while the
  * optimal basis stays optimal, as GLPK computes it; {@code glpsol --ranges} reports the same
@@ -36,15 +38,15 @@ public final class Ranging {
     private final double[] values;
     private final int rows;
     private final int columns;
-    private final String[] columnNames;
-    private final String[] rowNames;
+    private final NameLookup columnNames;
+    private final NameLookup rowNames;
 
     Ranging(double[] values, int rows, int columns, String[] columnNames, String[] rowNames) {
         this.values = values;
         this.rows = rows;
         this.columns = columns;
-        this.columnNames = columnNames;
-        this.rowNames = rowNames;
+        this.columnNames = new NameLookup(columnNames, "column");
+        this.rowNames = new NameLookup(rowNames, "row");
     }
 
     /**
@@ -68,7 +70,7 @@ public final class Ranging {
      * @throws IllegalArgumentException if no column has that name
      */
     public Range costRange(String column) {
-        return costRange(Solution.indexOf(columnNames, column, "column"));
+        return costRange(columnNames.indexOf(column));
     }
 
     /**
@@ -89,7 +91,7 @@ public final class Ranging {
      * @throws IllegalArgumentException if no column has that name
      */
     public Range columnActivityRange(String column) {
-        return columnActivityRange(Solution.indexOf(columnNames, column, "column"));
+        return columnActivityRange(columnNames.indexOf(column));
     }
 
     /**
@@ -110,7 +112,7 @@ public final class Ranging {
      * @throws IllegalArgumentException if no row has that name
      */
     public Range rowActivityRange(String row) {
-        return rowActivityRange(Solution.indexOf(rowNames, row, "row"));
+        return rowActivityRange(rowNames.indexOf(row));
     }
 
     private Range activity(int variable) {

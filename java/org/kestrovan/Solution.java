@@ -3,6 +3,8 @@ package org.kestrovan;
 
 import java.util.Arrays;
 
+import org.kestrovan.internal.NameLookup;
+
 /**
  * What {@link Solver#solve} found: the status, the objective and the values of the columns and
  * rows. Arrays are indexed like the model's columns and rows and are copies: changing one changes
@@ -38,8 +40,8 @@ public final class Solution {
     private final double gap;
     private final int iterations;
     private final double seconds;
-    private final String[] columnNames;
-    private final String[] rowNames;
+    private final NameLookup columnNames;
+    private final NameLookup rowNames;
     private final long nodes;
     private final Basis basis;
     private final Ranging ranging;
@@ -77,8 +79,8 @@ public final class Solution {
         this.gap = gap;
         this.iterations = iterations;
         this.seconds = seconds;
-        this.columnNames = columnNames;
-        this.rowNames = rowNames;
+        this.columnNames = new NameLookup(columnNames, "column");
+        this.rowNames = new NameLookup(rowNames, "row");
         this.nodes = nodes;
     }
 
@@ -122,7 +124,7 @@ public final class Solution {
      * @throws IllegalArgumentException if no column has that name
      */
     public double x(String column) {
-        return x[indexOf(columnNames, column, "column")];
+        return x[columnNames.indexOf(column)];
     }
 
     /**
@@ -152,7 +154,7 @@ public final class Solution {
      * @throws IllegalArgumentException if no row has that name
      */
     public double rowActivity(String row) {
-        return rowActivity[indexOf(rowNames, row, "row")];
+        return rowActivity[rowNames.indexOf(row)];
     }
 
     /**
@@ -186,7 +188,7 @@ public final class Solution {
      * @throws IllegalStateException    if the model was solved with integer columns
      */
     public double rowDual(String row) {
-        return duals()[indexOf(rowNames, row, "row")];
+        return duals()[rowNames.indexOf(row)];
     }
 
     /**
@@ -219,7 +221,7 @@ public final class Solution {
      * @throws IllegalStateException    if the model was solved with integer columns
      */
     public double reducedCost(String column) {
-        return reducedCosts()[indexOf(columnNames, column, "column")];
+        return reducedCosts()[columnNames.indexOf(column)];
     }
 
     /** {@return true if the model was solved with integer columns (branch and bound)} */
@@ -332,13 +334,6 @@ public final class Solution {
             throw new IndexOutOfBoundsException("row " + row + " does not exist: the model has " + rowActivity.length
                     + " rows");
         return row;
-    }
-
-    static int indexOf(String[] names, String name, String what) {
-        if (names != null)
-            for (int k = 0; k < names.length; k++)
-                if (name.equals(names[k])) return k;
-        throw new IllegalArgumentException("no " + what + " named '" + name + "'");
     }
 
     @Override

@@ -3,6 +3,8 @@ package org.kestrovan;
 
 import java.util.function.Consumer;
 
+import org.kestrovan.internal.IncumbentRelay;
+
 /**
  * What one native solve is handed: the model's storage and how to solve it. The native side reads
  * these fields by name (each field's ID looked up once), so a new setting is a field here, its

@@ -3,7 +3,9 @@ package org.kestrovan;
 
 import java.util.Objects;
 
+import org.kestrovan.internal.IncumbentRelay;
 import org.kestrovan.internal.Layout;
+import org.kestrovan.internal.MipStarts;
 import org.kestrovan.internal.NativeLibrary;
 
 /**
@@ -86,7 +88,9 @@ public final class Solver {
         options.settingsInto(request);
         boolean mip = !options.relaxIntegers && model.integerCount() > 0;
         if (mip && options.mipStart != null) request.mipStart = MipStarts.check(model, options.mipStart);
-        if (mip && options.incumbentConsumer != null) request.incumbents = new IncumbentRelay(options.incumbentConsumer);
+        if (mip && options.incumbentConsumer != null)
+            request.incumbents = new IncumbentRelay((objective, x, bound) -> options.incumbentConsumer.accept(
+                    new Incumbent(objective, x, bound)));
         Basis warmStart = options.warmStart;
         if (warmStart != null) {
             checkBasisSize(warmStart, model);

@@ -10,6 +10,7 @@ import java.util.List;
 import java.util.Map;
 
 import org.kestrovan.Model;
+import org.kestrovan.ModelFormat;
 import org.kestrovan.ModelFileException;
 import org.kestrovan.ReadOptions;
 import org.kestrovan.SolverException;
@@ -18,7 +19,7 @@ import org.kestrovan.SolverException;
 final class ConvertCommand {
 
     // The command line's options and operands, as run() sets them (--help: SolveHelp.convert()).
-    private String format;
+    private ModelFormat format;
     private String data;
     private String modelFiles;
     private boolean log;
@@ -30,11 +31,10 @@ final class ConvertCommand {
     /** The convert mode's options: the solve mode's reading options, for one model. */
     static final OptionTable<ConvertCommand> TABLE = new OptionTable<>(new String[] {"IN", "the model to read",
         "OUT", "the file to write"}, List.of(
-            new OptionTable.Choice<ConvertCommand, String>("--format", "IN's format where its name does not say it",
-                    OptionTable.choices(ModelFiles.MPS, ModelFiles.MPS, ModelFiles.LP, ModelFiles.LP,
-                            ModelFiles.MATHPROG, ModelFiles.MATHPROG)) {
+            new OptionTable.Choice<ConvertCommand, ModelFormat>("--format", "IN's format where its name does not say"
+                    + " it", ModelFiles.formatChoices()) {
                 @Override
-                void set(ConvertCommand c, String format) {
+                void set(ConvertCommand c, ModelFormat format) {
                     c.format = format;
                 }
             },
@@ -84,8 +84,8 @@ final class ConvertCommand {
     }
 
     private int call() {
-        String inputFormat = format != null ? format : ModelFiles.formatOf(input);
-        if (data != null && !inputFormat.equals(ModelFiles.MATHPROG))
+        ModelFormat inputFormat = ModelFiles.chosen(input, format);
+        if (data != null && inputFormat != ModelFormat.MATHPROG)
             return Main.usageError("--data is for a MathProg model");
         Path in;
         Path out;
@@ -103,7 +103,7 @@ final class ConvertCommand {
         Model model;
         try {
             model = ModelFiles.read(in, inputFormat, reading);
-        } catch (ModelFileException | ModelFiles.LinkedReadFailure e) {
+        } catch (ModelFileException | ModelFiles.NamedReadFailure e) {
             return Main.fail(2, FileNames.oneLine(e.getMessage()));
         } catch (SolverException e) {
             return Main.fail(1, shownInput + ": GLPK failed: " + FileNames.oneLine(e.getMessage()));

@@ -16,6 +16,7 @@ import java.util.List;
 
 import org.kestrovan.internal.LpArrays;
 import org.kestrovan.Model;
+import org.kestrovan.ModelFormat;
 import org.kestrovan.MpsFormatException;
 
 /**
@@ -175,10 +176,10 @@ public final class Main {
             String shown = raw != null ? FileNames.printable(raw) : FileNames.printable(file);
             // The call's arrays come from MPS alone; an LP or MathProg file read as MPS would only
             // draw a complaint about its first line.
-            String format = ModelFiles.formatOf(file);
-            if (!format.equals(ModelFiles.MPS))
+            ModelFormat format = ModelFiles.formatOf(file);
+            if (!format.isMps())
                 return fail(2, shown + ": this mode (the call) reads MPS files only; "
-                        + (format.equals(ModelFiles.LP) ? "a CPLEX LP" : "a GNU MathProg")
+                        + (format == ModelFormat.LP ? "a CPLEX LP" : "a GNU MathProg")
                         + " model is read by the solve mode: java -jar kestrovan.jar solve " + shown);
             try {
                 model = Model.readMps(FileNames.path(file, raw));

@@ -8,23 +8,20 @@ import java.util.Locale;
 
 import org.kestrovan.Model;
 import org.kestrovan.ModelFileException;
+import org.kestrovan.ModelFormat;
 import org.kestrovan.ReadOptions;
 
 /**
- * The model formats of the command line: the reader by --format or by the file's extension, the
- * writer by the extension.
+ * The model formats of the command line: the reader by --format or by the file's name, the writer
+ * by the name. The words and the endings are the formats' own ({@link ModelFormat}).
  */
 final class ModelFiles {
-    static final String MPS = "mps";
-    static final String LP = "lp";
-    static final String MATHPROG = "mathprog";
-
     private ModelFiles() {
     }
 
-    /** Whether value names a model format (--format mps|lp|mathprog). */
-    static boolean isFormat(String value) {
-        return value.equals(MPS) || value.equals(LP) || value.equals(MATHPROG);
+    /** The format a --format value names (mps, lp, mathprog...), or null for none. */
+    static ModelFormat format(String value) {
+        return ModelFormat.ofWord(value);
     }
 
     /** The names of model files in a folder, as messages list them. */
@@ -40,70 +37,84 @@ final class ModelFiles {
         return lower.endsWith(".mps") || lower.endsWith(".lp") || lower.endsWith(".mod");
     }
 
-    /** The format of a file by its extension (a final .gz aside): .lp, .mod, else MPS. */
-    static String formatOf(String file) {
-        String name = file.toLowerCase(Locale.ROOT);
-        if (name.endsWith(".gz")) name = name.substring(0, name.length() - 3);
-        if (name.endsWith(".lp")) return LP;
-        if (name.endsWith(".mod")) return MATHPROG;
-        return MPS;
+    /** The model formats by their --format words, in the order of ModelFormat. */
+    static java.util.Map<String, ModelFormat> formatChoices() {
+        java.util.Map<String, ModelFormat> choices = new java.util.LinkedHashMap<>();
+        for (ModelFormat format : ModelFormat.values()) choices.put(format.word(), format);
+        return choices;
     }
 
-    /** The file's base name without a final .gz and then without .mps, .lp or .mod (any case). */
+    /** The --format words of the model formats, as the usage lists them: mps|lp|mathprog... */
+    static String words() {
+        StringBuilder words = new StringBuilder();
+        for (ModelFormat format : ModelFormat.values()) words.append(words.length() == 0 ? "" : "|").append(format.word());
+        return words.toString();
+    }
+
+    /** The format of a file by its name (a final .gz aside): .lp, .mod, else MPS. */
+    static ModelFormat formatOf(String file) {
+        ModelFormat format = ModelFormat.ofFileName(file);
+        return format != null ? format : ModelFormat.MPS;
+    }
+
+    /** The file's base name without a final .gz and then without a model format's ending (any case). */
     static String stem(String file) {
         String base = file;
         int slash = base.lastIndexOf('/');
         if (slash >= 0) base = base.substring(slash + 1);
         if (base.toLowerCase(Locale.ROOT).endsWith(".gz")) base = base.substring(0, base.length() - 3);
         String lower = base.toLowerCase(Locale.ROOT);
-        for (String extension : new String[] {".mps", ".lp", ".mod"})
-            if (lower.endsWith(extension)) return base.substring(0, base.length() - extension.length());
+        for (ModelFormat format : ModelFormat.values())
+            for (String ending : format.endings())
+                if (lower.endsWith(ending)) return base.substring(0, base.length() - ending.length());
         return base;
     }
 
-    /** The format of the file: the one given, or by the extension (format null). */
-    static String chosen(String file, String format) {
+    /** The format of the file: the one given, or by its name (format null). */
+    static ModelFormat chosen(String file, ModelFormat format) {
         return format != null ? format : formatOf(file);
     }
 
     /**
-     * Reads a model in the format given (null: by the extension). The options' data file, time
-     * limit and the folder a model's statements may open files in are MathProg's; their log takes
-     * GLPK's text while it reads LP and MathProg (null: nowhere).
+     * Reads a model in the format given (null: by the name). The options' data file, time limit
+     * and the folder a model's statements may open files in are MathProg's; their log takes GLPK's
+     * text while it reads LP and MathProg (null: nowhere).
      */
-    static Model read(Path file, String format, ReadOptions options) throws IOException {
-        String chosen = chosen(file.toString(), format);
-        if (chosen.equals(MPS)) return Model.readMps(file);
-        // GLPK opens the file by a name in the JVM's encoding: a name that encoding cannot hold is
-        // handed over as a link of a plain name, in a private folder, to the file's own bytes.
-        Path data = options.data();
-        Path modelLink = null;
-        Path dataLink = null;
+    static Model read(Path file, ModelFormat format, ReadOptions options) throws IOException {
+        ModelFormat chosen = chosen(file.toString(), format);
+        if (chosen.isMps()) return Model.read(file, chosen, null);
+        // GLPK decompresses a file whose name ends in ".gz" exactly; one ending in ".GZ" (gzip to this
+        // command, as ".MPS" is MPS) reaches it through a link of a lower-case name.
+        Path link = plainLink(file);
         try {
-            modelLink = plainLink(file);
-            dataLink = data == null ? null : plainLink(data);
-            Path model = modelLink != null ? modelLink : file;
-            if (chosen.equals(LP)) return Model.readLp(model, options.log());
-            ReadOptions linked = new ReadOptions().data(dataLink != null ? dataLink : data).log(options.log())
-                    .timeLimit(options.timeLimit()).allowModelFiles(options.modelFilesFolder());
-            return Model.readMathProg(model, linked);
+            return Model.read(link != null ? link : file, chosen, options);
         } catch (ModelFileException e) {
-            if (modelLink == null && dataLink == null) throw e;
+            if (link != null) throw new NamedReadFailure(e.getMessage().replace(link.toString(), file.toString()));
+            // GLPK opens the files by their bytes; a name the JVM could not read as text is shown
+            // by its bytes, escaped, rather than with replacement characters.
             String message = e.getMessage();
-            if (modelLink != null) message = message.replace(modelLink.toString(), FileNames.printable(FileNames.fileNameBytes(file)));
-            if (dataLink != null) message = message.replace(dataLink.toString(), FileNames.printable(FileNames.fileNameBytes(data)));
-            throw new LinkedReadFailure(message);
+            String shown = shown(file, message);
+            Path data = options.data();
+            if (data != null) shown = shown(data, shown);
+            if (shown.equals(message)) throw e;
+            throw new NamedReadFailure(shown);
         } finally {
-            removeLink(modelLink);
-            removeLink(dataLink);
+            removeLink(link);
         }
     }
 
-    /** A model file read through a link (see read) that GLPK refused: the message with the file's own name. */
-    static final class LinkedReadFailure extends IOException {
+    // The message with the file's name, where the JVM could not read it as text, shown by its bytes.
+    private static String shown(Path file, String message) {
+        String name = file.toString();
+        if (name.indexOf('\ufffd') < 0) return message;
+        return message.replace(name, FileNames.printable(FileNames.fileNameBytes(file)));
+    }
+
+    /** A model file GLPK refused, whose name the JVM could not read: the message with the name's own bytes. */
+    static final class NamedReadFailure extends IOException {
         private static final long serialVersionUID = 1L;
 
-        LinkedReadFailure(String message) {
+        NamedReadFailure(String message) {
             super(message);
         }
     }
@@ -115,11 +126,7 @@ final class ModelFiles {
     private static Path plainLink(Path file) throws IOException {
         String name = file.toString();
         String lower = name.toLowerCase(Locale.ROOT);
-        boolean gzipInOtherCase = lower.endsWith(".gz") && !name.endsWith(".gz");
-        if (!gzipInOtherCase && name.indexOf('\ufffd') < 0
-                && java.nio.charset.Charset.forName(System.getProperty("sun.jnu.encoding", "UTF-8")).newEncoder()
-                        .canEncode(name))
-            return null;
+        if (!(lower.endsWith(".gz") && !name.endsWith(".gz"))) return null;
         String extension = "";
         for (String known : new String[] {".lp.gz", ".mod.gz", ".dat.gz", ".gz", ".lp", ".mod", ".dat"}) {
             if (lower.endsWith(known)) {
@@ -143,18 +150,10 @@ final class ModelFiles {
      * gives no format.
      */
     static String write(Model model, Path file) throws IOException {
-        switch (formatOf(file.toString())) {
-            case LP:
-                model.writeLp(file);
-                return null;
-            case MATHPROG:
-                return file + ": GLPK writes no MathProg: name an .lp or .mps file";
-            default:
-                String name = file.getFileName().toString().toLowerCase(Locale.ROOT);
-                if (!name.endsWith(".mps") && !name.endsWith(".mps.gz"))
-                    return file + ": the name ends in neither .mps nor .lp (with .gz or without)";
-                model.writeMps(file);
-                return null;
-        }
+        ModelFormat format = ModelFormat.of(file);
+        if (format == ModelFormat.MATHPROG) return file + ": GLPK writes no MathProg: name an .lp or .mps file";
+        if (format == null) return file + ": the name ends in neither .mps nor .lp (with .gz or without)";
+        model.write(file, format);
+        return null;
     }
 }

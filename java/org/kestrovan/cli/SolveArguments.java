@@ -10,6 +10,7 @@ import java.util.ArrayList;
 import java.util.List;
 
 import org.kestrovan.Method;
+import org.kestrovan.ModelFormat;
 import org.kestrovan.Options;
 import org.kestrovan.cli.OptionTable.Choice;
 import org.kestrovan.cli.OptionTable.Switch;
@@ -29,7 +30,7 @@ final class SolveArguments {
     Integer jobs;
     String output;
     /** The models' format (null: by their names) and the output's (null: by --output's name). */
-    String inputFormat;
+    ModelFormat inputFormat;
     String outputFormat;
     String data;
     /** --allow-model-files: the folder MathProg models' statements may open files in, or null. */
@@ -60,9 +61,11 @@ final class SolveArguments {
                     s.output = value;
                 }
             },
-            repeatable(new Value<SolveArguments>("--format", "json|csv|mps|lp|mathprog", "json or csv: the format of"
-                    + " --output where its name does not say it (a folder, -); mps, lp or mathprog: the models' format"
-                    + " where their names do not say it (.lp is LP, .mod MathProg, anything else MPS). Given twice,"
+            repeatable(new Value<SolveArguments>("--format", "json|csv|" + ModelFiles.words(), "json or csv: the format of"
+                    + " --output where its name does not say it (a folder, -); " + ModelFiles.words().replace("|", ", ")
+                    + ": the models' format"
+                    + " where their names do not say it (.lp is LP, .mod MathProg, anything else MPS, fixed or free;"
+                    + " fixed-mps and free-mps read MPS in that layout alone). Given twice,"
                     + " once for the output and once for the models.") {
                 @Override
                 void set(SolveArguments s, String value) throws UsageError {
@@ -143,8 +146,8 @@ final class SolveArguments {
         if (parsed.help()) return false;
         inputs.addAll(parsed.operands());
         if (inputs.isEmpty()) throw new UsageError("no model file given");
-        if (data != null && inputFormat != null && !inputFormat.equals(ModelFiles.MATHPROG))
-            throw new UsageError("--data is for MathProg models, not --format " + inputFormat);
+        if (data != null && inputFormat != null && inputFormat != ModelFormat.MATHPROG)
+            throw new UsageError("--data is for MathProg models, not --format " + inputFormat.word());
         return true;
     }
 
@@ -155,14 +158,15 @@ final class SolveArguments {
 
     /** A --format value: the models' format or the output's, at most one of each. */
     private void format(String value) throws UsageError {
-        boolean model = ModelFiles.isFormat(value);
+        ModelFormat modelFormat = ModelFiles.format(value);
+        boolean model = modelFormat != null;
         if (!model && !value.equals("json") && !value.equals("csv"))
-            throw new UsageError("bad --format value '" + value + "': use json or csv for the output, mps, lp or"
-                    + " mathprog for the models");
+            throw new UsageError("bad --format value '" + value + "': use json or csv for the output, "
+                    + ModelFiles.words().replace("|", ", ") + " for the models");
         if ((model ? inputFormat : outputFormat) != null)
             throw new UsageError("--format " + value + " given after another " + (model ? "model" : "output")
                     + " format");
-        if (model) inputFormat = value;
+        if (model) inputFormat = modelFormat;
         else outputFormat = value;
     }
 }

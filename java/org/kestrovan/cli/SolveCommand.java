@@ -25,6 +25,7 @@ import java.util.stream.Stream;
 import org.kestrovan.MathProgModel;
 import org.kestrovan.Model;
 import org.kestrovan.ModelFileException;
+import org.kestrovan.ModelFormat;
 import org.kestrovan.Options;
 import org.kestrovan.ReadOptions;
 import org.kestrovan.Solution;
@@ -124,8 +125,8 @@ final class SolveCommand {
         try {
             Options options = given.options;
             List<Run> runs = expandInputs();
-            if (given.data != null && runs.stream().noneMatch(run -> ModelFiles.MATHPROG.equals(
-                    given.inputFormat != null ? given.inputFormat : ModelFiles.formatOf(run.file))))
+            if (given.data != null && runs.stream().noneMatch(run -> ModelFiles.chosen(run.file,
+                    given.inputFormat) == ModelFormat.MATHPROG))
                 throw usage("--data is for MathProg models, and none is given");
             OutputTarget target = prepareOutput(runs);
             loadLibrary();
@@ -295,7 +296,7 @@ final class SolveCommand {
      * statements may open files in (null: none), GLPK's text, and where the output of the
      * statements after solve; goes.
      */
-    private record Reading(String format, Path data, Path modelFiles, Consumer<String> log,
+    private record Reading(ModelFormat format, Path data, Path modelFiles, Consumer<String> log,
             Consumer<String> statements) {
         ReadOptions options(double timeLimit, Consumer<String> text) {
             ReadOptions options = new ReadOptions().data(data).allowModelFiles(modelFiles).log(text);
@@ -321,7 +322,7 @@ final class SolveCommand {
             // --time-limit covers reading and solving. GLPK's text goes to the log; the output of
             // the statements after solve; goes to standard output without one.
             ReadOptions readOptions = reading.options(options.timeLimit(), reading.log());
-            if (ModelFiles.MATHPROG.equals(ModelFiles.chosen(run.file, reading.format()))) {
+            if (ModelFiles.chosen(run.file, reading.format()) == ModelFormat.MATHPROG) {
                 // The statements after solve; run with the solution, as glpsol runs them.
                 try (MathProgModel read = MathProgModel.read(run.path, readOptions)) {
                     solve(run, read.model(), options, start);
@@ -331,7 +332,7 @@ final class SolveCommand {
             } else {
                 solve(run, ModelFiles.read(run.path, reading.format(), readOptions), options, start);
             }
-        } catch (ModelFileException | ModelFiles.LinkedReadFailure e) {
+        } catch (ModelFileException | ModelFiles.NamedReadFailure e) {
             failed(run, 2, e.getMessage());
         } catch (NoSuchFileException e) {
             failed(run, 2, e.getFile() + ": no such file");

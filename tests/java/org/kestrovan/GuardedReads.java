@@ -11,6 +11,7 @@ import java.util.List;
 import java.util.zip.CRC32;
 
 import org.kestrovan.cli.CallArrays;
+import org.kestrovan.formats.MpsReader;
 
 /**
  * Reads MPS inputs one after the other on a daemon thread while the calling thread watches the
@@ -22,7 +23,7 @@ import org.kestrovan.cli.CallArrays;
 final class GuardedReads {
 
     /** One input: its bytes, the name messages give it and the format it is read in. */
-    record Input(String name, byte[] bytes, MpsFormat format) {
+    record Input(String name, byte[] bytes, ModelFormat format) {
     }
 
     /** What went wrong, and the file the input was written to. */

@@ -21,6 +21,7 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
+import org.kestrovan.internal.MipStarts;
 
 /**
  * Branch and bound as the caller sees it: the MIP start kept as GLPK's first incumbent, starts

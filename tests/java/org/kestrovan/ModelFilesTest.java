@@ -28,6 +28,7 @@ import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.MethodSource;
 import org.junit.jupiter.params.provider.ValueSource;
+import org.kestrovan.formats.GlpkFormats;
 
 /**
  * Models read and written by GLPK's own readers and writers: each reader against glpsol reading
@@ -121,7 +122,7 @@ class ModelFilesTest {
             assertEquals(0, model.rowCount());
             return;
         }
-        assertSameModel(Model.readMps(glpsolMps, MpsFormat.FREE), model, example);
+        assertSameModel(Model.read(glpsolMps, ModelFormat.FREE_MPS), model, example);
 
         Solution solution = Solver.solve(model);
         assertTrue(reference.optimal(), reference.solutionLine());
@@ -241,7 +242,7 @@ class ModelFilesTest {
 
     // ---- refusals ----
 
-    record Bad(String name, String content, int format, long line, String problem) {
+    record Bad(String name, String content, ModelFormat format, long line, String problem) {
         @Override
         public String toString() {
             return name;
@@ -251,16 +252,16 @@ class ModelFilesTest {
     static Stream<Bad> badFiles() {
         return Stream.of(
                 new Bad("lp: constant where a variable is due", "minimize\n obj: x + 2 y + 3\nsubject to\n c: x + y >= 1\nend\n",
-                        GlpkFormats.LP, 3, "missing variable name"),
+                        ModelFormat.LP, 3, "missing variable name"),
                 new Bad("lp: bound by a name", "minimize\n obj: x\nsubject to\n c: x >= 1\nbounds\n x <= y\nend\n",
-                        GlpkFormats.LP, 6, "missing upper bound"),
-                new Bad("lp: not an LP file", "NAME x\nROWS\n N obj\nENDATA\n", GlpkFormats.LP, 1,
+                        ModelFormat.LP, 6, "missing upper bound"),
+                new Bad("lp: not an LP file", "NAME x\nROWS\n N obj\nENDATA\n", ModelFormat.LP, 1,
                         "'minimize' or 'maximize' keyword missing"),
-                new Bad("mathprog: syntax", "var x;\nminimize o: x +;\nend;\n", GlpkFormats.MATHPROG, 2,
+                new Bad("mathprog: syntax", "var x;\nminimize o: x +;\nend;\n", ModelFormat.MATHPROG, 2,
                         "syntax error in expression"),
-                new Bad("mathprog: undefined", "var x;\nminimize o: y;\nend;\n", GlpkFormats.MATHPROG, 2,
+                new Bad("mathprog: undefined", "var x;\nminimize o: y;\nend;\n", ModelFormat.MATHPROG, 2,
                         "y not defined"),
-                new Bad("mathprog: no data", "param n; var x >= n;\nminimize o: x;\nend;\n", GlpkFormats.MATHPROG, 0,
+                new Bad("mathprog: no data", "param n; var x >= n;\nminimize o: x;\nend;\n", ModelFormat.MATHPROG, 0,
                         "no value for n"));
     }
 
@@ -268,7 +269,7 @@ class ModelFilesTest {
     @ParameterizedTest
     @MethodSource("badFiles")
     void refusedFilesGiveGlpksPlaceAndWords(Bad bad) throws IOException {
-        Path file = dir.resolve(bad.format() == GlpkFormats.LP ? "bad.lp" : "bad.mod");
+        Path file = dir.resolve(bad.format() == ModelFormat.LP ? "bad.lp" : "bad.mod");
         Files.writeString(file, bad.content());
         ModelFileException e = assertThrows(ModelFileException.class, () -> GlpkFormats.read(bad.format(), file, null, null));
         assertEquals(file.toString(), e.file(), e.getMessage());
@@ -308,7 +309,7 @@ class ModelFilesTest {
         byte[] whole = Files.readAllBytes(EXAMPLES.resolve(example));
         Random random = new Random(example.hashCode());
         String suffix = example.substring(example.lastIndexOf('.'));
-        int format = suffix.equals(".lp") ? GlpkFormats.LP : GlpkFormats.MATHPROG;
+        ModelFormat format = suffix.equals(".lp") ? ModelFormat.LP : ModelFormat.MATHPROG;
         Path file = dir.resolve("broken" + suffix);
         for (int round = 0; round < 120; round++) {
             byte[] bytes;
@@ -355,8 +356,8 @@ class ModelFilesTest {
             }
             default -> {
                 Path file = dir.resolve("round.mps.gz");
-                model.writeMps(file, MpsFormat.FREE);
-                return Model.readMps(file, MpsFormat.FREE);
+                model.write(file, ModelFormat.FREE_MPS);
+                return Model.read(file, ModelFormat.FREE_MPS);
             }
         }
     }
@@ -431,7 +432,7 @@ class ModelFilesTest {
         IllegalArgumentException empty = assertThrows(IllegalArgumentException.class, () -> new Model().writeLp(target));
         assertTrue(empty.getMessage().contains("without columns"), empty.getMessage());
         model.setColumnName(1, "a_longer_name");
-        assertThrows(IllegalArgumentException.class, () -> model.writeMps(target, MpsFormat.FIXED));
+        assertThrows(IllegalArgumentException.class, () -> model.write(target, ModelFormat.FIXED_MPS));
         model.setColumnName(1, "tab\there");
         assertThrows(IllegalArgumentException.class, () -> model.writeMps(target));
         assertEquals("old", Files.readString(target));
@@ -480,7 +481,7 @@ class ModelFilesTest {
         // Names that fit fixed MPS give a fixed file; a longer one gives free MPS, names kept.
         model.setColumnName(0, "a_column_name_too_long_for_fixed_mps");
         model.writeMps(target);
-        assertEquals("a_column_name_too_long_for_fixed_mps", Model.readMps(target, MpsFormat.FREE).columnName(0));
+        assertEquals("a_column_name_too_long_for_fixed_mps", Model.read(target, ModelFormat.FREE_MPS).columnName(0));
         assertThrows(IOException.class, () -> model.writeLp(dir.resolve("no-such-folder").resolve("x.lp")));
     }
 }

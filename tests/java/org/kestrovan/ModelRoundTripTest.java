@@ -18,6 +18,7 @@ import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.MethodSource;
 import org.junit.jupiter.params.provider.ValueSource;
+import org.kestrovan.formats.MpsWriter;
 
 /**
  * Models written and read back are the same models: MPS keeps every row (free rows included, in
@@ -96,10 +97,10 @@ class ModelRoundTripTest {
 
     /** Written in each MPS format that can carry it, and read back. */
     void assertMpsRoundTrips(Model model, String what) throws IOException {
-        for (MpsFormat format : MpsFormat.values()) {
-            if (format == MpsFormat.FIXED && !MpsWriter.fitsFixed(model)) continue;
+        for (ModelFormat format : new ModelFormat[] {ModelFormat.MPS, ModelFormat.FIXED_MPS, ModelFormat.FREE_MPS}) {
+            if (format == ModelFormat.FIXED_MPS && !MpsWriter.fitsFixed(model)) continue;
             Path file = dir.resolve("round" + format + ".mps");
-            model.writeMps(file, format);
+            model.write(file, format);
             assertSameModel(model, Model.readMps(file), what + " " + format);
         }
     }
@@ -159,12 +160,12 @@ class ModelRoundTripTest {
         m.setRowName(r, "cap");
         m.set(r, x, 1);
         Path file = dir.resolve("fixed.mps");
-        IllegalArgumentException e = assertThrows(IllegalArgumentException.class, () -> m.writeMps(file, MpsFormat.FIXED));
+        IllegalArgumentException e = assertThrows(IllegalArgumentException.class, () -> m.write(file, ModelFormat.FIXED_MPS));
         assertEquals("column 0 ('x') has the cost -1.2345678901234567, which does not fit fixed MPS's 12-character field"
                 + " exactly (free MPS carries it)", e.getMessage());
         m.setCost(x, -1);
         m.set(r, x, 3.0000000000000004);
-        e = assertThrows(IllegalArgumentException.class, () -> m.writeMps(file, MpsFormat.FIXED));
+        e = assertThrows(IllegalArgumentException.class, () -> m.write(file, ModelFormat.FIXED_MPS));
         assertEquals("the matrix entry in row 0 ('cap'), column 0 ('x') is 3.0000000000000004, which does not fit"
                 + " fixed MPS's 12-character field exactly (free MPS carries it)", e.getMessage());
         assertTrue(Files.notExists(file));

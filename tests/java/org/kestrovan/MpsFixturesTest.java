@@ -25,7 +25,7 @@ class MpsFixturesTest {
         List<GuardedReads.Input> inputs = new ArrayList<>();
         try (Stream<Path> files = Files.list(dir)) {
             for (Path file : files.sorted().toList())
-                for (MpsFormat format : MpsFormat.values())
+                for (ModelFormat format : new ModelFormat[] {ModelFormat.MPS, ModelFormat.FIXED_MPS, ModelFormat.FREE_MPS})
                     inputs.add(new GuardedReads.Input(file.getFileName().toString(), Files.readAllBytes(file), format));
         }
         assertFalse(inputs.isEmpty(), "no fixtures in " + dir);

@@ -33,7 +33,7 @@ import org.junit.jupiter.api.Test;
  */
 class MpsMutationTest {
 
-    static final MpsFormat[] FORMATS = MpsFormat.values();
+    static final ModelFormat[] FORMATS = {ModelFormat.MPS, ModelFormat.FIXED_MPS, ModelFormat.FREE_MPS};
     /** Files up to this size are cut at every length; larger ones at random lengths. */
     static final int EVERY_CUT_LIMIT = 24 * 1024;
     /** Bytes a flip favours: the ones the reader's grammar turns on. */

@@ -114,4 +114,49 @@ class SolutionGettersTest {
             assertTrue(e.getMessage().contains(why), e.getMessage());
         }
     }
+
+    /**
+     * The getters by name on a model of many named rows and columns (names that differ in one
+     * character, so that their hashes crowd): each name finds its own index in the solution and in
+     * the ranging. The names are those of the solve: renaming the model afterwards changes nothing.
+     */
+    @org.junit.jupiter.api.Test
+    void namedGettersFindEachRowAndColumnAsOfTheSolve() {
+        int n = 3000;
+        Model model = new Model();
+        for (int j = 0; j < n; j++) {
+            model.addColumn(0, 10 + j % 7, -1 - (j % 5));
+            model.setColumnName(j, "x" + j);
+        }
+        for (int i = 0; i < n; i++) {
+            model.addRow(Double.NEGATIVE_INFINITY, 20 + i % 3);
+            model.setRowName(i, "x" + i);  // a row may have a column's name
+            model.set(i, i, 1);
+            model.set(i, (i + 1) % n, 1);
+        }
+        Solution s = Solver.solve(model, new Options().ranging(true));
+        assertEquals(Status.OPTIMAL, s.status());
+        Ranging r = s.ranging();
+        model.setColumnName(5, "renamed");
+        model.setRowName(7, "renamed");
+        for (int k = 0; k < n; k++) {
+            String name = "x" + k;
+            assertEquals(s.x(k), s.x(name), name);
+            assertEquals(s.reducedCost(k), s.reducedCost(name), name);
+            assertEquals(s.rowActivity(k), s.rowActivity(name), name);
+            assertEquals(s.rowDual(k), s.rowDual(name), name);
+            assertEquals(r.costRange(k), r.costRange(name), name);
+            assertEquals(r.columnActivityRange(k), r.columnActivityRange(name), name);
+            assertEquals(r.rowActivityRange(k), r.rowActivityRange(name), name);
+        }
+        for (Executable unknown : new Executable[] {() -> s.x("renamed"), () -> s.rowDual("renamed"),
+                () -> s.x("x" + n), () -> r.rowActivityRange("x-1"), () -> r.costRange("")})
+            assertThrows(IllegalArgumentException.class, unknown);
+        assertThrows(NullPointerException.class, () -> s.x(null));
+        assertThrows(NullPointerException.class, () -> r.rowActivityRange(null));
+        Model unnamed = new Model();
+        unnamed.addColumn(0, 1, 1);
+        Solution none = Solver.solve(unnamed, new Options());
+        assertThrows(IllegalArgumentException.class, () -> none.x("x0"));
+    }
 }

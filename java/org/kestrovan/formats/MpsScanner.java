@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-package org.kestrovan;
+package org.kestrovan.formats;
 
 import java.io.IOException;
 import java.io.InputStream;
 import java.nio.charset.StandardCharsets;
 import java.util.Arrays;
+
+import org.kestrovan.ModelFormat;
+import org.kestrovan.MpsFormatException;
+import org.kestrovan.internal.ApiAccess;
 
 /**
  * The bytes of an MPS file, line by line: one reused buffer, the fields of the current line (split
@@ -31,7 +35,7 @@ final class MpsScanner {
 
     private final InputStream in;
     private final String source;
-    private final MpsFormat format;
+    private final ModelFormat format;
     // Starts small, so that a small file costs little, and grows to BUFFER for long lines.
     private byte[] buf = new byte[FIRST_BUFFER];
     private int bufEnd;
@@ -51,7 +55,7 @@ final class MpsScanner {
     // Whether the fixed reading of the line left text out (a '$' comment, columns 73 on).
     private boolean fixedCut;
 
-    MpsScanner(InputStream in, String source, MpsFormat format) {
+    MpsScanner(InputStream in, String source, ModelFormat format) {
         this.in = in;
         this.source = source;
         this.format = format;
@@ -134,12 +138,12 @@ final class MpsScanner {
      * which the grammar refuses: dropping blank fields would pair the others wrongly.
      */
     boolean chooseFields(int shape) throws MpsFormatException {
-        if (format == MpsFormat.FIXED) {
+        if (format == ModelFormat.FIXED_MPS) {
             if (!splitFixed(lineStart, lineEnd))
                 throw error("text outside the fixed-format fields (columns 2-3, 5-12, 15-22, 25-36, 40-47, 50-61)");
             return useFixedFields(shape);
         }
-        if (format == MpsFormat.AUTO && fieldCount > 1 && splitFixed(lineStart, lineEnd) && fixedReadingFits(shape))
+        if (format == ModelFormat.MPS && fieldCount > 1 && splitFixed(lineStart, lineEnd) && fixedReadingFits(shape))
             return useFixedFields(shape);
         return true;
     }
@@ -437,7 +441,7 @@ final class MpsScanner {
     }
 
     MpsFormatException error(String problem) {
-        return new MpsFormatException(source, lineNumber, problem);
+        return ApiAccess.api().mpsFormatException().of(source, lineNumber, problem);
     }
 
     String quote(int field) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-package org.kestrovan;
+package org.kestrovan.formats;
 
 import java.io.BufferedWriter;
 import java.io.IOException;
@@ -12,6 +12,8 @@ import java.nio.file.Path;
 import java.util.HashSet;
 import java.util.Set;
 import java.util.zip.GZIPOutputStream;
+
+import org.kestrovan.Model;
 
 /**
  * Writes a {@link Model} in MPS format by the conventions {@link MpsReader} reads, so that what is
@@ -35,7 +37,7 @@ import java.util.zip.GZIPOutputStream;
  * objective row {@code R0000000} even where a row has that name, writes no sense, and rounds every
  * number to 12 significant digits.
  */
-final class MpsWriter {
+public final class MpsWriter {
     private static final double INF = Double.POSITIVE_INFINITY;
     /** Numbers whose magnitude reaches this are infinite to MPS readers. */
     private static final double MPS_INFINITY = 1e30;
@@ -65,7 +67,7 @@ final class MpsWriter {
      * Whether fixed MPS carries the model exactly: every name fits 8 characters (a blank inside is
      * allowed) and every number its 12-character field.
      */
-    static boolean fitsFixed(Model model) {
+    public static boolean fitsFixed(Model model) {
         MpsWriter writer = new MpsWriter(model, true);
         for (String name : writer.columnNames) if (!fitsFixedName(name)) return false;
         for (String name : writer.rowNames) if (!fitsFixedName(name)) return false;

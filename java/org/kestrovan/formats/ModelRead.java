@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-package org.kestrovan;
+package org.kestrovan.formats;
 
 import java.nio.charset.StandardCharsets;
 import java.util.concurrent.ArrayBlockingQueue;
@@ -21,7 +21,7 @@ import java.util.function.Consumer;
  * reading thread keeps the translator, waiting for a solution, until {@link #postsolve} or
  * {@link #close}.
  */
-final class ModelRead implements AutoCloseable {
+public final class ModelRead implements AutoCloseable {
     /** The reading thread's stack: glpsol's 8 MB and room to spare. */
     static final long STACK_BYTES = 16L << 20;
     /** Lines waiting for the caller's log. */
@@ -38,6 +38,9 @@ final class ModelRead implements AutoCloseable {
     private Object[] slots;
     private Throwable failure;
     private Thread thread;
+    /** The model and data files as named and as handed to GLPK (data null for none). */
+    private GlpkFormats.FileName modelFile;
+    private GlpkFormats.FileName dataFile;
 
     /** The model's slots as GLPK read them, handed over while the translator waits. */
     private record ModelReady(Object[] slots) {
@@ -57,8 +60,11 @@ final class ModelRead implements AutoCloseable {
      * Starts the read and waits for the model: returns its slots (the error slots where GLPK
      * refused the file). With keepTranslator the read goes on waiting for {@link #postsolve}.
      */
-    static ModelRead start(NativeRead read, boolean keepTranslator, Consumer<String> log) {
+    static ModelRead start(NativeRead read, boolean keepTranslator, Consumer<String> log,
+            GlpkFormats.FileName modelFile, GlpkFormats.FileName dataFile) {
         ModelRead reader = new ModelRead(keepTranslator, log);
+        reader.modelFile = modelFile;
+        reader.dataFile = dataFile;
         reader.thread = new Thread(null, () -> {
             try {
                 reader.slots = read.read(reader);
@@ -78,7 +84,7 @@ final class ModelRead implements AutoCloseable {
      * Passes GLPK's lines to the log until the model is read (or the read ends); returns the
      * model's slots or the read's own. Rethrows what the reading thread or the log threw.
      */
-    Object[] awaitModel() {
+    public Object[] awaitModel() {
         Object item = drain(true);
         if (item instanceof ModelReady ready) return ready.slots();
         return finish();
@@ -88,7 +94,7 @@ final class ModelRead implements AutoCloseable {
      * Runs the statements after solve; with these values, their output to the log given (null:
      * nowhere), then ends the read; returns its slots.
      */
-    Object[] postsolve(double[][] values, Consumer<String> statementsLog) {
+    public Object[] postsolve(double[][] values, Consumer<String> statementsLog) {
         log = statementsLog;
         try {
             while (!ended && !solution.offer(values, 50, TimeUnit.MILLISECONDS)) {
@@ -109,6 +115,19 @@ final class ModelRead implements AutoCloseable {
         stopReason = "closed";
         drain(false);
         finish();
+    }
+
+    /** The text with the files' names as GLPK had them (their bytes) put back as the caller named them. */
+    String restore(String text) {
+        // The longer name first: one may start with the other.
+        GlpkFormats.FileName first = modelFile, second = dataFile;
+        if (first != null && second != null && second.bytes.length > first.bytes.length) {
+            first = dataFile;
+            second = modelFile;
+        }
+        if (first != null) text = first.restore(text);
+        if (second != null) text = second.restore(text);
+        return text;
     }
 
     // Called by the native read on the reading thread.

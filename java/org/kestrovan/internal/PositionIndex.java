@@ -1,24 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-package org.kestrovan;
+package org.kestrovan.internal;
 
 import java.util.Arrays;
 
 /** Open-addressing map from a (row, column) position to its entry number; removal leaves a mark. */
-final class PositionIndex {
+public final class PositionIndex {
     private static final long EMPTY = -1L;
     private static final int REMOVED = -1;
     private long[] keys;
     private int[] values;
     private int used;
 
-    PositionIndex(int expected) {
+    public PositionIndex(int expected) {
         int capacity = Integer.highestOneBit(Math.max(16, expected * 2 + 1)) << 1;
         keys = new long[capacity];
         Arrays.fill(keys, EMPTY);
         values = new int[capacity];
     }
 
-    static long key(int row, int column) {
+    /** {@return the index of the first count entries' positions} */
+    public static PositionIndex of(int[] rows, int[] columns, int count) {
+        PositionIndex index = new PositionIndex(count);
+        for (int k = 0; k < count; k++) index.put(key(rows[k], columns[k]), k);
+        return index;
+    }
+
+    public static long key(int row, int column) {
         return ((long) row << 32) | (column & 0xffffffffL);
     }
 
@@ -27,7 +34,7 @@ final class PositionIndex {
         return (int) (h ^ (h >>> 29));
     }
 
-    int get(long key) {
+    public int get(long key) {
         int mask = keys.length - 1;
         for (int p = hash(key) & mask;; p = (p + 1) & mask) {
             if (keys[p] == EMPTY) return -1;
@@ -35,7 +42,7 @@ final class PositionIndex {
         }
     }
 
-    void put(long key, int value) {
+    public void put(long key, int value) {
         int mask = keys.length - 1;
         int p = hash(key) & mask;
         while (keys[p] != EMPTY && keys[p] != key) p = (p + 1) & mask;
@@ -50,7 +57,7 @@ final class PositionIndex {
         values[p] = value;
     }
 
-    void remove(long key) {
+    public void remove(long key) {
         int mask = keys.length - 1;
         for (int p = hash(key) & mask; keys[p] != EMPTY; p = (p + 1) & mask) {
             if (keys[p] == key) {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-package org.kestrovan;
+package org.kestrovan.internal;
+
+import org.kestrovan.Model;
 
 /**
- * Checks a MIP start ({@link Options#mipStart}) against the model before it is handed to GLPK,
+ * Checks a MIP start ({@link org.kestrovan.Options#mipStart}) against the model before it is handed to GLPK,
  * which takes the point as it is and would keep an infeasible one as its incumbent. The point
  * needs one finite value per column; each integer column within {@link #INTEGRALITY} of a whole
  * number (the whole number is what GLPK gets); each column within its bounds, where a bound b may
@@ -12,7 +14,7 @@ package org.kestrovan;
  * ones the native side checks every solution with: a start taken here is never the reason a
  * solution is refused there.
  */
-final class MipStarts {
+public final class MipStarts {
     /** How far an integer column's value may miss a whole number. */
     static final double INTEGRALITY = 1e-6;
     /** GLPK's primal feasibility tolerance (tol_bnd), relative to 1 + |b| or to 1 + the row's scale. */
@@ -27,15 +29,16 @@ final class MipStarts {
      * @throws IllegalArgumentException where the start does not fit the model, naming the column
      *                                  or row, its value and the bound it misses
      */
-    static double[] check(Model model, double[] start) {
+    public static double[] check(Model model, double[] start) {
         int n = model.columnCount(), m = model.rowCount();
+        ModelArrays a = ApiAccess.api().storage().apply(model);
         if (start.length != n)
             throw new IllegalArgumentException("MIP start: it has " + start.length + " values but the model has " + n
                     + " columns");
         double[] x = start.clone();
-        double[] lower = model.columnLowerStorage(), upper = model.columnUpperStorage();
-        boolean[] integer = model.integerStorage();
-        String[] columnNames = model.columnNames(), rowNames = model.rowNames();
+        double[] lower = a.colLower, upper = a.colUpper;
+        boolean[] integer = a.integer;
+        String[] columnNames = a.colNames, rowNames = a.rowNames;
         for (int j = 0; j < n; j++) {
             double value = x[j];
             if (!Double.isFinite(value))
@@ -50,14 +53,14 @@ final class MipStarts {
             checkRange("column", columnNames, j, "value", x[j], lower[j], upper[j], Double.NaN);
         }
         double[] activity = new double[m], scale = new double[m];
-        int[] entryRow = model.entryRowStorage(), entryColumn = model.entryColumnStorage();
-        double[] entryValue = model.entryValueStorage();
+        int[] entryRow = a.entryRow, entryColumn = a.entryCol;
+        double[] entryValue = a.entryVal;
         for (int k = 0, count = model.entryCount(); k < count; k++) {
             double term = entryValue[k] * x[entryColumn[k]];
             activity[entryRow[k]] += term;
             scale[entryRow[k]] += Math.abs(term);
         }
-        double[] rowLower = model.rowLowerStorage(), rowUpper = model.rowUpperStorage();
+        double[] rowLower = a.rowLower, rowUpper = a.rowUpper;
         for (int i = 0; i < m; i++)
             checkRange("row", rowNames, i, "activity", activity[i], rowLower[i], rowUpper[i], scale[i]);
         return x;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-package org.kestrovan;
+package org.kestrovan.formats;
 
 import java.util.Arrays;
 import java.util.List;
+
+import org.kestrovan.MpsFormatException;
 
 /**
  * The BOUNDS section of an MPS file: each line sets a column's lower or upper bound (or both),

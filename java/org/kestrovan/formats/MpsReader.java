@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-package org.kestrovan;
+package org.kestrovan.formats;
 
 import java.io.EOFException;
 import java.io.IOException;
@@ -13,6 +13,11 @@ import java.util.Collections;
 import java.util.List;
 import java.util.zip.GZIPInputStream;
 import java.util.zip.ZipException;
+
+import org.kestrovan.Model;
+import org.kestrovan.ModelFormat;
+import org.kestrovan.MpsFormatException;
+import org.kestrovan.internal.ApiAccess;
 
 /**
  * Reads an MPS file into a {@link Model} as GLPK's reader (glpsol) does, and OBJSENSE and OBJNAME too.
@@ -41,7 +46,7 @@ import java.util.zip.ZipException;
  * <li>Values of 1e30 or more in magnitude in RHS, RANGES and BOUNDS are infinite, as are the
  * words INF and INFINITY; matrix values and costs must be finite. Numbers are read exactly (the
  * double nearest the decimal); D may stand for E in an exponent.
- * <li>Fields: see {@link MpsFormat}. gzip-compressed files are recognised by their first bytes.
+ * <li>Fields: see {@link ModelFormat}. gzip-compressed files are recognised by their first bytes.
  * </ul>
  *
  * <p>Hand-written rather than built on a general parser because speed and bounded cost on any
@@ -51,7 +56,7 @@ import java.util.zip.ZipException;
  * control character as soon as it sees one. This class is the section grammar; it fills the model
  * through a {@link ModelBuilder}. Readers of other formats go beside it and build the same way.
  */
-final class MpsReader {
+public final class MpsReader {
 
     private static final double INF = Double.POSITIVE_INFINITY;
     private static final String COLUMNS_LINE =
@@ -107,7 +112,7 @@ final class MpsReader {
         this.bounds = new MpsBounds(scan, model, notes);
     }
 
-    static Model read(Path file, MpsFormat format) throws IOException {
+    static Model read(Path file, ModelFormat format) throws IOException {
         if (format == null) throw new NullPointerException("format");
         try (InputStream raw = Files.newInputStream(file)) {
             return read(raw, file.toString(), format);
@@ -115,7 +120,7 @@ final class MpsReader {
     }
 
     /** Reads from a stream (gzip-compressed or not); source names it in messages. */
-    static Model read(InputStream raw, String source, MpsFormat format) throws IOException {
+    public static Model read(InputStream raw, String source, ModelFormat format) throws IOException {
         PushbackInputStream peek = new PushbackInputStream(raw, 2);
         byte[] magic = new byte[2];
         int got = peek.readNBytes(magic, 0, 2);
@@ -125,14 +130,14 @@ final class MpsReader {
         try {
             in = gzip ? new GZIPInputStream(peek, 1 << 16) : peek;
         } catch (ZipException | EOFException e) {
-            throw new MpsFormatException(source, 0, "broken gzip data (" + e.getMessage() + ")");
+            throw ApiAccess.api().mpsFormatException().of(source, 0, "broken gzip data (" + e.getMessage() + ")");
         }
         MpsScanner scan = new MpsScanner(in, source, format);
         try {
             return new MpsReader(scan).parse();
         } catch (ZipException | EOFException e) {
             if (!gzip) throw e;
-            throw new MpsFormatException(source, scan.lineNumber(), "broken gzip data (" + e.getMessage() + ")");
+            throw ApiAccess.api().mpsFormatException().of(source, scan.lineNumber(), "broken gzip data (" + e.getMessage() + ")");
         }
     }
 
@@ -145,8 +150,8 @@ final class MpsReader {
             if (readLine()) anyLine = true;
             if (section < 0) ended = true;
         }
-        if (!anyLine) throw new MpsFormatException(scan.source(), 0, "the file holds no model");
-        if (!ended) throw new MpsFormatException(scan.source(), 0, "the file ends without ENDATA");
+        if (!anyLine) throw ApiAccess.api().mpsFormatException().of(scan.source(), 0, "the file holds no model");
+        if (!ended) throw ApiAccess.api().mpsFormatException().of(scan.source(), 0, "the file ends without ENDATA");
         return finish();
     }
 
@@ -392,9 +397,9 @@ final class MpsReader {
     // ---- the end ----
 
     private Model finish() throws MpsFormatException {
-        if (!seen[ROWS]) throw new MpsFormatException(scan.source(), 0, "no ROWS section");
+        if (!seen[ROWS]) throw ApiAccess.api().mpsFormatException().of(scan.source(), 0, "no ROWS section");
         if (requestedObjective != null && objectiveRow == null)
-            throw new MpsFormatException(scan.source(), 0, "OBJNAME names " + requestedObjective + ", which is not an N row");
+            throw ApiAccess.api().mpsFormatException().of(scan.source(), 0, "OBJNAME names " + requestedObjective + ", which is not an N row");
         for (int id = 0; id < rowTable.count; id++) {
             int i = rowTarget[id];
             if (i < 0) continue;
@@ -413,7 +418,7 @@ final class MpsReader {
             return model.build(notes.isEmpty() ? List.of() : Collections.unmodifiableList(new ArrayList<>(notes)));
         } catch (IllegalArgumentException e) {
             // Two names apart in bytes but not as text (bytes that are not UTF-8 read as U+FFFD).
-            throw new MpsFormatException(scan.source(), 0, e.getMessage());
+            throw ApiAccess.api().mpsFormatException().of(scan.source(), 0, e.getMessage());
         }
     }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-package org.kestrovan;
+package org.kestrovan.formats;
 
 import java.nio.charset.StandardCharsets;
 import java.util.Arrays;

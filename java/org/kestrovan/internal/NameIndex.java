@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-package org.kestrovan;
+package org.kestrovan.internal;
 
 import java.util.Objects;
 
@@ -9,7 +9,7 @@ import java.util.Objects;
  * the model's array, which each call is given. A name is in the table at most once; four bytes a
  * slot, at most half of them used.
  */
-final class NameIndex {
+public final class NameIndex {
     private int[] slots;  // index + 1; 0 for an empty slot
     private int size;
 
@@ -22,7 +22,7 @@ final class NameIndex {
      *
      * @throws IllegalArgumentException if a name is there twice, naming it and both indices
      */
-    static NameIndex of(String[] names, int count, String what) {
+    public static NameIndex of(String[] names, int count, String what) {
         NameIndex index = new NameIndex(count);
         if (names == null) return index;
         for (int k = 0; k < count; k++) {
@@ -36,7 +36,7 @@ final class NameIndex {
     }
 
     /** The refusal of a name that another column (row) already has. */
-    static IllegalArgumentException taken(String what, String name, int holder, int index) {
+    public static IllegalArgumentException taken(String what, String name, int holder, int index) {
         return new IllegalArgumentException("the " + what + " name '" + name + "' is " + what + " " + holder
                 + "'s; " + what + " " + index + " cannot have it too (names are unique among " + what + "s)");
     }
@@ -46,7 +46,7 @@ final class NameIndex {
      *
      * @throws IllegalArgumentException if another index has that name; nothing changes then
      */
-    void rename(String[] names, int k, String name, String what) {
+    public void rename(String[] names, int k, String name, String what) {
         String old = names[k];
         if (Objects.equals(old, name)) return;
         if (name != null) {
@@ -63,7 +63,7 @@ final class NameIndex {
     }
 
     /** {@return the index whose name this is, or -1} */
-    int get(String[] names, String name) {
+    public int get(String[] names, String name) {
         int mask = slots.length - 1;
         for (int p = home(name);; p = (p + 1) & mask) {
             int k = slots[p] - 1;
@@ -73,14 +73,14 @@ final class NameIndex {
     }
 
     /** Adds index k under names[k], which no other index in the table has. */
-    void add(String[] names, int k) {
+    public void add(String[] names, int k) {
         if ((size + 1) * 2 > slots.length) grow(names);
         place(names[k], k);
         size++;
     }
 
     /** Removes index k, still under names[k]. */
-    void remove(String[] names, int k) {
+    public void remove(String[] names, int k) {
         int mask = slots.length - 1;
         int p = home(names[k]);
         while (slots[p] != k + 1) p = (p + 1) & mask;

@@ -1,24 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-package org.kestrovan;
+package org.kestrovan.formats;
 
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
-import java.util.List;
 
+import org.kestrovan.Model;
+import org.kestrovan.ModelFileException;
+import org.kestrovan.ModelFormat;
+import org.kestrovan.ReadOptions;
+import org.kestrovan.SolverException;
+import org.kestrovan.internal.ApiAccess;
 import org.kestrovan.internal.AtomicFile;
+import org.kestrovan.internal.ModelArrays;
 import org.kestrovan.internal.NativeLibrary;
+import org.kestrovan.internal.PathBytes;
 
 /**
  * Model files read and written by GLPK's own readers and writers, beside the model: CPLEX LP and
  * GNU MathProg in, LP out. Each read or write is one native call that makes and frees its GLPK
  * problem; the model crosses once. A file whose name ends in {@code .gz} is read and written
- * through gzip, by GLPK itself.
+ * through gzip, by GLPK itself. File names cross as the bytes the file system has them by (see
+ * {@link PathBytes}), not as JNI's modified UTF-8.
  */
-final class GlpkFormats {
-    // The formats, as the native side numbers them.
+public final class GlpkFormats {
+    // The formats, as the native side numbers them (see nativeCode).
     static final int LP = 0;
     static final int MATHPROG = 1;
 
@@ -53,10 +61,10 @@ final class GlpkFormats {
     private GlpkFormats() {
     }
 
-    private static native Object[] readNative(int format, String path, String dataPath, String modelFilesFolder,
+    private static native Object[] readNative(int format, byte[] path, byte[] dataPath, byte[] modelFilesFolder,
             double timeLimit, ModelRead reader);
 
-    private static native Object[] writeNative(int format, String path, double[] colLower, double[] colUpper,
+    private static native Object[] writeNative(int format, byte[] path, double[] colLower, double[] colUpper,
             double[] cost, boolean[] integer, int ncols, double[] rowLower, double[] rowUpper, int nrows,
             int[] entryRow, int[] entryCol, double[] entryVal, int nnz, byte[] columnNames, byte[] rowNames,
             byte[] name, boolean maximize, double constant);
@@ -65,34 +73,64 @@ final class GlpkFormats {
      * Reads an LP or MathProg model (data: a MathProg data file, or null) on a reading thread of
      * its own, as the options say (log, time limit, the model's files; null: the defaults).
      */
-    static Model read(int format, Path file, Path data, ReadOptions options) throws IOException {
+    public static Model read(ModelFormat format, Path file, Path data, ReadOptions options) throws IOException {
         ModelRead reader = start(format, file, data, options != null ? options : new ReadOptions(), false);
-        return modelOf(format, file, reader.awaitModel());
+        return modelOf(file, reader.awaitModel(), reader);
     }
 
     /**
      * Starts a MathProg read that keeps GLPK's translator for the statements after solve; and
      * returns once the model is read (the reader then waits for {@link ModelRead#postsolve}).
      */
-    static ModelRead startMathProg(Path file, Path data, ReadOptions options) throws IOException {
-        return start(MATHPROG, file, data, options, true);
+    public static ModelRead startMathProg(Path file, Path data, ReadOptions options) throws IOException {
+        return start(ModelFormat.MATHPROG, file, data, options, true);
     }
 
-    private static ModelRead start(int format, Path file, Path data, ReadOptions options, boolean keep)
+    private static ModelRead start(ModelFormat format, Path file, Path data, ReadOptions options, boolean keep)
             throws IOException {
         requireReadable(file);
         if (data != null) requireReadable(data);
-        String folder = options.modelFilesFolder == null ? null : options.modelFilesFolder.toString();
-        String path = file.toString(), dataPath = data == null ? null : data.toString();
-        double limit = options.timeLimitSeconds;
-        return ModelRead.start(reader -> readNative(format, path, dataPath, folder, limit, reader), keep,
-                options.log);
+        int code = nativeCode(format);
+        FileName model = new FileName(file);
+        FileName dataFile = data == null ? null : new FileName(data);
+        byte[] folder = options.modelFilesFolder() == null ? null : PathBytes.of(options.modelFilesFolder());
+        double limit = options.timeLimit();
+        return ModelRead.start(reader -> readNative(code, model.bytes, dataFile == null ? null : dataFile.bytes,
+                folder, limit, reader), keep, options.log(), model, dataFile);
+    }
+
+    /** The format's number for the native side: GLPK reads LP and MathProg, and writes LP. */
+    private static int nativeCode(ModelFormat format) {
+        return switch (format) {
+            case LP -> LP;
+            case MATHPROG -> MATHPROG;
+            default -> throw new IllegalArgumentException("GLPK's readers and writer are for LP and MathProg, not "
+                    + format);
+        };
+    }
+
+    /**
+     * A file as the caller named it and as its bytes go to GLPK: GLPK names the file by those
+     * bytes in its messages, which show the caller's name again.
+     */
+    static final class FileName {
+        final String shown;
+        final byte[] bytes;
+
+        FileName(Path file) throws IOException {
+            shown = file.toString();
+            bytes = PathBytes.of(file);
+        }
+
+        String restore(String text) {
+            return text.replace(PathBytes.text(bytes), shown);
+        }
     }
 
     /** The model in the read's slots, or the exception for its error slots. */
-    static Model modelOf(int format, Path file, Object[] slots) throws IOException {
-        if (slots[ERROR_MESSAGE] != null) throw failure(slots);
-        ModelBuilder built = new ModelBuilder();
+    public static Model modelOf(Path file, Object[] slots, ModelRead read) throws IOException {
+        if (slots[ERROR_MESSAGE] != null) throw failure(slots, read);
+        ModelArrays built = new ModelArrays();
         built.colLower = (double[]) slots[COLUMN_LOWER];
         built.colUpper = (double[]) slots[COLUMN_UPPER];
         built.cost = (double[]) slots[COST];
@@ -108,15 +146,15 @@ final class GlpkFormats {
         built.entryVal = (double[]) slots[ENTRY_VALUE];
         built.nnz = built.entryVal.length;
         String name = utf8((byte[]) slots[NAME]);
-        if (!name.isEmpty()) built.setName(name);
+        if (!name.isEmpty()) built.name = name;
         double[] objective = (double[]) slots[OBJECTIVE];
-        built.setMaximize(objective[0] != 0);
-        built.setObjectiveConstant(objective[1]);
+        built.maximize = objective[0] != 0;
+        built.objectiveConstant = objective[1];
         try {
-            return built.build(List.of());
+            return ApiAccess.api().newModel().apply(built);
         } catch (IllegalArgumentException e) {
             // GLPK keeps names as given: a MathProg name cut to GLPK's 255 bytes may meet another.
-            throw new ModelFileException(file.toString(), 0, e.getMessage());
+            throw ApiAccess.api().modelFileException().of(file.toString(), 0, e.getMessage());
         }
     }
 
@@ -125,25 +163,25 @@ final class GlpkFormats {
      * IllegalArgumentException before anything is written: a name GLPK does not take (longer than
      * 255 bytes, a control character), a model without columns.
      */
-    static void writeLp(Model model, Path file) throws IOException {
+    public static void writeLp(Model model, Path file) throws IOException {
         // GLPK writes such a model as a warning its reader then refuses.
         if (model.columnCount() == 0)
             throw new IllegalArgumentException("a model without columns cannot be written in LP format");
         checkNames("column", model.columnCount(), model::columnName);
         checkNames("row", model.rowCount(), model::rowName);
         if (model.name() != null && !model.name().isEmpty()) checkName("the model's name", model.name());
+        ModelArrays m = ApiAccess.api().storage().apply(model);
         AtomicFile.writeByName(file, temporary -> {
-            Object[] slots = writeNative(LP, temporary.toString(), model.columnLowerStorage(),
-                    model.columnUpperStorage(), model.costStorage(), model.integerStorage(), model.columnCount(),
-                    model.rowLowerStorage(), model.rowUpperStorage(), model.rowCount(), model.entryRowStorage(),
-                    model.entryColumnStorage(), model.entryValueStorage(), model.entryCount(),
+            byte[] path = PathBytes.of(temporary);
+            Object[] slots = writeNative(LP, path, m.colLower, m.colUpper, m.cost, m.integer, m.ncols, m.rowLower,
+                    m.rowUpper, m.nrows, m.entryRow, m.entryCol, m.entryVal, m.nnz,
                     joinNames(model, true), joinNames(model, false),
-                    model.name() == null ? null : (model.name() + "\0").getBytes(StandardCharsets.UTF_8),
-                    model.isMaximize(), model.objectiveConstant());
+                    m.name == null ? null : (m.name + "\0").getBytes(StandardCharsets.UTF_8),
+                    m.maximize, m.objectiveConstant);
             // GLPK names the file it was given: the user's name instead of the temporary one.
             if (slots[ERROR_MESSAGE] != null)
-                throw new ModelFileException(file.toString(), 0,
-                        utf8((byte[]) slots[ERROR_MESSAGE]).replace(temporary.toString(), file.toString()));
+                throw ApiAccess.api().modelFileException().of(file.toString(), 0,
+                        utf8((byte[]) slots[ERROR_MESSAGE]).replace(PathBytes.text(path), file.toString()));
         });
     }
 
@@ -157,12 +195,17 @@ final class GlpkFormats {
      * The exception for the read's error slots: a ModelFileException where GLPK refused the file,
      * a SolverException where GLPK itself failed (out of memory, say).
      */
-    static IOException failure(Object[] slots) {
-        String file = utf8((byte[]) slots[ERROR_FILE]);
+    public static IOException failure(Object[] slots, ModelRead read) {
+        String file = read.restore(utf8((byte[]) slots[ERROR_FILE]));
         long line = (long) ((double[]) slots[ERROR_LINE])[0];
-        String message = utf8((byte[]) slots[ERROR_MESSAGE]);
+        String message = read.restore(utf8((byte[]) slots[ERROR_MESSAGE]));
         if (slots[ERROR_GLPK] != null) throw new SolverException(message + " (while reading " + file + ")");
-        return new ModelFileException(file, line, message);
+        return ApiAccess.api().modelFileException().of(file, line, message);
+    }
+
+    /** Whether the slots a read ended with are its error slots. */
+    public static boolean failed(Object[] slots) {
+        return slots != null && slots[ERROR_MESSAGE] != null;
     }
 
     private static String utf8(byte[] bytes) {
@@ -201,7 +244,7 @@ final class GlpkFormats {
      * Refuses the names GLPK would end the process on. A name used twice cannot be in a model:
      * the model refuses it when it is set.
      */
-    static void checkNames(String what, int count, java.util.function.IntFunction<String> nameOf) {
+    public static void checkNames(String what, int count, java.util.function.IntFunction<String> nameOf) {
         for (int k = 0; k < count; k++) {
             String name = nameOf.apply(k);
             // The message, naming the row or column, is made only where the name is refused.
