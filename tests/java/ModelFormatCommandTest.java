@@ -77,7 +77,7 @@ class ModelFormatCommandTest {
         assertTrue(Files.exists(dir.resolve("out.lp")));
         ChildJvm.Result bad = kestrovan("convert", "--format", "cplex", file.toString(), dir.resolve("o.lp").toString());
         assertEquals(2, bad.exitCode, bad::toString);
-        assertTrue(bad.stderr.contains("use mps, fixed-mps, free-mps, lp, mathprog"), bad.stderr);
+        assertTrue(bad.stderr.contains("use mps, fixed-mps, free-mps, lp or mathprog"), bad.stderr);
     }
 
     @Test
@@ -116,10 +116,13 @@ class ModelFormatCommandTest {
     void helpNamesTheModelOptions() {
         ChildJvm.Result solve = kestrovan("solve", "--help");
         assertEquals(0, solve.exitCode, solve.stderr);
-        for (String line : List.of("      --format json|csv|mps|fixed-mps|free-mps|lp|mathprog\n",
-                "json or csv: the format of --output", "mps, fixed-mps, free-mps, lp, mathprog: the models' format",
-                "      --data FILE            the data file of the MathProg models"))
-            assertTrue(solve.stdout.contains(line), line + " in\n" + solve.stdout);
+        assertTrue(solve.stdout.contains("      --format json|csv|mps|fixed-mps|free-mps|lp|mathprog\n"), solve.stdout);
+        // The help lines wrap where they will: the texts are looked for with the wrapping undone.
+        String flat = solve.stdout.replaceAll("\\s+", " ");
+        for (String text : List.of("json or csv: the format of --output",
+                "mps, fixed-mps, free-mps, lp or mathprog: the models' format",
+                "--data FILE the data file of the MathProg models"))
+            assertTrue(flat.contains(text), text + " in\n" + solve.stdout);
         ChildJvm.Result convert = kestrovan("convert", "-h");
         assertEquals(0, convert.exitCode, convert.stderr);
         assertTrue(convert.stdout.startsWith("Usage: java -jar kestrovan.jar convert [OPTIONS] IN OUT\n"), convert.stdout);

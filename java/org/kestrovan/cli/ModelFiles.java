@@ -44,6 +44,11 @@ final class ModelFiles {
         return choices;
     }
 
+    /** The --format words of the model formats as a message lists them: "mps, ..., lp or mathprog". */
+    static String wordsInText() {
+        return OptionTable.either(java.util.List.of(words().split("\\|")));
+    }
+
     /** The --format words of the model formats, as the usage lists them: mps|lp|mathprog... */
     static String words() {
         StringBuilder words = new StringBuilder();

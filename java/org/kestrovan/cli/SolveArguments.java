@@ -62,8 +62,8 @@ final class SolveArguments {
                 }
             },
             repeatable(new Value<SolveArguments>("--format", "json|csv|" + ModelFiles.words(), "json or csv: the format of"
-                    + " --output where its name does not say it (a folder, -); " + ModelFiles.words().replace("|", ", ")
-                    + ": the models' format"
+                    + " --output where its name does not say it (a folder, -); "
+                    + ModelFiles.wordsInText() + ": the models' format"
                     + " where their names do not say it (.lp is LP, .mod MathProg, anything else MPS, fixed or free;"
                     + " fixed-mps and free-mps read MPS in that layout alone). Given twice,"
                     + " once for the output and once for the models.") {
@@ -162,7 +162,7 @@ final class SolveArguments {
         boolean model = modelFormat != null;
         if (!model && !value.equals("json") && !value.equals("csv"))
             throw new UsageError("bad --format value '" + value + "': use json or csv for the output, "
-                    + ModelFiles.words().replace("|", ", ") + " for the models");
+                    + ModelFiles.wordsInText() + " for the models");
         if ((model ? inputFormat : outputFormat) != null)
             throw new UsageError("--format " + value + " given after another " + (model ? "model" : "output")
                     + " format");

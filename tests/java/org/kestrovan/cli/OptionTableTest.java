@@ -43,7 +43,7 @@ class OptionTableTest {
         all.put("log", given.log);
         all.put("jobs", given.jobs);
         all.put("output", given.output);
-        all.put("inputFormat", given.inputFormat);
+        all.put("inputFormat", given.inputFormat == null ? null : given.inputFormat.word());
         all.put("outputFormat", given.outputFormat);
         all.put("data", given.data);
         all.put("modelFiles", given.modelFiles);
@@ -120,7 +120,8 @@ class OptionTableTest {
                 Arguments.of("--relax=yes a.mps", "option --relax takes no value"),
                 Arguments.of("--no-presolve=1 a.mps", "option --no-presolve takes no value"),
                 Arguments.of("--format xml a.mps",
-                        "bad --format value 'xml': use json or csv for the output, mps, lp or mathprog for the models"),
+                        "bad --format value 'xml': use json or csv for the output, mps, fixed-mps, free-mps, lp or mathprog for the"
+                                + " models"),
                 Arguments.of("--format json --format csv a.mps", "--format csv given after another output format"),
                 Arguments.of("--format lp --data d.dat a.lp", "--data is for MathProg models, not --format lp"));
     }
