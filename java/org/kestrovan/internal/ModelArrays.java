@@ -107,6 +107,16 @@ public final class ModelArrays {
         nnz++;
     }
 
+    /** {@return the column names as long as the count says, or null where no column has a name} */
+    public String[] columnNames() {
+        return colNames == null ? null : Arrays.copyOf(colNames, ncols);
+    }
+
+    /** {@return the row names as long as the count says, or null where no row has a name} */
+    public String[] rowNames() {
+        return rowNames == null ? null : Arrays.copyOf(rowNames, nrows);
+    }
+
     /** The capacity an array of a model grows to from current to hold needed elements: half again, at least. */
     public static int newCapacity(int current, int needed) {
         if (needed < 0) throw new IllegalArgumentException("the model cannot grow beyond " + Integer.MAX_VALUE);

@@ -14,6 +14,17 @@ public final class ModelChecks {
     private ModelChecks() {
     }
 
+    /**
+     * {@return index} where it names one of the model's count columns, rows or entries; refused
+     * otherwise, with {@code what} and its plural naming them in the message.
+     */
+    public static int index(int index, int count, String what, String plural) {
+        if (index < 0 || index >= count)
+            throw new IndexOutOfBoundsException(what + " " + index + " does not exist: the model has " + count + " "
+                    + plural);
+        return index;
+    }
+
     /** Refuses a NaN bound. */
     public static void bound(String what, double value) {
         if (Double.isNaN(value)) throw new IllegalArgumentException(what + " is NaN");
