@@ -6,9 +6,9 @@ import java.util.List;
 
 /**
  * A model's storage as plain arrays, the arrays themselves rather than copies: what a reader hands
- * a new {@link org.kestrovan.Model} (which then takes them as its own) and what a writer or the MIP
- * start check reads of one. Arrays may be longer than the counts say; a names array is null where
- * nothing has a name.
+ * a new {@link org.kestrovan.Model} (which then takes them as its own) and what a writer, the MIP
+ * start check and the solve read of one. Arrays may be longer than the counts say; a names array
+ * is null where nothing has a name.
  */
 public final class ModelArrays {
     public int ncols;

@@ -8,7 +8,7 @@ import java.util.function.IntFunction;
  * The checks a model makes of the values that come in, with the messages the solve gives for the
  * same faults: NaN bounds, bounds no value can meet, values that must be finite, and the bulk
  * matrix forms' positions (in range, none given twice, found by one linear pass rather than by
- * hashing every entry).
+ * hashing every entry); and of the row, column and entry numbers it is asked about.
  */
 public final class ModelChecks {
     private ModelChecks() {
