@@ -50,13 +50,11 @@ public final class Model {
     private NameIndex rowsByName;
 
     /** An empty model: no columns, no rows, minimisation, constant 0, no name. */
-    public Model() {
-        s = ModelArrays.empty();
-    }
+    public Model() { s = ModelArrays.empty(); }
 
     static {
         // The formats' readers and writers and the internals reach the model through this.
-        ApiAccess.register(new ApiAccess.Bridge(Model::new, model -> model.s, ModelFileException::new,
+        ApiAccess.register(new ApiAccess.Bridge(Model::new, Model::storage, ModelFileException::new,
                 MpsFormatException::new));
     }
 
@@ -75,7 +73,6 @@ public final class Model {
      * read by the conventions of {@link ModelFormat#MPS}; LP and MathProg by GLPK's own reader and
      * translator, as docs/java-api.md describes (names, integer columns, the sense and the
      * objective constant kept).
-     *
      * @param file   the model file
      * @param format its format
      * @return the model the file holds
@@ -93,7 +90,6 @@ public final class Model {
      * statements may open files in (none by default). A MathProg read runs on a thread of its own,
      * sized for the translator's recursion; an interrupt of the calling thread stops it. The
      * statements after {@code solve;} do not run here: see {@link MathProgModel}.
-     *
      * @param file    the model file
      * @param format  its format
      * @param options how to read; null for the defaults
@@ -113,7 +109,6 @@ public final class Model {
      * {@link ModelFormat} for each format). The file is written whole under a temporary name
      * beside it, then renamed over it (a symbolic link is followed and its target replaced so; a
      * device or FIFO is written in place); a name ending in {@code .gz} is written through gzip.
-     *
      * @param file   the file to write (or replace)
      * @param format the format; not {@link ModelFormat#MATHPROG}
      * @throws IllegalArgumentException where the format cannot carry the model (a name or number
@@ -127,29 +122,22 @@ public final class Model {
 
     /**
      * {@code read(file, ModelFormat.MPS)}: fixed or free MPS.
-     *
      * @param file the MPS file
      * @return the model the file holds
      * @throws IOException as {@link #read(Path, ModelFormat)}
      */
-    public static Model readMps(Path file) throws IOException {
-        return read(file, ModelFormat.MPS, null);
-    }
+    public static Model readMps(Path file) throws IOException { return read(file, ModelFormat.MPS, null); }
 
     /**
      * {@code read(file, ModelFormat.LP)}.
-     *
      * @param file the LP file
      * @return the model the file holds
      * @throws IOException as {@link #read(Path, ModelFormat)}
      */
-    public static Model readLp(Path file) throws IOException {
-        return read(file, ModelFormat.LP, null);
-    }
+    public static Model readLp(Path file) throws IOException { return read(file, ModelFormat.LP, null); }
 
     /**
      * {@code read(file, ModelFormat.LP)}, GLPK's text handed to log.
-     *
      * @param file the LP file
      * @param log  takes GLPK's text, one line at a time without its line end; null: nowhere
      * @return the model the file holds
@@ -161,19 +149,15 @@ public final class Model {
 
     /**
      * {@code read(model, ModelFormat.MATHPROG)}: the data from the model file's data section.
-     *
      * @param model the MathProg model file
      * @return the model GLPK generated
      * @throws IOException as {@link #read(Path, ModelFormat)}
      */
-    public static Model readMathProg(Path model) throws IOException {
-        return read(model, ModelFormat.MATHPROG, null);
-    }
+    public static Model readMathProg(Path model) throws IOException { return read(model, ModelFormat.MATHPROG, null); }
 
     /**
      * {@code read(model, ModelFormat.MATHPROG, options)} with the data file given (the model file's
      * data section is then skipped, as glpsol does).
-     *
      * @param model the MathProg model file
      * @param data  the MathProg data file
      * @return the model GLPK generated
@@ -185,7 +169,6 @@ public final class Model {
 
     /**
      * {@code read(model, ModelFormat.MATHPROG, options)} with the data file (null: none) and log.
-     *
      * @param model the MathProg model file
      * @param data  the MathProg data file, or null
      * @param log   takes GLPK's text, one line at a time without its line end; null: nowhere
@@ -198,7 +181,6 @@ public final class Model {
 
     /**
      * {@code read(model, ModelFormat.MATHPROG, options)}.
-     *
      * @param model   the MathProg model file
      * @param options how to read
      * @return the model GLPK generated
@@ -210,29 +192,22 @@ public final class Model {
 
     /**
      * {@code write(file, ModelFormat.MPS)}: fixed MPS where it carries the model exactly, else free.
-     *
      * @param file the file to write (or replace)
      * @throws IOException as {@link #write(Path, ModelFormat)}
      */
-    public void writeMps(Path file) throws IOException {
-        write(file, ModelFormat.MPS);
-    }
+    public void writeMps(Path file) throws IOException { write(file, ModelFormat.MPS); }
 
     /**
      * {@code write(file, ModelFormat.LP)}: GLPK's LP writer.
-     *
      * @param file the file to write (or replace)
      * @throws IOException as {@link #write(Path, ModelFormat)}
      */
-    public void writeLp(Path file) throws IOException {
-        write(file, ModelFormat.LP);
-    }
+    public void writeLp(Path file) throws IOException { write(file, ModelFormat.LP); }
 
     // ---- columns ----
 
     /**
      * Adds a continuous column and returns its 0-based index.
-     *
      * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
      * @param cost the column's cost in the objective
@@ -253,7 +228,6 @@ public final class Model {
     /**
      * Adds one continuous column per element of the three arrays (all of one length) and returns
      * the index of the first; the arrays are copied.
-     *
      * @param lower the lower bound of each new column
      * @param upper the upper bound of each new column
      * @param cost the cost of each new column
@@ -274,7 +248,6 @@ public final class Model {
 
     /**
      * Sets a column's bounds.
-     *
      * @param column the column's 0-based index
      * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
@@ -289,7 +262,6 @@ public final class Model {
 
     /**
      * Sets a column's cost.
-     *
      * @param column the column's 0-based index
      * @param cost the column's cost in the objective
      */
@@ -301,21 +273,16 @@ public final class Model {
 
     /**
      * Marks a column as integer (or continuous again).
-     *
      * @param column the column's 0-based index
      * @param integer true for an integer column, false for a continuous one
      */
-    public void setInteger(int column, boolean integer) {
-        checkColumn(column);
-        s.integer[column] = integer;
-    }
+    public void setInteger(int column, boolean integer) { s.integer[checkColumn(column)] = integer; }
 
     /**
      * Names a column; null removes the name, which another column may then take. Names are unique
      * among the columns (a row may have the same name as a column), so that {@link #columnIndex}
      * and the solution's named getters find one column and a written file tells them apart; any
      * string but null is a name, the empty one included.
-     *
      * @param column the column's 0-based index
      * @param name the name, or null for none
      * @throws IllegalArgumentException if another column has that name (the message names it and
@@ -323,53 +290,29 @@ public final class Model {
      */
     public void setColumnName(int column, String name) {
         checkColumn(column);
-        if (s.colNames == null) {
-            if (name == null) return;
-            s.colNames = new String[s.colLower.length];
-        }
+        if (name == null && s.colNames == null) return;
+        if (s.colNames == null) s.colNames = new String[s.colLower.length];
         columnNameIndex().rename(s.colNames, column, name, "column");
     }
 
     /** {@return the number of columns} */
-    public int columnCount() {
-        return s.ncols;
-    }
+    public int columnCount() { return s.ncols; }
 
-    /**
-     * {@return the column's lower bound}
-     * @param column the column's 0-based index
-     */
-    public double columnLower(int column) {
-        checkColumn(column);
-        return s.colLower[column];
-    }
+    /** {@return the column's lower bound}
+     * @param column the column's 0-based index */
+    public double columnLower(int column) { return s.colLower[checkColumn(column)]; }
 
-    /**
-     * {@return the column's upper bound}
-     * @param column the column's 0-based index
-     */
-    public double columnUpper(int column) {
-        checkColumn(column);
-        return s.colUpper[column];
-    }
+    /** {@return the column's upper bound}
+     * @param column the column's 0-based index */
+    public double columnUpper(int column) { return s.colUpper[checkColumn(column)]; }
 
-    /**
-     * {@return the column's cost}
-     * @param column the column's 0-based index
-     */
-    public double cost(int column) {
-        checkColumn(column);
-        return s.cost[column];
-    }
+    /** {@return the column's cost}
+     * @param column the column's 0-based index */
+    public double cost(int column) { return s.cost[checkColumn(column)]; }
 
-    /**
-     * {@return true if the column is integer}
-     * @param column the column's 0-based index
-     */
-    public boolean isInteger(int column) {
-        checkColumn(column);
-        return s.integer[column];
-    }
+    /** {@return true if the column is integer}
+     * @param column the column's 0-based index */
+    public boolean isInteger(int column) { return s.integer[checkColumn(column)]; }
 
     /** {@return the number of integer columns} */
     public int integerCount() {
@@ -378,19 +321,15 @@ public final class Model {
         return count;
     }
 
-    /**
-     * {@return the column's name, or null if it has none}
-     * @param column the column's 0-based index
-     */
+    /** {@return the column's name, or null if it has none}
+     * @param column the column's 0-based index */
     public String columnName(int column) {
         checkColumn(column);
         return s.colNames == null ? null : s.colNames[column];
     }
 
-    /**
-     * {@return the index of the column with this name, or -1 (also for null)}
-     * @param name the name to look for
-     */
+    /** {@return the index of the column with this name, or -1 (also for null)}
+     * @param name the name to look for */
     public int columnIndex(String name) {
         if (name == null || s.colNames == null) return -1;
         return columnNameIndex().get(s.colNames, name);
@@ -400,7 +339,6 @@ public final class Model {
 
     /**
      * Adds a row {@code lower <= a'x <= upper} and returns its 0-based index.
-     *
      * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
      * @return the new row's index
@@ -417,7 +355,6 @@ public final class Model {
 
     /**
      * Adds one row per element of the two arrays (of one length); returns the index of the first.
-     *
      * @param lower the lower bound of each new row
      * @param upper the upper bound of each new row
      * @return the index of the first new row
@@ -436,7 +373,6 @@ public final class Model {
 
     /**
      * Sets a row's bounds.
-     *
      * @param row the row's 0-based index
      * @param lower the lower bound, {@code Double.NEGATIVE_INFINITY} for none
      * @param upper the upper bound, {@code Double.POSITIVE_INFINITY} for none
@@ -452,7 +388,6 @@ public final class Model {
     /**
      * Names a row; null removes the name, which another row may then take. Names are unique among
      * the rows (a column may have the same name as a row); any string but null is a name.
-     *
      * @param row the row's 0-based index
      * @param name the name, or null for none
      * @throws IllegalArgumentException if another row has that name (the message names it and both
@@ -460,49 +395,31 @@ public final class Model {
      */
     public void setRowName(int row, String name) {
         checkRow(row);
-        if (s.rowNames == null) {
-            if (name == null) return;
-            s.rowNames = new String[s.rowLower.length];
-        }
+        if (name == null && s.rowNames == null) return;
+        if (s.rowNames == null) s.rowNames = new String[s.rowLower.length];
         rowNameIndex().rename(s.rowNames, row, name, "row");
     }
 
     /** {@return the number of rows} */
-    public int rowCount() {
-        return s.nrows;
-    }
+    public int rowCount() { return s.nrows; }
 
-    /**
-     * {@return the row's lower bound}
-     * @param row the row's 0-based index
-     */
-    public double rowLower(int row) {
-        checkRow(row);
-        return s.rowLower[row];
-    }
+    /** {@return the row's lower bound}
+     * @param row the row's 0-based index */
+    public double rowLower(int row) { return s.rowLower[checkRow(row)]; }
 
-    /**
-     * {@return the row's upper bound}
-     * @param row the row's 0-based index
-     */
-    public double rowUpper(int row) {
-        checkRow(row);
-        return s.rowUpper[row];
-    }
+    /** {@return the row's upper bound}
+     * @param row the row's 0-based index */
+    public double rowUpper(int row) { return s.rowUpper[checkRow(row)]; }
 
-    /**
-     * {@return the row's name, or null if it has none}
-     * @param row the row's 0-based index
-     */
+    /** {@return the row's name, or null if it has none}
+     * @param row the row's 0-based index */
     public String rowName(int row) {
         checkRow(row);
         return s.rowNames == null ? null : s.rowNames[row];
     }
 
-    /**
-     * {@return the index of the row with this name, or -1 (also for null)}
-     * @param name the name to look for
-     */
+    /** {@return the index of the row with this name, or -1 (also for null)}
+     * @param name the name to look for */
     public int rowIndex(String name) {
         if (name == null || s.rowNames == null) return -1;
         return rowNameIndex().get(s.rowNames, name);
@@ -514,7 +431,6 @@ public final class Model {
      * Sets the matrix entry at (row, column): replaces the value there if the position has one,
      * and removes the entry if value is 0. Removing an entry moves the last entry into its place,
      * so entry numbers may change.
-     *
      * @param row the row's 0-based index
      * @param column the column's 0-based index
      * @param value the value; 0 removes the entry
@@ -542,7 +458,6 @@ public final class Model {
      * Replaces the whole matrix by the triplets given (three arrays of one length; entry k is
      * {@code values[k]} at {@code (rows[k], columns[k])}), kept in that order, zeros included. A
      * position given twice is refused. The arrays are copied.
-     *
      * @param rows the row of each entry
      * @param columns the column of each entry
      * @param values the value of each entry
@@ -558,7 +473,6 @@ public final class Model {
      * columnStart has {@code columnCount() + 1} elements, starts at 0 and never decreases. The
      * entries are kept column by column, zeros included; a row given twice in one column is
      * refused. The arrays are copied.
-     *
      * @param columnStart where each column starts in rowIndex and values, and where the last ends
      * @param rowIndex the row of each entry
      * @param values the value of each entry
@@ -569,103 +483,54 @@ public final class Model {
     }
 
     /** {@return the number of matrix entries} */
-    public int entryCount() {
-        return s.nnz;
-    }
+    public int entryCount() { return s.nnz; }
 
-    /**
-     * {@return the entry's row}
-     * @param entry the entry's 0-based number
-     */
-    public int entryRow(int entry) {
-        checkEntry(entry);
-        return s.entryRow[entry];
-    }
+    /** {@return the entry's row}
+     * @param entry the entry's 0-based number */
+    public int entryRow(int entry) { return s.entryRow[checkEntry(entry)]; }
 
-    /**
-     * {@return the entry's column}
-     * @param entry the entry's 0-based number
-     */
-    public int entryColumn(int entry) {
-        checkEntry(entry);
-        return s.entryCol[entry];
-    }
+    /** {@return the entry's column}
+     * @param entry the entry's 0-based number */
+    public int entryColumn(int entry) { return s.entryCol[checkEntry(entry)]; }
 
-    /**
-     * {@return the entry's value}
-     * @param entry the entry's 0-based number
-     */
-    public double entryValue(int entry) {
-        checkEntry(entry);
-        return s.entryVal[entry];
-    }
+    /** {@return the entry's value}
+     * @param entry the entry's 0-based number */
+    public double entryValue(int entry) { return s.entryVal[checkEntry(entry)]; }
 
     // ---- whole arrays (copies, as long as the counts) ----
 
     /** {@return the lower bound of each column} */
-    public double[] columnLowers() {
-        return Arrays.copyOf(s.colLower, s.ncols);
-    }
-
+    public double[] columnLowers() { return Arrays.copyOf(s.colLower, s.ncols); }
     /** {@return the upper bound of each column} */
-    public double[] columnUppers() {
-        return Arrays.copyOf(s.colUpper, s.ncols);
-    }
-
+    public double[] columnUppers() { return Arrays.copyOf(s.colUpper, s.ncols); }
     /** {@return the cost of each column} */
-    public double[] costs() {
-        return Arrays.copyOf(s.cost, s.ncols);
-    }
-
+    public double[] costs() { return Arrays.copyOf(s.cost, s.ncols); }
     /** {@return whether each column is integer} */
-    public boolean[] integers() {
-        return Arrays.copyOf(s.integer, s.ncols);
-    }
-
+    public boolean[] integers() { return Arrays.copyOf(s.integer, s.ncols); }
     /** {@return the lower bound of each row} */
-    public double[] rowLowers() {
-        return Arrays.copyOf(s.rowLower, s.nrows);
-    }
-
+    public double[] rowLowers() { return Arrays.copyOf(s.rowLower, s.nrows); }
     /** {@return the upper bound of each row} */
-    public double[] rowUppers() {
-        return Arrays.copyOf(s.rowUpper, s.nrows);
-    }
-
+    public double[] rowUppers() { return Arrays.copyOf(s.rowUpper, s.nrows); }
     /** {@return the row of each matrix entry, in entry order} */
-    public int[] entryRows() {
-        return Arrays.copyOf(s.entryRow, s.nnz);
-    }
-
+    public int[] entryRows() { return Arrays.copyOf(s.entryRow, s.nnz); }
     /** {@return the column of each matrix entry, in entry order} */
-    public int[] entryColumns() {
-        return Arrays.copyOf(s.entryCol, s.nnz);
-    }
-
+    public int[] entryColumns() { return Arrays.copyOf(s.entryCol, s.nnz); }
     /** {@return the value of each matrix entry, in entry order} */
-    public double[] entryValues() {
-        return Arrays.copyOf(s.entryVal, s.nnz);
-    }
+    public double[] entryValues() { return Arrays.copyOf(s.entryVal, s.nnz); }
 
     // ---- objective and name ----
 
     /**
      * Maximises the objective instead of minimising it (the default).
-     *
      * @param maximize true to maximise, false to minimise
      */
-    public void setMaximize(boolean maximize) {
-        s.maximize = maximize;
-    }
+    public void setMaximize(boolean maximize) { s.maximize = maximize; }
 
     /** {@return true if the objective is maximised} */
-    public boolean isMaximize() {
-        return s.maximize;
-    }
+    public boolean isMaximize() { return s.maximize; }
 
     /**
      * A constant added to the objective (an MPS file gives it as the objective row's RHS, read as GLPK does).
-     *
      * @param constant the constant
      */
     public void setObjectiveConstant(double constant) {
@@ -674,28 +539,19 @@ public final class Model {
     }
 
     /** {@return the constant added to the objective} */
-    public double objectiveConstant() {
-        return s.objectiveConstant;
-    }
+    public double objectiveConstant() { return s.objectiveConstant; }
 
     /**
      * Names the model (an MPS file's NAME); null for none.
-     *
      * @param name the name, or null for none
      */
-    public void setName(String name) {
-        s.name = name;
-    }
+    public void setName(String name) { s.name = name; }
 
     /** {@return the model's name, or null} */
-    public String name() {
-        return s.name;
-    }
+    public String name() { return s.name; }
 
     /** {@return what the MPS reader did that the file did not say outright, one line each in the form {@code FILE:LINE: what} (a negative upper bound that freed a lower bound, a right-hand side of a dropped N row). Empty for a model built in code} */
-    public List<String> notes() {
-        return s.notes;
-    }
+    public List<String> notes() { return s.notes; }
 
     @Override
     public String toString() {
@@ -703,32 +559,8 @@ public final class Model {
                 + " columns (" + integerCount() + " integer), " + s.nrows + " rows, " + s.nnz + " entries]";
     }
 
-    // ---- the storage, for the solver: the arrays themselves, not copies ----
-
-    double[] columnLowerStorage() { return s.colLower; }
-    double[] columnUpperStorage() { return s.colUpper; }
-    double[] costStorage() { return s.cost; }
-    boolean[] integerStorage() { return s.integer; }
-    double[] rowLowerStorage() { return s.rowLower; }
-    double[] rowUpperStorage() { return s.rowUpper; }
-    int[] entryRowStorage() { return s.entryRow; }
-    int[] entryColumnStorage() { return s.entryCol; }
-    double[] entryValueStorage() { return s.entryVal; }
-
-    /** Sets the objective constant as it is, unchecked: for tests of the solver's own checks. */
-    void setObjectiveConstantUnchecked(double constant) {
-        s.objectiveConstant = constant;
-    }
-
-    /** The column names as long as the count says, or null where no column has a name. */
-    String[] columnNames() {
-        return s.colNames == null ? null : Arrays.copyOf(s.colNames, s.ncols);
-    }
-
-    /** The row names as long as the count says, or null where no row has a name. */
-    String[] rowNames() {
-        return s.rowNames == null ? null : Arrays.copyOf(s.rowNames, s.nrows);
-    }
+    /** The storage, the arrays themselves: what a solve reads (and tests break on purpose). */
+    ModelArrays storage() { return s; }
 
     // ---- internals ----
 
@@ -745,9 +577,7 @@ public final class Model {
         return positions;
     }
 
-    private String describe(int row, int column) {
-        return ModelChecks.describe(row, column, this::rowName, this::columnName);
-    }
+    private String describe(int i, int j) { return ModelChecks.describe(i, j, this::rowName, this::columnName); }
 
     // The name indices, built the first time a name is set or looked up (every way a name comes in
     // keeps them unique) and kept up to date from then on.
@@ -761,25 +591,7 @@ public final class Model {
         return rowsByName;
     }
 
-    private void checkColumn(int column) {
-        if (column < 0 || column >= s.ncols)
-            throw new IndexOutOfBoundsException("column " + column + " does not exist: the model has " + s.ncols
-                    + " columns");
-    }
-
-    private void checkRow(int row) {
-        if (row < 0 || row >= s.nrows)
-            throw new IndexOutOfBoundsException("row " + row + " does not exist: the model has " + s.nrows + " rows");
-    }
-
-    private void checkEntry(int entry) {
-        if (entry < 0 || entry >= s.nnz)
-            throw new IndexOutOfBoundsException("entry " + entry + " does not exist: the model has " + s.nnz
-                    + " entries");
-    }
-
-    // A number as the model's messages show it (the solve's messages too).
-    static String number(double value) {
-        return ModelChecks.number(value);
-    }
+    private int checkColumn(int column) { return ModelChecks.index(column, s.ncols, "column", "columns"); }
+    private int checkRow(int row) { return ModelChecks.index(row, s.nrows, "row", "rows"); }
+    private int checkEntry(int entry) { return ModelChecks.index(entry, s.nnz, "entry", "entries"); }
 }

@@ -4,6 +4,7 @@ package org.kestrovan;
 import java.util.function.Consumer;
 
 import org.kestrovan.internal.IncumbentRelay;
+import org.kestrovan.internal.ModelArrays;
 
 /**
  * What one native solve is handed: the model's storage and how to solve it. The native side reads
@@ -49,19 +50,20 @@ final class SolveRequest {
     IncumbentRelay incumbents;
 
     SolveRequest(Model model) {
-        columnLower = model.columnLowerStorage();
-        columnUpper = model.columnUpperStorage();
-        cost = model.costStorage();
-        integer = model.integerStorage();
-        columnCount = model.columnCount();
-        rowLower = model.rowLowerStorage();
-        rowUpper = model.rowUpperStorage();
-        rowCount = model.rowCount();
-        entryRow = model.entryRowStorage();
-        entryColumn = model.entryColumnStorage();
-        entryValue = model.entryValueStorage();
-        entryCount = model.entryCount();
-        maximize = model.isMaximize();
-        objectiveConstant = model.objectiveConstant();
+        ModelArrays s = model.storage();
+        columnLower = s.colLower;
+        columnUpper = s.colUpper;
+        cost = s.cost;
+        integer = s.integer;
+        columnCount = s.ncols;
+        rowLower = s.rowLower;
+        rowUpper = s.rowUpper;
+        rowCount = s.nrows;
+        entryRow = s.entryRow;
+        entryColumn = s.entryCol;
+        entryValue = s.entryVal;
+        entryCount = s.nnz;
+        maximize = s.maximize;
+        objectiveConstant = s.objectiveConstant;
     }
 }

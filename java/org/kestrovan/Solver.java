@@ -6,6 +6,7 @@ import java.util.Objects;
 import org.kestrovan.internal.IncumbentRelay;
 import org.kestrovan.internal.Layout;
 import org.kestrovan.internal.MipStarts;
+import org.kestrovan.internal.ModelChecks;
 import org.kestrovan.internal.NativeLibrary;
 
 /**
@@ -107,7 +108,7 @@ public final class Solver {
         }
         solveNative(request, result);
         if (result.fault != FAULT_NONE) throw new IllegalArgumentException(describeFault(model, result));
-        String[] columnNames = model.columnNames(), rowNames = model.rowNames();
+        String[] columnNames = model.storage().columnNames(), rowNames = model.storage().rowNames();
         return new Solution(status(result.status), result.objective, result.x, result.rowActivity, result.rowDual,
                 result.reducedCost, result.mip, result.bestBound, result.gap, result.iterations, result.seconds,
                 columnNames, rowNames, result.nodes,
@@ -252,11 +253,11 @@ public final class Solver {
     }
 
     private static String column(Model model, long index) {
-        return "column " + name(model.columnNames(), index);
+        return "column " + name(model.storage().columnNames(), index);
     }
 
     private static String row(Model model, long index) {
-        return "row " + name(model.rowNames(), index);
+        return "row " + name(model.storage().rowNames(), index);
     }
 
     private static String name(String[] names, long index) {
@@ -265,6 +266,6 @@ public final class Solver {
     }
 
     private static String number(double value) {
-        return Model.number(value);
+        return ModelChecks.number(value);
     }
 }

@@ -6,9 +6,9 @@ import java.util.List;
 
 /**
  * A model's storage as plain arrays, the arrays themselves rather than copies: what a reader hands
- * a new {@link org.kestrovan.Model} (which then takes them as its own) and what a writer or the MIP
- * start check reads of one. Arrays may be longer than the counts say; a names array is null where
- * nothing has a name.
+ * a new {@link org.kestrovan.Model} (which then takes them as its own) and what a writer, the MIP
+ * start check and the solve read of one. Arrays may be longer than the counts say; a names array
+ * is null where nothing has a name.
  */
 public final class ModelArrays {
     public int ncols;
@@ -105,6 +105,16 @@ public final class ModelArrays {
         entryVal[nnz] = value;
         index.put(key, nnz);
         nnz++;
+    }
+
+    /** {@return the column names as long as the count says, or null where no column has a name} */
+    public String[] columnNames() {
+        return colNames == null ? null : Arrays.copyOf(colNames, ncols);
+    }
+
+    /** {@return the row names as long as the count says, or null where no row has a name} */
+    public String[] rowNames() {
+        return rowNames == null ? null : Arrays.copyOf(rowNames, nrows);
     }
 
     /** The capacity an array of a model grows to from current to hold needed elements: half again, at least. */

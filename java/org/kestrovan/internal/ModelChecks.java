@@ -8,10 +8,21 @@ import java.util.function.IntFunction;
  * The checks a model makes of the values that come in, with the messages the solve gives for the
  * same faults: NaN bounds, bounds no value can meet, values that must be finite, and the bulk
  * matrix forms' positions (in range, none given twice, found by one linear pass rather than by
- * hashing every entry).
+ * hashing every entry); and of the row, column and entry numbers it is asked about.
  */
 public final class ModelChecks {
     private ModelChecks() {
+    }
+
+    /**
+     * {@return index} where it names one of the model's count columns, rows or entries; refused
+     * otherwise, with {@code what} and its plural naming them in the message.
+     */
+    public static int index(int index, int count, String what, String plural) {
+        if (index < 0 || index >= count)
+            throw new IndexOutOfBoundsException(what + " " + index + " does not exist: the model has " + count + " "
+                    + plural);
+        return index;
     }
 
     /** Refuses a NaN bound. */

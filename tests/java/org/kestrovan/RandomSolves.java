@@ -116,32 +116,32 @@ public final class RandomSolves {
         int j = n == 0 ? 0 : r.nextInt(n), i = rows == 0 ? 0 : r.nextInt(rows);
         int k = entries == 0 ? 0 : r.nextInt(entries);
         switch (what) {
-            case 0 -> { m.columnLowerStorage()[j] = r.nextBoolean() ? Double.NaN : INF; c.mutation = "column lower"; }
-            case 1 -> { m.columnUpperStorage()[j] = r.nextBoolean() ? Double.NaN : -INF; c.mutation = "column upper"; }
+            case 0 -> { m.storage().colLower[j] = r.nextBoolean() ? Double.NaN : INF; c.mutation = "column lower"; }
+            case 1 -> { m.storage().colUpper[j] = r.nextBoolean() ? Double.NaN : -INF; c.mutation = "column upper"; }
             case 2 -> {
-                m.columnLowerStorage()[j] = 5;
-                m.columnUpperStorage()[j] = 4.5;
+                m.storage().colLower[j] = 5;
+                m.storage().colUpper[j] = 4.5;
                 c.mutation = "column bounds cross";
             }
             case 3 -> {
                 if (c.options.relaxIntegers()) return;
-                m.integerStorage()[j] = true;
-                m.columnLowerStorage()[j] = 0.5;
-                m.columnUpperStorage()[j] = INF;
+                m.storage().integer[j] = true;
+                m.storage().colLower[j] = 0.5;
+                m.storage().colUpper[j] = INF;
                 c.mutation = "integer fractional bound";
             }
-            case 4 -> { m.rowLowerStorage()[i] = r.nextBoolean() ? Double.NaN : INF; c.mutation = "row lower"; }
-            case 5 -> { m.rowLowerStorage()[i] = 3; m.rowUpperStorage()[i] = 2; c.mutation = "row bounds cross"; }
+            case 4 -> { m.storage().rowLower[i] = r.nextBoolean() ? Double.NaN : INF; c.mutation = "row lower"; }
+            case 5 -> { m.storage().rowLower[i] = 3; m.storage().rowUpper[i] = 2; c.mutation = "row bounds cross"; }
             case 6 -> {
-                m.entryRowStorage()[k] = r.nextBoolean() ? -1 - r.nextInt(3) : rows + r.nextInt(3);
+                m.storage().entryRow[k] = r.nextBoolean() ? -1 - r.nextInt(3) : rows + r.nextInt(3);
                 c.mutation = "entry row";
             }
-            case 7 -> { m.entryColumnStorage()[k] = r.nextBoolean() ? Integer.MIN_VALUE : n; c.mutation = "entry column"; }
+            case 7 -> { m.storage().entryCol[k] = r.nextBoolean() ? Integer.MIN_VALUE : n; c.mutation = "entry column"; }
             default -> {
                 if (entries < 2) return;
                 int other = (k + 1) % entries;
-                m.entryRowStorage()[other] = m.entryRowStorage()[k];
-                m.entryColumnStorage()[other] = m.entryColumnStorage()[k];
+                m.storage().entryRow[other] = m.storage().entryRow[k];
+                m.storage().entryCol[other] = m.storage().entryCol[k];
                 c.mutation = "entry repeated";
             }
         }
@@ -150,11 +150,11 @@ public final class RandomSolves {
 
     /** A copy of everything the solve reads, to see that it changed nothing. */
     static String snapshot(Model m) {
-        return m.columnCount() + " " + m.rowCount() + " " + m.entryCount() + Arrays.toString(m.columnLowerStorage())
-                + Arrays.toString(m.columnUpperStorage()) + Arrays.toString(m.costStorage())
-                + Arrays.toString(m.integerStorage()) + Arrays.toString(m.rowLowerStorage())
-                + Arrays.toString(m.rowUpperStorage()) + Arrays.toString(m.entryRowStorage())
-                + Arrays.toString(m.entryColumnStorage()) + Arrays.toString(m.entryValueStorage()) + m.isMaximize()
+        return m.columnCount() + " " + m.rowCount() + " " + m.entryCount() + Arrays.toString(m.storage().colLower)
+                + Arrays.toString(m.storage().colUpper) + Arrays.toString(m.storage().cost)
+                + Arrays.toString(m.storage().integer) + Arrays.toString(m.storage().rowLower)
+                + Arrays.toString(m.storage().rowUpper) + Arrays.toString(m.storage().entryRow)
+                + Arrays.toString(m.storage().entryCol) + Arrays.toString(m.storage().entryVal) + m.isMaximize()
                 + m.objectiveConstant();
     }
 

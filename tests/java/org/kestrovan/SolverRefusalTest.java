@@ -61,25 +61,25 @@ public class SolverRefusalTest {
 
     static Stream<Arguments> refusals() {
         return Stream.of(
-                refusal("column lower bound NaN", m -> m.columnLowerStorage()[1] = Double.NaN, "column 1: lower bound NaN",
+                refusal("column lower bound NaN", m -> m.storage().colLower[1] = Double.NaN, "column 1: lower bound NaN",
                         "column y: lower bound NaN"),
-                refusal("column upper bound NaN", m -> m.columnUpperStorage()[0] = Double.NaN, "column 0: upper bound NaN",
+                refusal("column upper bound NaN", m -> m.storage().colUpper[0] = Double.NaN, "column 0: upper bound NaN",
                         "column x: upper bound NaN"),
-                refusal("column lower bound +inf", m -> bounds(m.columnLowerStorage(), m.columnUpperStorage(), 1, INF, INF),
+                refusal("column lower bound +inf", m -> bounds(m.storage().colLower, m.storage().colUpper, 1, INF, INF),
                         "column 1: lower bound +inf", "column y: lower bound +inf"),
-                refusal("column upper bound -inf", m -> bounds(m.columnLowerStorage(), m.columnUpperStorage(), 0, -INF, -INF),
+                refusal("column upper bound -inf", m -> bounds(m.storage().colLower, m.storage().colUpper, 0, -INF, -INF),
                         "column 0: upper bound -inf", "column x: upper bound -inf"),
-                refusal("column bounds crossing", m -> bounds(m.columnLowerStorage(), m.columnUpperStorage(), 1, 3, 2),
+                refusal("column bounds crossing", m -> bounds(m.storage().colLower, m.storage().colUpper, 1, 3, 2),
                         "column 1: lower bound 3 above upper bound 2", "column y: lower bound 3 above upper bound 2"),
-                refusal("row lower bound NaN", m -> m.rowLowerStorage()[0] = Double.NaN, "row 0: lower bound NaN",
+                refusal("row lower bound NaN", m -> m.storage().rowLower[0] = Double.NaN, "row 0: lower bound NaN",
                         "row r0: lower bound NaN"),
-                refusal("row upper bound NaN", m -> m.rowUpperStorage()[1] = Double.NaN, "row 1: upper bound NaN",
+                refusal("row upper bound NaN", m -> m.storage().rowUpper[1] = Double.NaN, "row 1: upper bound NaN",
                         "row r1: upper bound NaN"),
-                refusal("row lower bound +inf", m -> bounds(m.rowLowerStorage(), m.rowUpperStorage(), 1, INF, INF),
+                refusal("row lower bound +inf", m -> bounds(m.storage().rowLower, m.storage().rowUpper, 1, INF, INF),
                         "row 1: lower bound +inf", "row r1: lower bound +inf"),
-                refusal("row upper bound -inf", m -> bounds(m.rowLowerStorage(), m.rowUpperStorage(), 0, -INF, -INF),
+                refusal("row upper bound -inf", m -> bounds(m.storage().rowLower, m.storage().rowUpper, 0, -INF, -INF),
                         "row 0: upper bound -inf", "row r0: upper bound -inf"),
-                refusal("row bounds crossing", m -> bounds(m.rowLowerStorage(), m.rowUpperStorage(), 0, 1.5, 0.5),
+                refusal("row bounds crossing", m -> bounds(m.storage().rowLower, m.storage().rowUpper, 0, 1.5, 0.5),
                         "row 0: lower bound 1.5 above upper bound 0.5", "row r0: lower bound 1.5 above upper bound 0.5"),
                 refusal("integer column with a fractional lower bound", m -> {
                     m.setColumnBounds(1, 0.5, 4);
@@ -89,19 +89,19 @@ public class SolverRefusalTest {
                     m.setColumnBounds(0, 0, 2.25);
                     m.setInteger(0, true);
                 }, "column 0: integer column with bound 2.25", "column x: integer column with bound 2.25"),
-                refusal("cost infinite", m -> m.costStorage()[0] = INF, "column 0: cost is +inf", "column x: cost is +inf"),
-                refusal("matrix value NaN", m -> m.entryValueStorage()[3] = Double.NaN, "row 1, column 1: matrix value NaN",
+                refusal("cost infinite", m -> m.storage().cost[0] = INF, "column 0: cost is +inf", "column x: cost is +inf"),
+                refusal("matrix value NaN", m -> m.storage().entryVal[3] = Double.NaN, "row 1, column 1: matrix value NaN",
                         "row r1, column y: matrix value NaN"),
                 refusal("entry repeated", m -> {
-                    m.entryRowStorage()[3] = 1;
-                    m.entryColumnStorage()[3] = 0;
+                    m.storage().entryRow[3] = 1;
+                    m.storage().entryCol[3] = 0;
                 }, "row 1, column 0: given twice (matrix entries 2 and 3)",
                         "row r1, column x: given twice (matrix entries 2 and 3)"),
-                refusal("entry row out of range", m -> m.entryRowStorage()[2] = 2, "matrix entry 2: row 2 outside 0..1", null),
-                refusal("entry row negative", m -> m.entryRowStorage()[0] = -1, "matrix entry 0: row -1 outside 0..1", null),
-                refusal("entry column out of range", m -> m.entryColumnStorage()[1] = 7, "matrix entry 1: column 7 outside 0..1",
+                refusal("entry row out of range", m -> m.storage().entryRow[2] = 2, "matrix entry 2: row 2 outside 0..1", null),
+                refusal("entry row negative", m -> m.storage().entryRow[0] = -1, "matrix entry 0: row -1 outside 0..1", null),
+                refusal("entry column out of range", m -> m.storage().entryCol[1] = 7, "matrix entry 1: column 7 outside 0..1",
                         null),
-                refusal("objective constant NaN", m -> m.setObjectiveConstantUnchecked(Double.NaN), "objective constant is NaN",
+                refusal("objective constant NaN", m -> m.storage().objectiveConstant = Double.NaN, "objective constant is NaN",
                         null));
     }
 
@@ -123,8 +123,8 @@ public class SolverRefusalTest {
 
     /** What the solve says of a model whose row or column {@code index} has these bounds. */
     static String solveRefusal(Model model, boolean column, int index, double lower, double upper) {
-        if (column) bounds(model.columnLowerStorage(), model.columnUpperStorage(), index, lower, upper);
-        else bounds(model.rowLowerStorage(), model.rowUpperStorage(), index, lower, upper);
+        if (column) bounds(model.storage().colLower, model.storage().colUpper, index, lower, upper);
+        else bounds(model.storage().rowLower, model.storage().rowUpper, index, lower, upper);
         return assertThrows(IllegalArgumentException.class, () -> Solver.solve(model)).getMessage();
     }
 
