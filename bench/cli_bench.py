@@ -12,7 +12,7 @@ BUILD_DIR --target kestrovan_jar kestrovan_peer_bench). Packages: scripts/packag
 
 - The start: the launcher (BUILD_DIR/kestrovan, with its class-data archive) solving afiro, wall
   time, against a JVM that prints one line and against java -jar kestrovan.jar (target: the
-  launcher at most 1.6x the JVM printing one line); medians of START_RUNS (default 11) runs.
+  launcher at most 1.5x the JVM printing one line); medians of START_RUNS (default 11) runs.
 - --jobs: a batch of 40 generated transportation LPs of 50-200 ms each, solved by the launcher
   with --jobs 1 and --jobs 2 (target: --jobs 2 at least 1.6x as fast on two cores); medians of
   RUNS runs, and each model's own time from the --jobs 1 run. Beside them the machine's own ceiling
@@ -149,8 +149,8 @@ def start_and_jobs(build, jar, work, runs):
         "| figure | wall time (s) | ratio | target |",
         "|---|---:|---:|---|",
         "| a JVM printing one line | %.3f | | |" % hello,
-        "| `build/kestrovan solve afiro.mps` (the launcher) | %.3f | %.2f of the one-line JVM | <= 1.6: %s |"
-        % (ours, ours / hello, mark(ours / hello <= 1.6)),
+        "| `build/kestrovan solve afiro.mps` (the launcher) | %.3f | %.2f of the one-line JVM | <= 1.5: %s |"
+        % (ours, ours / hello, mark(ours / hello <= 1.5)),
         "| `java -jar kestrovan.jar solve afiro.mps` | %.3f | %.2f of the one-line JVM; the launcher %.2f of it | |"
         % (jar_time, jar_time / hello, ours / jar_time),
         "| 40 LPs, `--jobs 1` | %.3f | | |" % one,
