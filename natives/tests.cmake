@@ -98,6 +98,11 @@ foreach(platform IN LISTS _platforms)
     add_test(NAME natives.exports.${platform}.kestrovan_solver
       COMMAND bash ${PROJECT_SOURCE_DIR}/windows/check-exports.sh ${_target} ${_dir}/kestrovan_solver.dll
         ${_solver_export})
+    # The model files' guard with the names only Windows has, under Wine.
+    add_test(NAME natives.guard.${platform}
+      COMMAND bash ${PROJECT_SOURCE_DIR}/natives/guard-check.sh ${platform} ${KESTROVAN_NATIVES_BUILD_DIR})
+    set_tests_properties(natives.guard.${platform} PROPERTIES
+      LABELS natives SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK ${platform})
   endif()
   add_test(NAME natives.run.${platform}.kestrovan
     COMMAND bash ${PROJECT_SOURCE_DIR}/natives/test-platform.sh ${platform} ${KESTROVAN_NATIVES_BUILD_DIR}
