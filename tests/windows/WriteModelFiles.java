@@ -122,6 +122,14 @@ public final class WriteModelFiles {
         Path printsOutside = write("prints.mod", printsTo(FOLDER + "/printed.txt"));
         Path endless = write("endless.mod", ENDLESS);
         Path deep = write("deep.mod", nested(100_000));
+        // Inputs cut short and corrupted: each must end in GLPK's refusal, the same on every
+        // platform, not in a hang or a crash.
+        Path lpCut = write("plan-cut.lp", LP.substring(0, LP.indexOf("wood") + 9));
+        Path lpEmpty = write("empty.lp", "");
+        Path modCut = write("transport-cut.mod", TRANSPORT.substring(0, TRANSPORT.indexOf("sum{j in J}") + 7));
+        byte[] corrupt = TRANSPORT_DATA.getBytes(java.nio.charset.StandardCharsets.US_ASCII);
+        for (int k = 40; k < corrupt.length; k += 37) corrupt[k] = (byte) (k % 2 == 0 ? 0x00 : 0xE9);
+        Path dataCorrupt = Files.write(Path.of(FOLDER, "transport-corrupt.dat"), corrupt);
 
         WriteModelFiles w = new WriteModelFiles();
         List<String> log = new ArrayList<>();
@@ -129,6 +137,10 @@ public final class WriteModelFiles {
         w.record("read-lp-refused", "", () -> Model.readLp(badLp, log::add));
         w.record("read-mathprog-data", "", () -> Model.readMathProg(transport, transportData, log::add));
         w.record("read-mathprog-quiet", "", () -> Model.readMathProg(transport, transportData));
+        w.record("read-lp-cut-short", "", () -> Model.readLp(lpCut, log::add));
+        w.record("read-lp-empty", "", () -> Model.readLp(lpEmpty, log::add));
+        w.record("read-mathprog-cut-short", "", () -> Model.readMathProg(modCut, transportData, log::add));
+        w.record("read-mathprog-data-corrupt", "", () -> Model.readMathProg(transport, dataCorrupt, log::add));
         // The guard: a table written inside the folder allowed (the file is shown after the
         // call), one that climbs out of it, and a printf to a file with no folder allowed.
         w.record("guard-inside", FOLDER + "/allowed/table.csv",
