@@ -4,6 +4,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import org.kestrovan.MathProgModel;
 import org.kestrovan.Model;
 import org.kestrovan.ReadOptions;
 
@@ -64,6 +65,16 @@ public final class WriteModelFiles {
             end;
             """;
 
+    /** The transport model with statements after solve;, which print the solution's values. */
+    static final String AFTER_SOLVE = TRANSPORT.replace("end;\n", """
+            solve;
+            printf {i in I}: "%s ships %g\\n", i, sum{j in J} x[i,j];
+            printf "cost %g, demand duals", cost;
+            printf {j in J}: " %g", demand[j].dual;
+            printf "\\n";
+            end;
+            """);
+
     static final String TRANSPORT_DATA = """
             data;
             set I := seattle san-diego;
@@ -116,6 +127,7 @@ public final class WriteModelFiles {
         Path badLp = write("bad.lp", BAD_LP);
         Path transport = write("transport.mod", TRANSPORT);
         Path transportData = write("transport.dat", TRANSPORT_DATA);
+        Path afterSolve = write("after-solve.mod", AFTER_SOLVE);
         Path allowed = folder.resolve("allowed");
         Path inside = write("inside.mod", writesTable(FOLDER + "/allowed/table.csv"));
         Path escapes = write("escapes.mod", writesTable(FOLDER + "/allowed/../table.csv"));
@@ -137,6 +149,14 @@ public final class WriteModelFiles {
         w.record("read-lp-refused", "", () -> Model.readLp(badLp, log::add));
         w.record("read-mathprog-data", "", () -> Model.readMathProg(transport, transportData, log::add));
         w.record("read-mathprog-quiet", "", () -> Model.readMathProg(transport, transportData));
+        // A read that keeps the translator for the statements after solve; (the host hands it
+        // made-up values, the same on every platform).
+        w.record("read-mathprog-after-solve", "", () -> {
+            try (MathProgModel read = MathProgModel.read(afterSolve,
+                    new ReadOptions().data(transportData).log(log::add))) {
+                read.model();
+            }
+        });
         w.record("read-lp-cut-short", "", () -> Model.readLp(lpCut, log::add));
         w.record("read-lp-empty", "", () -> Model.readLp(lpEmpty, log::add));
         w.record("read-mathprog-cut-short", "", () -> Model.readMathProg(modCut, transportData, log::add));

@@ -20,8 +20,10 @@
 //     the arguments of GlpkFormats' readNative or writeNative in order, the
 //     file names as bytes. The host stands in for the ModelRead a read is
 //     handed (its answers recorded; no reason to stop, so only the native
-//     side's own time limit stops a read) and runs the call on a thread with
-//     the reading thread's 16 MB stack, as ModelRead does.
+//     side's own time limit stops a read; for a read that keeps MathProg's
+//     translator, made-up solution values for the statements after solve;)
+//     and runs the call on a thread with the reading thread's 16 MB stack, as
+//     ModelRead does.
 // For each call the host writes, on standard output:
 //
 //   === call NAME                          (or: === solve NAME, === read NAME,
@@ -35,7 +37,10 @@
 //                                           iterations and nodes as "iterations=N"
 //                                           and "nodes=N"; a model-file call:
 //                                           "log: LINE" for each line handed to
-//                                           ModelRead.line, then "slot NAME: V..."
+//                                           ModelRead.line, "solutionFor:" and the
+//                                           model's slots as "model NAME: V..." where
+//                                           the read asks for a solution, then
+//                                           "slot NAME: V..."
 //                                           for each slot of the array returned,
 //                                           then "=== file NAME" and the text of
 //                                           each file the recording names, such as
@@ -551,15 +556,71 @@ jobject JNICALL callStaticObjectMethodV(JNIEnv*, jclass, jmethodID method, va_li
     return reinterpret_cast<jobject>(&currentThread);
 }
 
-// ModelRead's stopReason(): none; its solutionFor is never reached, since the
-// recorded reads keep no translator.
-jobject JNICALL callObjectMethodV(JNIEnv*, jobject object, jmethodID method, va_list) {
+void print(const std::string& text);
+void printSlots(jobjectArray returned, const char* label);
+
+// The values ModelRead.solutionFor hands back for a model of that many rows
+// and columns, as a solver would: rows' primal and dual values, then the
+// columns'. Made up, the same on every platform: row i's primal value i + 0.5
+// and dual -i / 4, column j's primal value j + 1 and dual j / 8.
+jobjectArray solutionValues(jsize rows, jsize columns) {
+    state.created.push_back(FakeArray{'L', 4, {}, std::vector<jobject>(4)});
+    FakeArray& parts = state.created.back();
+    for (int k = 0; k < 4; ++k) {
+        const jsize n = k < 2 ? rows : columns;
+        std::vector<jdouble> values(static_cast<std::size_t>(n));
+        for (jsize i = 0; i < n; ++i)
+            values[static_cast<std::size_t>(i)] = k == 0 ? i + 0.5 : k == 1 ? -i / 4.0 : k == 2 ? i + 1.0 : i / 8.0;
+        state.created.push_back(FakeArray{'D', n, std::vector<unsigned char>(values.size() * sizeof(jdouble)), {}});
+        if (n > 0) std::memcpy(state.created.back().bytes.data(), values.data(), state.created.back().bytes.size());
+        parts.objects[static_cast<std::size_t>(k)] = reinterpret_cast<jobject>(&state.created.back());
+    }
+    return reinterpret_cast<jobjectArray>(&parts);
+}
+
+// ModelRead's stopReason(): none (only the native side's own time limit stops
+// a read here); its solutionFor(model): the model is shown, and made-up values
+// handed back for the statements after solve;.
+jobject JNICALL callObjectMethodV(JNIEnv*, jobject object, jmethodID method, va_list args) {
     if (!mayRun("CallObjectMethodV")) return nullptr;
-    if (object != reinterpret_cast<jobject>(&modelReader))
+    if (object != reinterpret_cast<jobject>(&modelReader)) {
         misuse("CallObjectMethodV", "an object other than the model reader");
-    else
-        isMethod("CallObjectMethodV", method, "org/kestrovan/formats/ModelRead.stopReason()Ljava/lang/String;");
-    return nullptr;
+        return nullptr;
+    }
+    const std::string* m = handedOut(state.methods, method);
+    if (m != nullptr && *m == "org/kestrovan/formats/ModelRead.stopReason()Ljava/lang/String;") return nullptr;
+    if (m == nullptr || *m != "org/kestrovan/formats/ModelRead.solutionFor([Ljava/lang/Object;)[[D") {
+        misuse("CallObjectMethodV", "not stopReason or solutionFor of ModelRead");
+        return nullptr;
+    }
+    if (!state.keepsTranslator) misuse("CallObjectMethodV", "solutionFor asked by a read that keeps no translator");
+    auto model = va_arg(args, jobjectArray);
+    FakeArray* slots = arrayOf("CallObjectMethodV", model, 'L');
+    if (slots == nullptr || slots->length != org_kestrovan_formats_GlpkFormats_SLOTS) {
+        misuse("CallObjectMethodV", "solutionFor given something other than the model's slots");
+        return nullptr;
+    }
+    print("solutionFor:\n");
+    printSlots(model, "model");
+    const auto lengthOf = [&](jsize slot) {
+        const auto* a = reinterpret_cast<const FakeArray*>(slots->objects[static_cast<std::size_t>(slot)]);
+        return a != nullptr ? a->length : 0;
+    };
+    return solutionValues(lengthOf(org_kestrovan_formats_GlpkFormats_ROW_LOWER),
+                          lengthOf(org_kestrovan_formats_GlpkFormats_COLUMN_LOWER));
+}
+
+jobject JNICALL getObjectArrayElement(JNIEnv*, jobjectArray array, jsize index) {
+    if (!mayRun("GetObjectArrayElement")) return nullptr;
+    FakeArray* a = arrayOf("GetObjectArrayElement", array, 'L');
+    if (a == nullptr) return nullptr;
+    if (index < 0 || index >= a->length) {
+        state.pending = PendingException{"java/lang/ArrayIndexOutOfBoundsException",
+                                         "Index " + std::to_string(index) + " out of bounds for length " +
+                                             std::to_string(a->length)};
+        return nullptr;
+    }
+    return a->objects[static_cast<std::size_t>(index)];
 }
 
 jboolean JNICALL callBooleanMethodV(JNIEnv*, jobject object, jmethodID method, va_list) {
@@ -631,6 +692,7 @@ JNINativeInterface_ makeTable() {
     table.NewDoubleArray = newArray<jdoubleArray, jdouble, 'D'>;
     table.NewBooleanArray = newArray<jbooleanArray, jboolean, 'Z'>;
     table.NewObjectArray = newObjectArray;
+    table.GetObjectArrayElement = getObjectArrayElement;
     table.SetObjectArrayElement = setObjectArrayElement;
     table.GetFieldID = getFieldId;
     table.GetObjectField = getObjectField;
@@ -1027,7 +1089,7 @@ const char* slotName(jsize slot) {
 // The slots the entry returned, one line each: numbers as %.17g, byte arrays
 // as their text (zero bytes, which end each name, as "\0"; GLPK's text keeps
 // its line ends).
-void printSlots(jobjectArray returned) {
+void printSlots(jobjectArray returned, const char* label) {
     auto* slots = reinterpret_cast<FakeArray*>(returned);
     if (slots == nullptr) {
         print("returned null\n");
@@ -1046,7 +1108,7 @@ void printSlots(jobjectArray returned) {
             continue;
         }
         const auto* a = reinterpret_cast<const FakeArray*>(value);
-        std::string text = std::string("slot ") + slotName(k) + ":";
+        std::string text = std::string(label) + " " + slotName(k) + ":";
         if (a->kind == 'B') {
             text += ' ';
             for (unsigned char c : a->bytes) text += c == 0 ? std::string("\\0") : std::string(1, static_cast<char>(c));
@@ -1136,7 +1198,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             std::fflush(stdout);
-            if (!state.pending) printSlots(returned);
+            if (!state.pending) printSlots(returned, "slot");
             for (const std::string& name : call.shown) printFile(name);
             print(state.pending ? "=== returned: exception " + state.pending->className + ": " + state.pending->message + "\n"
                                 : std::string("=== returned: no exception\n"));
