@@ -93,6 +93,12 @@ public final class WriteModelFiles {
                 + "\": i, v[i];\nvar x >= 0;\nminimize z: x;\nend;\n";
     }
 
+    /** A model whose costs a table statement reads from the CSV file named. */
+    static String readsTable(String file) {
+        return "set K;\nparam w{K};\ntable t IN \"CSV\" \"" + file + "\": K <- [k], w;\nvar x{K} >= 0;\n"
+                + "minimize z: sum{k in K} w[k] * x[k];\nend;\n";
+    }
+
     /** A model whose printf writes the file named. */
     static String printsTo(String file) {
         return "var x >= 0;\nminimize z: x;\nprintf \"written\\n\" > \"" + file + "\";\nend;\n";
@@ -142,6 +148,17 @@ public final class WriteModelFiles {
         byte[] corrupt = TRANSPORT_DATA.getBytes(java.nio.charset.StandardCharsets.US_ASCII);
         for (int k = 40; k < corrupt.length; k += 37) corrupt[k] = (byte) (k % 2 == 0 ? 0x00 : 0xE9);
         Path dataCorrupt = Files.write(Path.of(FOLDER, "transport-corrupt.dat"), corrupt);
+        // A Ctrl-Z (0x1A) between two data statements: a byte like any other, which a C runtime
+        // reading in text mode on Windows takes for the end of the file.
+        // Tables read from CSV files in the folder allowed: one with "\r\n" line ends, one with a
+        // Ctrl-Z in it.
+        write("allowed/crlf.csv", "k,w\r\n1,2.5\r\n2,4\r\n3,-1\r\n");
+        write("allowed/ctrl-z.csv", "k,w\n1,2.5\n\u001A2,4\n");
+        Path tableCrlf = write("table-crlf.mod", readsTable(FOLDER + "/allowed/crlf.csv"));
+        Path tableCtrlZ = write("table-ctrl-z.mod", readsTable(FOLDER + "/allowed/ctrl-z.csv"));
+        Path ctrlZModel = write("ctrl-z.mod", "param p{1..3} default 0;\nparam q default 1;\nvar x >= 0;\n"
+                + "minimize z: q * x + sum{i in 1..3} p[i] * x;\nend;\n");
+        Path ctrlZData = write("ctrl-z.dat", "data;\nparam p := 1 5;\n\u001Aparam q := 7;\nend;\n");
 
         WriteModelFiles w = new WriteModelFiles();
         List<String> log = new ArrayList<>();
@@ -161,10 +178,15 @@ public final class WriteModelFiles {
         w.record("read-lp-empty", "", () -> Model.readLp(lpEmpty, log::add));
         w.record("read-mathprog-cut-short", "", () -> Model.readMathProg(modCut, transportData, log::add));
         w.record("read-mathprog-data-corrupt", "", () -> Model.readMathProg(transport, dataCorrupt, log::add));
+        w.record("read-mathprog-ctrl-z", "", () -> Model.readMathProg(ctrlZModel, ctrlZData, log::add));
         // The guard: a table written inside the folder allowed (the file is shown after the
         // call), one that climbs out of it, and a printf to a file with no folder allowed.
         w.record("guard-inside", FOLDER + "/allowed/table.csv",
                 () -> Model.readMathProg(inside, new ReadOptions().allowModelFiles(allowed).log(log::add)));
+        w.record("guard-table-crlf", "",
+                () -> Model.readMathProg(tableCrlf, new ReadOptions().allowModelFiles(allowed).log(log::add)));
+        w.record("guard-table-ctrl-z", "",
+                () -> Model.readMathProg(tableCtrlZ, new ReadOptions().allowModelFiles(allowed).log(log::add)));
         w.record("guard-escapes", "",
                 () -> Model.readMathProg(escapes, new ReadOptions().allowModelFiles(allowed).log(log::add)));
         w.record("guard-no-folder", "", () -> Model.readMathProg(printsOutside, new ReadOptions().log(log::add)));
