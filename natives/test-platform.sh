@@ -12,6 +12,8 @@
 # scripts/build-natives.sh built them (the Windows ones in BUILD_DIR/windows).
 # LINUX_LIBRARY, libkestrovan.so or libkestrovan_solver.so, names which of the
 # platform's two libraries is run; LIST (in CALLS_DIR) names the call files.
+# Every host runs in CALLS_DIR: the model-file calls name their files relative
+# to it (CALLS_DIR/model-files), so GLPK's messages are the same everywhere.
 #
 # runGLPK's text must equal the Linux text byte for byte. On Windows it goes
 # through the C runtime's stdout in text mode, so every "\n" arrives as "\r\n";
@@ -45,7 +47,9 @@ for f in "$dir/$library" "$dir/$host"; do
 done
 mapfile -t calls <"$calls_dir/$list"
 
-out=$build/test-$platform-$name
+# One folder per library and list: a library may be run on more than one list.
+run=$name-${list%.list}
+out=$build/test-$platform-$run
 rm -rf "$out"
 mkdir -p "$out"
 
@@ -71,14 +75,16 @@ case $platform in
       { echo "FAILED: no 32-bit Wine in $root: run windows/build.sh"; exit 1; }
     [[ $(id -u) -eq 0 ]] ||
       { echo "SKIPPED: the 32-bit Wine runs inside the i386 root with chroot, which needs root"; exit 77; }
-    # The root sees only its own files: the DLL, the host and the calls are
-    # copied into it, in a folder of this test's own.
-    inside=/kestrovan-test-$name
+    # The root sees only its own files: the DLL, the host, the calls and the
+    # model files they name are copied into it, in a folder of this test's
+    # own, where the host runs.
+    inside=/kestrovan-test-$run
     rm -rf "${root:?}$inside"
     mkdir -p "$root$inside"
     cp "$dir/$library" "$dir/$host" "$root$inside/"
     for c in "${calls[@]}"; do cp "$calls_dir/$c" "$root$inside/"; done
-    wine32_run "$build/windows" "$inside/$host" "$inside/$library" "${calls[@]/#/$inside/}" \
+    [[ -d $calls_dir/model-files ]] && cp -r "$calls_dir/model-files" "$root$inside/"
+    wine32_run "$build/windows" --cd "$inside" "$inside/$host" "$inside/$library" "${calls[@]}" \
       >"$out/target.txt" 2>"$out/target.err" || status=$?
     rm -rf "${root:?}$inside"
     ;;

@@ -22,7 +22,9 @@ set(KESTROVAN_NATIVES_GLIBC 2.34)
 # reference every platform is compared with.
 add_executable(kestrovan_jni_host ${PROJECT_SOURCE_DIR}/tests/windows/jni_host.cpp)
 target_include_directories(kestrovan_jni_host PRIVATE ${JNI_INCLUDE_DIRS})
-target_link_libraries(kestrovan_jni_host PRIVATE kestrovan_options kestrovan_jni_headers ${CMAKE_DL_LIBS})
+find_package(Threads REQUIRED)
+target_link_libraries(kestrovan_jni_host PRIVATE kestrovan_options kestrovan_jni_headers Threads::Threads
+  ${CMAKE_DL_LIBS})
 add_dependencies(kestrovan_jni_host kestrovan kestrovan_solver)
 
 # Stands in for the solver library in a JVM and records the calls Solver.solve
@@ -35,9 +37,11 @@ target_link_libraries(kestrovan_solver_recorder PRIVATE kestrovan_options kestro
 # under each selector, echo numbers, two refused inputs, a GLPK failure,
 # netlib's afiro and finnis, and a generated model large enough for the echo
 # thread. The solver: netlib's afiro, brandy, e226 and finnis, other methods,
-# a model with integer columns, and a log consumer.
+# a model with integer columns, and a log consumer. Model files: LP and MathProg reads (a data
+# file, the guard's refusals, its time limit and stack floor) and LP writes.
 add_jar(kestrovan_windows_calls
   SOURCES ${PROJECT_SOURCE_DIR}/tests/windows/WriteCalls.java ${PROJECT_SOURCE_DIR}/tests/windows/WriteSolves.java
+    ${PROJECT_SOURCE_DIR}/tests/windows/WriteModelFiles.java
   INCLUDE_JARS kestrovan_jar
   OUTPUT_DIR ${CMAKE_CURRENT_BINARY_DIR})
 get_target_property(_calls_jar kestrovan_windows_calls JAR_FILE)
@@ -49,9 +53,19 @@ add_test(NAME natives.write_calls
 add_test(NAME natives.record_solves
   COMMAND ${Java_JAVA_EXECUTABLE} -Dkestrovan.solver.library=$<TARGET_FILE:kestrovan_solver_recorder>
     -cp ${_calls_jar}:${_kestrovan_jar} WriteSolves ${_calls_dir} /usr/share/coin/Data/Sample)
-set_tests_properties(natives.write_calls natives.record_solves PROPERTIES LABELS natives FIXTURES_SETUP native_calls)
-# Both write into the same folder.
+# The model files' calls (Model.readLp, readMathProg, writeLp), recorded in the calls folder,
+# where the model files they name are written too: the names are relative, so GLPK's messages
+# are the same on every platform.
+file(MAKE_DIRECTORY ${_calls_dir})
+add_test(NAME natives.record_model_files
+  COMMAND ${Java_JAVA_EXECUTABLE} -Dkestrovan.solver.library=$<TARGET_FILE:kestrovan_solver_recorder>
+    -cp ${_calls_jar}:${_kestrovan_jar} WriteModelFiles /usr/share/coin/Data/Sample
+  WORKING_DIRECTORY ${_calls_dir})
+set_tests_properties(natives.write_calls natives.record_solves natives.record_model_files PROPERTIES
+  LABELS natives FIXTURES_SETUP native_calls)
+# All write into the same folder.
 set_tests_properties(natives.record_solves PROPERTIES DEPENDS natives.write_calls)
+set_tests_properties(natives.record_model_files PROPERTIES DEPENDS natives.record_solves)
 
 set(_platforms linux-x86_64 linux-aarch64)
 if(KESTROVAN_TEST_WINDOWS)
@@ -71,11 +85,11 @@ foreach(platform IN LISTS _platforms)
     if(platform STREQUAL "windows-x86")
       set(_target x86)
       set(_run_glpk_export _Java_kestrovan_runGLPK@44)
-      set(_solver_export _Java_org_kestrovan_Solver_solveNative@16,_Java_org_kestrovan_Solver_glpkVersionNative@8)
+      set(_solver_export _Java_org_kestrovan_Solver_solveNative@16,_Java_org_kestrovan_Solver_glpkVersionNative@8,_Java_org_kestrovan_formats_GlpkFormats_readNative@36,_Java_org_kestrovan_formats_GlpkFormats_writeNative@88)
     else()
       set(_target x64)
       set(_run_glpk_export Java_kestrovan_runGLPK)
-      set(_solver_export Java_org_kestrovan_Solver_solveNative,Java_org_kestrovan_Solver_glpkVersionNative)
+      set(_solver_export Java_org_kestrovan_Solver_solveNative,Java_org_kestrovan_Solver_glpkVersionNative,Java_org_kestrovan_formats_GlpkFormats_readNative,Java_org_kestrovan_formats_GlpkFormats_writeNative)
     endif()
     set(_dir ${KESTROVAN_NATIVES_BUILD_DIR}/windows/${_target})
     add_test(NAME natives.exports.${platform}.kestrovan
@@ -84,6 +98,11 @@ foreach(platform IN LISTS _platforms)
     add_test(NAME natives.exports.${platform}.kestrovan_solver
       COMMAND bash ${PROJECT_SOURCE_DIR}/windows/check-exports.sh ${_target} ${_dir}/kestrovan_solver.dll
         ${_solver_export})
+    # The model files' guard with the names only Windows has, under Wine.
+    add_test(NAME natives.guard.${platform}
+      COMMAND bash ${PROJECT_SOURCE_DIR}/natives/guard-check.sh ${platform} ${KESTROVAN_NATIVES_BUILD_DIR})
+    set_tests_properties(natives.guard.${platform} PROPERTIES
+      LABELS natives SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK ${platform})
   endif()
   add_test(NAME natives.run.${platform}.kestrovan
     COMMAND bash ${PROJECT_SOURCE_DIR}/natives/test-platform.sh ${platform} ${KESTROVAN_NATIVES_BUILD_DIR}
@@ -91,10 +110,15 @@ foreach(platform IN LISTS _platforms)
   add_test(NAME natives.run.${platform}.kestrovan_solver
     COMMAND bash ${PROJECT_SOURCE_DIR}/natives/test-platform.sh ${platform} ${KESTROVAN_NATIVES_BUILD_DIR}
       $<TARGET_FILE:kestrovan_jni_host> $<TARGET_FILE:kestrovan_solver> ${_calls_dir} solves.list)
+  add_test(NAME natives.run.${platform}.model_files
+    COMMAND bash ${PROJECT_SOURCE_DIR}/natives/test-platform.sh ${platform} ${KESTROVAN_NATIVES_BUILD_DIR}
+      $<TARGET_FILE:kestrovan_jni_host> $<TARGET_FILE:kestrovan_solver> ${_calls_dir} model-files.list)
   set_tests_properties(natives.exports.${platform}.kestrovan natives.exports.${platform}.kestrovan_solver
-    natives.run.${platform}.kestrovan natives.run.${platform}.kestrovan_solver PROPERTIES LABELS natives)
+    natives.run.${platform}.kestrovan natives.run.${platform}.kestrovan_solver natives.run.${platform}.model_files
+    PROPERTIES LABELS natives)
   # One run of a platform at a time: a Wine run stops its Wine server when it ends.
-  set_tests_properties(natives.run.${platform}.kestrovan natives.run.${platform}.kestrovan_solver PROPERTIES
+  set_tests_properties(natives.run.${platform}.kestrovan natives.run.${platform}.kestrovan_solver
+    natives.run.${platform}.model_files PROPERTIES
     FIXTURES_REQUIRED native_calls
     SKIP_RETURN_CODE 77
     TIMEOUT 600

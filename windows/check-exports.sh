@@ -6,6 +6,7 @@
 #     default: _Java_kestrovan_runGLPK@44 in the 32-bit DLL (x86) and
 #     Java_kestrovan_runGLPK in the 64-bit one (x64));
 #   - the DLL is of that target's machine type;
+#   - on x86, each decorated export returns with "ret $N" (standard call);
 #   - no import of a MinGW runtime or GLPK DLL (they are linked in).
 #
 #   bash windows/check-exports.sh x86|x64 DLL [EXPORTS]
@@ -57,6 +58,31 @@ expected_table=$(for k in "${!expected_names[@]}"; do
 done | sort -k2)
 [[ $(sort -k2 <<<"$names") == "$expected_table" ]] ||
   fail "named exports are '${names//$'\n'/; }', expected '${expected_table//$'\n'/; }' (index into the address table, name)"
+
+# Standard call on x86: the callee removes its arguments, so each decorated
+# export's code must return with "ret $N", N the bytes its name says; a
+# function compiled with another convention would leave them to a JVM that
+# does not remove them, and the stack would drift by N on every call. The
+# first return from the entry on is checked (the function's own epilogue;
+# code it calls lies elsewhere).
+if [[ $target == x86 ]]; then
+  image_base=$(awk '$1 == "ImageBase" { print $2 }' <<<"$table")
+  while read -r index name; do
+    [[ $name =~ @([0-9]+)$ ]] || continue
+    bytes=${BASH_REMATCH[1]}
+    rva=$(sed -n "s/^[[:space:]]*\[ *$index\] +base\[ *[0-9]*\] *\([0-9a-f]*\) Export RVA.*/\1/p" <<<"$table")
+    [[ -n $rva && -n $image_base ]] || { fail "no address for $name"; continue; }
+    start=$((16#$image_base + 16#$rva))
+    ret=$($triple-objdump -d --no-show-raw-insn --start-address=$start --stop-address=$((start + 65536)) "$dll" |
+      grep -m1 -E '[[:space:]]ret[[:space:]]*' | sed 's/.*ret[[:space:]]*//' || true)
+    expected_ret=$(printf '$0x%x' "$bytes")
+    if [[ $ret == "$expected_ret" ]]; then
+      echo "$name returns with ret $ret (removes its $bytes bytes of arguments)"
+    else
+      fail "$name returns with 'ret ${ret:-?}', expected 'ret $expected_ret': it must remove its $bytes bytes of arguments"
+    fi
+  done <<<"$names"
+fi
 
 imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$table")
 echo "Imports: ${imports//$'\n'/ }"

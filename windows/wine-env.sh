@@ -28,14 +28,19 @@ wine64_run() {
   return $status
 }
 
-# wine32_run BUILD_DIR PROGRAM ARGS...: the 32-bit Wine of the i386 root in the
-# build folder, run inside that root (as root: chroot), in a mount namespace of
-# its own so the /proc it needs is mounted for this run only. Paths are those
-# inside the root. Wine's server is stopped when the program has ended.
+# wine32_run BUILD_DIR [--cd DIR] PROGRAM ARGS...: the 32-bit Wine of the i386
+# root in the build folder, run inside that root (as root: chroot), in a mount
+# namespace of its own so the /proc it needs is mounted for this run only.
+# Paths are those inside the root; the program starts in DIR (default: the
+# root's /). Wine's server is stopped when the program has ended.
 wine32_run() {
-  local root=$1/i386-root
+  local root=$1/i386-root cd=/
   shift
+  if [[ ${1:-} == --cd ]]; then
+    cd=$2
+    shift 2
+  fi
   unshare --mount --fork -- sh -c 'mount -t proc proc "$0/proc" && exec chroot "$0" "$@"' "$root" \
     env -i PATH=/usr/bin:/bin HOME=/root WINEPREFIX=/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    sh -c 'status=0; wine "$@" || status=$?; wineserver -k 2>/dev/null; exit $status' wine "$@"
+    sh -c 'cd "$0" || exit 1; status=0; wine "$@" || status=$?; wineserver -k 2>/dev/null; exit $status' "$cd" "$@"
 }

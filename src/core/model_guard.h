@@ -35,11 +35,15 @@ struct ReadRules {
 // Why a model may not open a file, or empty where it may: fname as the model
 // names it (relative to the working folder, as GLPK opens it), mode "r", "w",
 // "a", or "db" for a table driver that reaches beyond files (fname is then the
-// driver's name). folder is the allowed folder (empty: none), resolved.
-std::string refuseModelFile(const std::string& folder, const std::string& fname, const std::string& mode);
+// driver's name). folder is the allowed folder (empty: none), resolved;
+// shownFolder is the folder as the caller named it, for the message (empty:
+// the resolved one), so the message is the same on every system. On Windows
+// the names are bytes in the ANSI code page, as GLPK's fopen takes them.
+std::string refuseModelFile(const std::string& folder, const std::string& fname, const std::string& mode,
+                            const std::string& shownFolder = {});
 
-// The allowed folder with every symlink and ".." resolved; empty where it does
-// not exist or is not a folder.
+// The allowed folder with every symlink and ".." resolved (on Windows junctions
+// too, as "\\?\C:\..."); empty where it does not exist or is not a folder.
 std::string resolveFolder(const std::string& folder);
 
 // The lowest stack address the translator may reach on the calling thread:

@@ -6,7 +6,7 @@
 //
 //   kestrovan-host LIBRARY CALL_FILE...
 //
-// A call file holds one call's arguments. Two kinds, told apart by their
+// A call file holds one call's arguments. Three kinds, told apart by their
 // first four bytes:
 //   - a runGLPK call (written by WriteCalls.java), for the library kestrovan:
 //     the nine arrays of Java_kestrovan_runGLPK;
@@ -14,10 +14,20 @@
 //     Solver.solve), for the library kestrovan_solver: the request and the
 //     result objects the Java side passed, every field by name and signature.
 //     The host serves their fields to the library by name (GetFieldID,
-//     Get<Type>Field, Set<Type>Field), as a JVM does.
+//     Get<Type>Field, Set<Type>Field), as a JVM does;
+//   - a model-file call (recorded by solver_recorder.cpp in a JVM that ran
+//     Model.readLp, readMathProg or writeLp), for the library kestrovan_solver:
+//     the arguments of GlpkFormats' readNative or writeNative in order, the
+//     file names as bytes. The host stands in for the ModelRead a read is
+//     handed (its answers recorded; no reason to stop, so only the native
+//     side's own time limit stops a read; for a read that keeps MathProg's
+//     translator, made-up solution values for the statements after solve;)
+//     and runs the call on a thread with the reading thread's 16 MB stack, as
+//     ModelRead does.
 // For each call the host writes, on standard output:
 //
-//   === call NAME                          (or: === solve NAME)
+//   === call NAME                          (or: === solve NAME, === read NAME,
+//                                           === write NAME)
 //   <whatever the library wrote>           (a solver call: "log: LINE" for each
 //                                           line handed to the log consumer, then
 //                                           "arg OBJECT.FIELD: V V ..." for each field
@@ -25,7 +35,16 @@
 //                                           or a number, numbers as %.17g; the
 //                                           result's seconds as "time", its
 //                                           iterations and nodes as "iterations=N"
-//                                           and "nodes=N")
+//                                           and "nodes=N"; a model-file call:
+//                                           "log: LINE" for each line handed to
+//                                           ModelRead.line, "solutionFor:" and the
+//                                           model's slots as "model NAME: V..." where
+//                                           the read asks for a solution, then
+//                                           "slot NAME: V..."
+//                                           for each slot of the array returned,
+//                                           then "=== file NAME" and the text of
+//                                           each file the recording names, such as
+//                                           the LP file written)
 //   === returned: no exception             (or: exception CLASS: MESSAGE)
 //
 // Before the first solver call the host calls the solver library's version
@@ -56,6 +75,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -68,6 +88,9 @@
 
 #include "kestrovan.h"
 #include "org_kestrovan_Solver.h"
+#include "org_kestrovan_formats_GlpkFormats.h"
+
+#include <pthread.h>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -86,6 +109,15 @@ using VersionEntry = decltype(&Java_org_kestrovan_Solver_glpkVersionNative);
 constexpr const char* kRunGlpkName = "Java_kestrovan_runGLPK";
 constexpr const char* kSolverName = "Java_org_kestrovan_Solver_solveNative";
 constexpr const char* kVersionName = "Java_org_kestrovan_Solver_glpkVersionNative";
+using ReadEntry = decltype(&Java_org_kestrovan_formats_GlpkFormats_readNative);
+using WriteEntry = decltype(&Java_org_kestrovan_formats_GlpkFormats_writeNative);
+constexpr const char* kReadName = "Java_org_kestrovan_formats_GlpkFormats_readNative";
+constexpr const char* kWriteName = "Java_org_kestrovan_formats_GlpkFormats_writeNative";
+// The model files' entries are the solver library's third and fourth exports.
+constexpr unsigned kReadOrdinal = 3, kWriteOrdinal = 4;
+// The stack of ModelRead's reading thread (ModelRead.STACK_BYTES): the
+// translator's stack floor is measured against the stack it runs on.
+constexpr std::size_t kReadingStackBytes = std::size_t{16} << 20;
 // Fields of the result that are not results: the solve's measured seconds,
 // printed as "time" since no two runs agree, and its simplex iterations and
 // branch and bound's nodes, printed as "iterations=N" and "nodes=N" since
@@ -110,11 +142,13 @@ struct EntryParameters<R(JNICALL*)(JNIEnv*, Class, Args...)> {
 static_assert(std::is_same_v<EntryParameters<SolverEntry>::Tuple, std::tuple<jobject, jobject>>);
 
 // One Java array: its element type ('I', 'D', 'B' or 'Z', as in a JNI
-// signature) and its elements' bytes in the machine's order.
+// signature) and its elements' bytes in the machine's order, or 'L' for an
+// array of objects and its elements.
 struct FakeArray {
     char kind;
     jsize length;
     std::vector<unsigned char> bytes;
+    std::vector<jobject> objects;
 };
 
 // One field of a recorded object: its name, JNI signature, tag ('z' 'i' 'j'
@@ -156,6 +190,9 @@ struct HostState {
     // library may keep field IDs as long as the class is loaded).
     std::deque<std::string> fieldIds;
     std::vector<FakeInstance*> instances;  // the current solver call's request and result
+    std::vector<FakeArray*> arguments;     // the current model-file call's arrays
+    std::deque<FakeArray> created;         // New<Type>Array, NewObjectArray
+    bool keepsTranslator = false, wantsLines = false;  // the ModelRead's answers
     std::optional<PendingException> pending;
     int misuses = 0;
 };
@@ -169,6 +206,8 @@ struct FakeObject {
 };
 FakeObject logConsumer{"log consumer"};
 FakeObject currentThread{"thread"};
+FakeObject modelReader{"model reader"};
+constexpr const char* kModelReadClass = "org/kestrovan/formats/ModelRead";
 
 void misuse(const char* function, const std::string& what) {
     std::fprintf(stderr, "kestrovan-host: JNI misuse in %s: %s\n", function, what.c_str());
@@ -287,8 +326,10 @@ jclass JNICALL getObjectClass(JNIEnv*, jobject object) {
         state.classes.push_back(instance->className);
     } else if (object == reinterpret_cast<jobject>(&logConsumer)) {
         state.classes.emplace_back("java/util/function/Consumer");
+    } else if (object == reinterpret_cast<jobject>(&modelReader)) {
+        state.classes.emplace_back(kModelReadClass);
     } else {
-        misuse("GetObjectClass", "an object other than the log consumer, the request and the result");
+        misuse("GetObjectClass", "an object other than the log consumer, the model reader, the request and the result");
         return nullptr;
     }
     return reinterpret_cast<jclass>(&state.classes.back());
@@ -389,19 +430,61 @@ jint JNICALL throwNew(JNIEnv*, jclass cls, const char* message) {
     return 0;
 }
 
-// Whether ref is an array held by a field of the current call's objects.
-bool isFieldArray(jobject ref) {
+// Whether ref is an array the current call holds: one of its objects'
+// fields, one of its arguments, or one the library made.
+bool isKnownArray(jobject ref) {
     for (FakeInstance* i : state.instances)
         for (const auto& f : i->fields)
             if (f.array != nullptr && reinterpret_cast<jobject>(f.array.get()) == ref) return true;
-    return false;
+    for (FakeArray* a : state.arguments)
+        if (reinterpret_cast<jobject>(a) == ref) return true;
+    return handedOut(state.created, ref) != nullptr;
 }
 
 void JNICALL deleteLocalRef(JNIEnv*, jobject ref) {
     if (ref != nullptr && classOf(reinterpret_cast<jclass>(ref)) == nullptr && handedOut(state.strings, ref) == nullptr &&
         ref != reinterpret_cast<jobject>(&currentThread) && ref != reinterpret_cast<jobject>(&logConsumer) &&
-        !isFieldArray(ref))
+        ref != reinterpret_cast<jobject>(&modelReader) && !isKnownArray(ref))
         misuse("DeleteLocalRef", "a reference this host did not hand out");
+}
+
+// A new array of the element type Kind, its elements zero, as the JVM makes it.
+template <typename Array, typename T, char Kind>
+Array JNICALL newArray(JNIEnv*, jsize length) {
+    if (!mayRun("New<Type>Array")) return nullptr;
+    if (length < 0) {
+        state.pending = PendingException{"java/lang/NegativeArraySizeException", std::to_string(length)};
+        return nullptr;
+    }
+    state.created.push_back(FakeArray{Kind, length, std::vector<unsigned char>(static_cast<std::size_t>(length) * sizeof(T)), {}});
+    return reinterpret_cast<Array>(&state.created.back());
+}
+
+jobjectArray JNICALL newObjectArray(JNIEnv*, jsize length, jclass cls, jobject initial) {
+    if (!mayRun("NewObjectArray")) return nullptr;
+    if (classOf(cls) == nullptr || length < 0) {
+        misuse("NewObjectArray", "a class handle the host did not hand out, or a negative length");
+        return nullptr;
+    }
+    state.created.push_back(FakeArray{'L', length, {}, std::vector<jobject>(static_cast<std::size_t>(length), initial)});
+    return reinterpret_cast<jobjectArray>(&state.created.back());
+}
+
+void JNICALL setObjectArrayElement(JNIEnv*, jobjectArray array, jsize index, jobject value) {
+    if (!mayRun("SetObjectArrayElement")) return;
+    FakeArray* a = arrayOf("SetObjectArrayElement", array, 'L');
+    if (a == nullptr) return;
+    if (index < 0 || index >= a->length) {
+        state.pending = PendingException{"java/lang/ArrayIndexOutOfBoundsException",
+                                         "Index " + std::to_string(index) + " out of bounds for length " +
+                                             std::to_string(a->length)};
+        return;
+    }
+    if (value != nullptr && !isKnownArray(value) && handedOut(state.strings, value) == nullptr) {
+        misuse("SetObjectArrayElement", "an object the host did not hand out");
+        return;
+    }
+    a->objects[static_cast<std::size_t>(index)] = value;
 }
 
 // The methods the solver entry looks up: the consumer's accept, and Thread's
@@ -441,9 +524,20 @@ jstring JNICALL newStringUtf(JNIEnv*, const char* text) {
 // The Call*Method functions the library reaches: C++'s JNIEnv wrappers hand
 // their arguments on as a va_list, to the V forms.
 
-// The log consumer's accept(line): the line goes to standard output.
+// The log consumer's accept(line) and ModelRead's line(bytes): the line goes
+// to standard output.
 void JNICALL callVoidMethodV(JNIEnv*, jobject object, jmethodID method, va_list args) {
     if (!mayRun("CallVoidMethodV")) return;
+    if (object == reinterpret_cast<jobject>(&modelReader)) {
+        if (!isMethod("CallVoidMethodV", method, "org/kestrovan/formats/ModelRead.line([B)V")) return;
+        FakeArray* line = arrayOf("CallVoidMethodV", va_arg(args, jbyteArray), 'B');
+        if (line == nullptr || !isKnownArray(reinterpret_cast<jobject>(line))) {
+            misuse("CallVoidMethodV", "ModelRead.line given something other than a byte array of the library's");
+            return;
+        }
+        std::printf("log: %s\n", std::string(line->bytes.begin(), line->bytes.end()).c_str());
+        return;
+    }
     if (object != reinterpret_cast<jobject>(&logConsumer) ||
         !isMethod("CallVoidMethodV", method, "java/util/function/Consumer.accept(Ljava/lang/Object;)V"))
         return;
@@ -462,8 +556,84 @@ jobject JNICALL callStaticObjectMethodV(JNIEnv*, jclass, jmethodID method, va_li
     return reinterpret_cast<jobject>(&currentThread);
 }
 
+void print(const std::string& text);
+void printSlots(jobjectArray returned, const char* label);
+
+// The values ModelRead.solutionFor hands back for a model of that many rows
+// and columns, as a solver would: rows' primal and dual values, then the
+// columns'. Made up, the same on every platform: row i's primal value i + 0.5
+// and dual -i / 4, column j's primal value j + 1 and dual j / 8.
+jobjectArray solutionValues(jsize rows, jsize columns) {
+    state.created.push_back(FakeArray{'L', 4, {}, std::vector<jobject>(4)});
+    FakeArray& parts = state.created.back();
+    for (int k = 0; k < 4; ++k) {
+        const jsize n = k < 2 ? rows : columns;
+        std::vector<jdouble> values(static_cast<std::size_t>(n));
+        for (jsize i = 0; i < n; ++i)
+            values[static_cast<std::size_t>(i)] = k == 0 ? i + 0.5 : k == 1 ? -i / 4.0 : k == 2 ? i + 1.0 : i / 8.0;
+        state.created.push_back(FakeArray{'D', n, std::vector<unsigned char>(values.size() * sizeof(jdouble)), {}});
+        if (n > 0) std::memcpy(state.created.back().bytes.data(), values.data(), state.created.back().bytes.size());
+        parts.objects[static_cast<std::size_t>(k)] = reinterpret_cast<jobject>(&state.created.back());
+    }
+    return reinterpret_cast<jobjectArray>(&parts);
+}
+
+// ModelRead's stopReason(): none (only the native side's own time limit stops
+// a read here); its solutionFor(model): the model is shown, and made-up values
+// handed back for the statements after solve;.
+jobject JNICALL callObjectMethodV(JNIEnv*, jobject object, jmethodID method, va_list args) {
+    if (!mayRun("CallObjectMethodV")) return nullptr;
+    if (object != reinterpret_cast<jobject>(&modelReader)) {
+        misuse("CallObjectMethodV", "an object other than the model reader");
+        return nullptr;
+    }
+    const std::string* m = handedOut(state.methods, method);
+    if (m != nullptr && *m == "org/kestrovan/formats/ModelRead.stopReason()Ljava/lang/String;") return nullptr;
+    if (m == nullptr || *m != "org/kestrovan/formats/ModelRead.solutionFor([Ljava/lang/Object;)[[D") {
+        misuse("CallObjectMethodV", "not stopReason or solutionFor of ModelRead");
+        return nullptr;
+    }
+    if (!state.keepsTranslator) misuse("CallObjectMethodV", "solutionFor asked by a read that keeps no translator");
+    auto model = va_arg(args, jobjectArray);
+    FakeArray* slots = arrayOf("CallObjectMethodV", model, 'L');
+    if (slots == nullptr || slots->length != org_kestrovan_formats_GlpkFormats_SLOTS) {
+        misuse("CallObjectMethodV", "solutionFor given something other than the model's slots");
+        return nullptr;
+    }
+    print("solutionFor:\n");
+    printSlots(model, "model");
+    const auto lengthOf = [&](jsize slot) {
+        const auto* a = reinterpret_cast<const FakeArray*>(slots->objects[static_cast<std::size_t>(slot)]);
+        return a != nullptr ? a->length : 0;
+    };
+    return solutionValues(lengthOf(org_kestrovan_formats_GlpkFormats_ROW_LOWER),
+                          lengthOf(org_kestrovan_formats_GlpkFormats_COLUMN_LOWER));
+}
+
+jobject JNICALL getObjectArrayElement(JNIEnv*, jobjectArray array, jsize index) {
+    if (!mayRun("GetObjectArrayElement")) return nullptr;
+    FakeArray* a = arrayOf("GetObjectArrayElement", array, 'L');
+    if (a == nullptr) return nullptr;
+    if (index < 0 || index >= a->length) {
+        state.pending = PendingException{"java/lang/ArrayIndexOutOfBoundsException",
+                                         "Index " + std::to_string(index) + " out of bounds for length " +
+                                             std::to_string(a->length)};
+        return nullptr;
+    }
+    return a->objects[static_cast<std::size_t>(index)];
+}
+
 jboolean JNICALL callBooleanMethodV(JNIEnv*, jobject object, jmethodID method, va_list) {
     if (!mayRun("CallBooleanMethodV")) return JNI_FALSE;
+    if (object == reinterpret_cast<jobject>(&modelReader)) {
+        const std::string* m = handedOut(state.methods, method);
+        if (m != nullptr && *m == "org/kestrovan/formats/ModelRead.keepsTranslator()Z")
+            return state.keepsTranslator ? JNI_TRUE : JNI_FALSE;
+        if (m != nullptr && *m == "org/kestrovan/formats/ModelRead.wantsLines()Z")
+            return state.wantsLines ? JNI_TRUE : JNI_FALSE;
+        misuse("CallBooleanMethodV", "not a boolean method of ModelRead");
+        return JNI_FALSE;
+    }
     if (object != reinterpret_cast<jobject>(&currentThread))
         misuse("CallBooleanMethodV", "an object other than the current thread");
     else
@@ -516,6 +686,14 @@ JNINativeInterface_ makeTable() {
     table.CallVoidMethodV = callVoidMethodV;
     table.CallStaticObjectMethodV = callStaticObjectMethodV;
     table.CallBooleanMethodV = callBooleanMethodV;
+    table.CallObjectMethodV = callObjectMethodV;
+    table.NewByteArray = newArray<jbyteArray, jbyte, 'B'>;
+    table.NewIntArray = newArray<jintArray, jint, 'I'>;
+    table.NewDoubleArray = newArray<jdoubleArray, jdouble, 'D'>;
+    table.NewBooleanArray = newArray<jbooleanArray, jboolean, 'Z'>;
+    table.NewObjectArray = newObjectArray;
+    table.GetObjectArrayElement = getObjectArrayElement;
+    table.SetObjectArrayElement = setObjectArrayElement;
     table.GetFieldID = getFieldId;
     table.GetObjectField = getObjectField;
     table.GetBooleanField = getField<jboolean, 'Z'>;
@@ -539,8 +717,12 @@ JNINativeInterface_ makeTable() {
 // and the bytes), one tag byte and its value: 'z' 'i' 'j' 'd' a boolean, int,
 // long or double (1, 4, 8, 8 bytes), 'N' null, 'O' another object (the log
 // consumer), 'I' 'D' 'B' 'Z' an array of that element type (its length, then
-// its elements).
-constexpr std::uint32_t kRunGlpkMagic = 0x4B564331, kSolverMagic = 0x4B565332;
+// its elements). A model-file call file: the int 0x4B564D33, the name, the
+// entry's name (readNative or writeNative), the number of arguments and each
+// as a tag and its value ('i' 'd' 'z' 'N' and arrays as above, 'R' the
+// ModelRead: its answers to keepsTranslator() and wantsLines(), a byte each),
+// then the number of files to show after the call and their names.
+constexpr std::uint32_t kRunGlpkMagic = 0x4B564331, kSolverMagic = 0x4B565332, kModelFileMagic = 0x4B564D33;
 
 class Reader {
 public:
@@ -565,7 +747,7 @@ void append(std::vector<unsigned char>& bytes, T value) {
 }
 
 std::unique_ptr<FakeArray> readArray(Reader& r, char kind, std::int32_t length) {
-    auto a = std::make_unique<FakeArray>(FakeArray{kind, length, {}});
+    auto a = std::make_unique<FakeArray>(FakeArray{kind, length, {}, {}});
     for (std::int32_t i = 0; i < length; ++i) {
         if (kind == 'I') {
             append(a->bytes, static_cast<jint>(static_cast<std::int32_t>(r.read(4))));
@@ -581,11 +763,24 @@ std::unique_ptr<FakeArray> readArray(Reader& r, char kind, std::int32_t length) 
     return a;
 }
 
+// One argument of a model-file call.
+struct Argument {
+    char tag;
+    std::uint64_t bits = 0;            // 'i' 'd' 'z'
+    std::unique_ptr<FakeArray> array;  // 'B' 'D' 'I' 'Z'
+    bool keepsTranslator = false, wantsLines = false;  // 'R'
+};
+
+enum class CallKind { RunGlpk, Solver, ModelFile };
+
 struct Call {
-    bool solver = false;
+    CallKind kind = CallKind::RunGlpk;
     std::string name;
     std::unique_ptr<FakeArray> arrays[9];   // a runGLPK call
     FakeInstance request, result;           // a solver call
+    std::string entry;                      // a model-file call: readNative or writeNative
+    std::vector<Argument> arguments;
+    std::vector<std::string> shown;         // files printed after it
 };
 
 std::string readText(Reader& r) {
@@ -625,18 +820,43 @@ FakeInstance readInstance(Reader& r) {
     return instance;
 }
 
+Argument readArgument(Reader& r) {
+    Argument a;
+    a.tag = static_cast<char>(r.read(1));
+    switch (a.tag) {
+        case 'i': case 'd': case 'z': a.bits = r.read(a.tag == 'i' ? 4 : a.tag == 'd' ? 8 : 1); break;
+        case 'B': case 'D': case 'I': case 'Z':
+            a.array = readArray(r, a.tag, static_cast<std::int32_t>(r.read(4)));
+            break;
+        case 'R':
+            a.keepsTranslator = r.read(1) != 0;
+            a.wantsLines = r.read(1) != 0;
+            break;
+        case 'N': break;
+        default: throw std::runtime_error(std::string("unknown argument tag ") + a.tag);
+    }
+    return a;
+}
+
 Call readCall(const char* path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open");
     Reader r(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}));
     Call call;
     const auto magic = r.read(4);
-    if (magic != kRunGlpkMagic && magic != kSolverMagic) throw std::runtime_error("not a call file");
-    call.solver = magic == kSolverMagic;
+    if (magic != kRunGlpkMagic && magic != kSolverMagic && magic != kModelFileMagic)
+        throw std::runtime_error("not a call file");
+    call.kind = magic == kSolverMagic ? CallKind::Solver : magic == kModelFileMagic ? CallKind::ModelFile : CallKind::RunGlpk;
     call.name = readText(r);
-    if (call.solver) {
+    if (call.kind == CallKind::Solver) {
         call.request = readInstance(r);
         call.result = readInstance(r);
+    } else if (call.kind == CallKind::ModelFile) {
+        call.entry = readText(r);
+        if (call.entry != "readNative" && call.entry != "writeNative")
+            throw std::runtime_error("unknown model-file entry " + call.entry);
+        for (auto count = r.read(4); count > 0; --count) call.arguments.push_back(readArgument(r));
+        for (auto count = r.read(4); count > 0; --count) call.shown.push_back(readText(r));
     } else {
         static const char kinds[9] = {'I', 'D', 'I', 'I', 'D', 'D', 'B', 'D', 'D'};
         for (int k = 0; k < 9; ++k) {
@@ -767,6 +987,154 @@ std::vector<std::vector<unsigned char>> snapshots(const FakeInstance& instance) 
     return all;
 }
 
+
+// A recorded argument as the entry's parameter of type T: a number of that
+// type, null, an array of the matching element type, or the ModelRead. An
+// argument of another kind means the recording and the entry differ.
+template <typename T>
+T argumentAs(Argument& a, std::size_t index) {
+    const auto expect = [&](char tag) {
+        if (a.tag != tag)
+            throw std::runtime_error("argument " + std::to_string(index + 1) + " is recorded as '" +
+                                     std::string(1, a.tag) + "', the entry takes '" + std::string(1, tag) + "'");
+    };
+    if constexpr (std::is_same_v<T, jint>) {
+        expect('i');
+        return static_cast<jint>(static_cast<std::int32_t>(a.bits));
+    } else if constexpr (std::is_same_v<T, jdouble>) {
+        expect('d');
+        jdouble v;
+        std::memcpy(&v, &a.bits, sizeof v);
+        return v;
+    } else if constexpr (std::is_same_v<T, jboolean>) {
+        expect('z');
+        return a.bits != 0 ? JNI_TRUE : JNI_FALSE;
+    } else {
+        if (a.tag == 'N') return nullptr;
+        if constexpr (std::is_same_v<T, jbyteArray>) expect('B');
+        else if constexpr (std::is_same_v<T, jdoubleArray>) expect('D');
+        else if constexpr (std::is_same_v<T, jintArray>) expect('I');
+        else if constexpr (std::is_same_v<T, jbooleanArray>) expect('Z');
+        else if constexpr (std::is_same_v<T, jobject>) expect('R');
+        else static_assert(sizeof(T) == 0, "a parameter type the model-file calls do not record");
+        if constexpr (std::is_same_v<T, jobject>) {
+            state.keepsTranslator = a.keepsTranslator;
+            state.wantsLines = a.wantsLines;
+            return reinterpret_cast<jobject>(&modelReader);
+        } else {
+            state.arguments.push_back(a.array.get());
+            return reinterpret_cast<T>(a.array.get());
+        }
+    }
+}
+
+// Calls a model-file entry with the recorded arguments, typed by the entry's
+// own parameters (from the generated header).
+template <typename Entry>
+jobjectArray callWithArguments(Entry entry, JNIEnv* env, jclass cls, std::vector<Argument>& arguments) {
+    using Tuple = typename EntryParameters<Entry>::Tuple;
+    constexpr std::size_t count = std::tuple_size_v<Tuple>;
+    if (arguments.size() != count)
+        throw std::runtime_error(std::to_string(arguments.size()) + " arguments recorded, the entry takes " +
+                                 std::to_string(count));
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        // Converted in order before the call, so a mismatch throws before anything runs.
+        std::tuple<std::tuple_element_t<I, Tuple>...> values{argumentAs<std::tuple_element_t<I, Tuple>>(arguments[I], I)...};
+        return entry(env, cls, std::get<I>(values)...);
+    }(std::make_index_sequence<count>{});
+}
+
+// Runs work on a thread with the reading thread's stack, as ModelRead does,
+// and waits for it.
+void onReadingThread(const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kReadingStackBytes);
+    pthread_t thread;
+    auto run = [](void* w) -> void* {
+        (*static_cast<const std::function<void()>*>(w))();
+        return nullptr;
+    };
+    const int created = pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work));
+    pthread_attr_destroy(&attributes);
+    if (created != 0) throw std::runtime_error("cannot start the reading thread");
+    pthread_join(thread, nullptr);
+}
+
+// The names of the slots of a model-file call's result, by index.
+const char* slotName(jsize slot) {
+    switch (slot) {
+        case org_kestrovan_formats_GlpkFormats_COLUMN_LOWER: return "COLUMN_LOWER";
+        case org_kestrovan_formats_GlpkFormats_COLUMN_UPPER: return "COLUMN_UPPER";
+        case org_kestrovan_formats_GlpkFormats_COST: return "COST";
+        case org_kestrovan_formats_GlpkFormats_INTEGER: return "INTEGER";
+        case org_kestrovan_formats_GlpkFormats_ROW_LOWER: return "ROW_LOWER";
+        case org_kestrovan_formats_GlpkFormats_ROW_UPPER: return "ROW_UPPER";
+        case org_kestrovan_formats_GlpkFormats_ENTRY_ROW: return "ENTRY_ROW";
+        case org_kestrovan_formats_GlpkFormats_ENTRY_COLUMN: return "ENTRY_COLUMN";
+        case org_kestrovan_formats_GlpkFormats_ENTRY_VALUE: return "ENTRY_VALUE";
+        case org_kestrovan_formats_GlpkFormats_COLUMN_NAMES: return "COLUMN_NAMES";
+        case org_kestrovan_formats_GlpkFormats_ROW_NAMES: return "ROW_NAMES";
+        case org_kestrovan_formats_GlpkFormats_NAME: return "NAME";
+        case org_kestrovan_formats_GlpkFormats_OBJECTIVE: return "OBJECTIVE";
+        case org_kestrovan_formats_GlpkFormats_TEXT: return "TEXT";
+        case org_kestrovan_formats_GlpkFormats_ERROR_MESSAGE: return "ERROR_MESSAGE";
+        case org_kestrovan_formats_GlpkFormats_ERROR_FILE: return "ERROR_FILE";
+        case org_kestrovan_formats_GlpkFormats_ERROR_LINE: return "ERROR_LINE";
+        case org_kestrovan_formats_GlpkFormats_ERROR_GLPK: return "ERROR_GLPK";
+        default: return "?";
+    }
+}
+
+// The slots the entry returned, one line each: numbers as %.17g, byte arrays
+// as their text (zero bytes, which end each name, as "\0"; GLPK's text keeps
+// its line ends).
+void printSlots(jobjectArray returned, const char* label) {
+    auto* slots = reinterpret_cast<FakeArray*>(returned);
+    if (slots == nullptr) {
+        print("returned null\n");
+        return;
+    }
+    if (handedOut(state.created, slots) == nullptr || slots->kind != 'L' ||
+        slots->length != org_kestrovan_formats_GlpkFormats_SLOTS) {
+        misuse("the model-file entry", "returned something other than an Object[SLOTS] it made");
+        return;
+    }
+    for (jsize k = 0; k < slots->length; ++k) {
+        const jobject value = slots->objects[static_cast<std::size_t>(k)];
+        if (value == nullptr) continue;
+        if (handedOut(state.created, value) == nullptr) {
+            misuse("the model-file entry", std::string("slot ") + slotName(k) + " holds an object it did not make");
+            continue;
+        }
+        const auto* a = reinterpret_cast<const FakeArray*>(value);
+        std::string text = std::string(label) + " " + slotName(k) + ":";
+        if (a->kind == 'B') {
+            text += ' ';
+            for (unsigned char c : a->bytes) text += c == 0 ? std::string("\\0") : std::string(1, static_cast<char>(c));
+        } else {
+            FakeField f{"", "", a->kind, 0, std::make_unique<FakeArray>(*a), false};
+            text += valueText(f);
+        }
+        print(text + "\n");
+    }
+}
+
+// A file's text after the call (read in text mode, so Windows' "\r\n" reads
+// as "\n", as a Windows program reads its text files).
+void printFile(const std::string& name) {
+    std::string text = "=== file " + name + "\n";
+    std::FILE* f = std::fopen(name.c_str(), "r");
+    if (f == nullptr) {
+        print(text + "(no such file)\n");
+        return;
+    }
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    if (text.back() != '\n') text += "\n(no line end at the end)\n";
+    print(text);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -775,7 +1143,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<Call> calls;
-    bool runGlpk = false, solver = false;
+    bool runGlpk = false, solver = false, modelFiles = false;
     for (int i = 2; i < argc; ++i) {
         try {
             calls.push_back(readCall(argv[i]));
@@ -783,7 +1151,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kestrovan-host: %s: %s\n", argv[i], e.what());
             return 1;
         }
-        (calls.back().solver ? solver : runGlpk) = true;
+        const CallKind kind = calls.back().kind;
+        (kind == CallKind::Solver ? solver : kind == CallKind::ModelFile ? modelFiles : runGlpk) = true;
     }
     // Each library has one entry: only the one the calls need is looked up.
     RunGlpkEntry runEntry = nullptr;
@@ -792,6 +1161,11 @@ int main(int argc, char** argv) {
     if (runGlpk && (runEntry = findEntry<RunGlpkEntry>(argv[1], kRunGlpkName, 1)) == nullptr) return 1;
     if (solver && ((solverEntry = findEntry<SolverEntry>(argv[1], kSolverName, 1)) == nullptr ||
                    (versionEntry = findEntry<VersionEntry>(argv[1], kVersionName, 2)) == nullptr))
+        return 1;
+    ReadEntry readEntry = nullptr;
+    WriteEntry writeEntry = nullptr;
+    if (modelFiles && ((readEntry = findEntry<ReadEntry>(argv[1], kReadName, kReadOrdinal)) == nullptr ||
+                       (writeEntry = findEntry<WriteEntry>(argv[1], kWriteName, kWriteOrdinal)) == nullptr))
         return 1;
 
     JNINativeInterface_ table = makeTable();
@@ -804,7 +1178,31 @@ int main(int argc, char** argv) {
         state.strings.clear();
     }
     for (Call& call : calls) {
-        if (call.solver) {
+        if (call.kind == CallKind::ModelFile) {
+            const bool read = call.entry == "readNative";
+            print((read ? "=== read " : "=== write ") + call.name + "\n");
+            // A file shown after the call must be this call's: one left by an earlier run is removed.
+            for (const std::string& name : call.shown) std::remove(name.c_str());
+            jobjectArray returned = nullptr;
+            std::string failure;
+            onReadingThread([&] {
+                try {
+                    returned = read ? callWithArguments(readEntry, &env, entryClass, call.arguments)
+                                    : callWithArguments(writeEntry, &env, entryClass, call.arguments);
+                } catch (const std::exception& e) {
+                    failure = e.what();
+                }
+            });
+            if (!failure.empty()) {
+                std::fprintf(stderr, "kestrovan-host: %s: %s\n", call.name.c_str(), failure.c_str());
+                return 1;
+            }
+            std::fflush(stdout);
+            if (!state.pending) printSlots(returned, "slot");
+            for (const std::string& name : call.shown) printFile(name);
+            print(state.pending ? "=== returned: exception " + state.pending->className + ": " + state.pending->message + "\n"
+                                : std::string("=== returned: no exception\n"));
+        } else if (call.kind == CallKind::Solver) {
             print("=== solve " + call.name + "\n");
             state.instances = {&call.request, &call.result};
             const auto requestBefore = snapshots(call.request), resultBefore = snapshots(call.result);
@@ -831,6 +1229,8 @@ int main(int argc, char** argv) {
         }
         state.pending.reset();
         state.instances.clear();
+        state.arguments.clear();
+        state.created.clear();
         state.classes.clear();
         state.strings.clear();
         state.methods.clear();

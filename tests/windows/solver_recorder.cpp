@@ -13,8 +13,20 @@
 // parameters are those of the generated header org_kestrovan_Solver.h, which
 // this file includes: if the Java declaration changes, this file stops
 // compiling until the definition below follows it.
+//
+// It stands in for the model files' two entries of class
+// org.kestrovan.formats.GlpkFormats too (Model.readLp, readMathProg, writeLp):
+// each call's arguments are written in order (numbers, arrays, null, and for
+// the read's ModelRead what it answers to keepsTranslator() and wantsLines()),
+// then the entry throws IllegalStateException("recorded"), which the recording
+// program expects. Two more properties: kestrovan.record.path, a file name
+// recorded in place of writeNative's path (the Java side writes into a
+// temporary name of its own, which the replay need not share), and
+// kestrovan.record.show, file names (comma-separated) the host prints after
+// the call, such as the files the model itself writes.
 #include <jni.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,10 +34,11 @@
 #include <vector>
 
 #include "org_kestrovan_Solver.h"
+#include "org_kestrovan_formats_GlpkFormats.h"
 
 namespace {
 
-constexpr std::uint32_t kSolverMagic = 0x4B565332;
+constexpr std::uint32_t kSolverMagic = 0x4B565332, kModelFileMagic = 0x4B564D33;
 constexpr jint kStatic = 0x0008;  // java.lang.reflect.Modifier.STATIC
 
 // Big-endian, as jni_host.cpp's Reader (and Java's DataOutputStream) reads.
@@ -159,10 +172,10 @@ void record(Reflection& r, Writer& out, jobject object) {
     out.data.insert(out.data.end(), body.data.begin(), body.data.end());
 }
 
-std::string recordFile(JNIEnv* env) {
+std::string property(JNIEnv* env, const char* name) {
     jclass system = env->FindClass("java/lang/System");
     jmethodID getProperty = env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;");
-    jstring key = env->NewStringUTF("kestrovan.record.file");
+    jstring key = env->NewStringUTF(name);
     auto value = static_cast<jstring>(env->CallStaticObjectMethod(system, getProperty, key));
     std::string path;
     if (value != nullptr) {
@@ -177,15 +190,129 @@ void fail(JNIEnv* env, const std::string& message) {
     env->ThrowNew(env->FindClass("java/lang/IllegalStateException"), message.c_str());
 }
 
+// The call's name: the record file's name without folder and extension.
+std::string callName(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    return name.substr(0, name.find('.'));
+}
+
+bool save(JNIEnv* env, const std::string& path, const Writer& file) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        fail(env, "cannot write " + path);
+        return false;
+    }
+    const bool written = std::fwrite(file.data.data(), 1, file.data.size(), f) == file.data.size();
+    if (std::fclose(f) != 0 || !written) {
+        fail(env, "cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+// A model-file call's arguments, each as one tag and its value: 'i' 'd' 'z' an
+// int, double or boolean; 'N' null; 'B' 'D' 'I' 'Z' an array of that element
+// type (its length, then its elements); 'R' the ModelRead (what it answers to
+// keepsTranslator() and wantsLines(), one byte each).
+class Arguments {
+public:
+    explicit Arguments(JNIEnv* env) : env_(env) {}
+
+    Arguments& operator<<(jint v) {
+        out_.tag('i');
+        out_.put(bitsOf(v), 4);
+        ++count_;
+        return *this;
+    }
+    Arguments& operator<<(jdouble v) {
+        out_.tag('d');
+        out_.put(bitsOf(v), 8);
+        ++count_;
+        return *this;
+    }
+    Arguments& operator<<(jboolean v) {
+        out_.tag('z');
+        out_.put(v, 1);
+        ++count_;
+        return *this;
+    }
+    Arguments& operator<<(jbyteArray a) { return array(a, 'B', &JNIEnv::GetByteArrayRegion); }
+    Arguments& operator<<(jdoubleArray a) { return array(a, 'D', &JNIEnv::GetDoubleArrayRegion); }
+    Arguments& operator<<(jintArray a) { return array(a, 'I', &JNIEnv::GetIntArrayRegion); }
+    Arguments& operator<<(jbooleanArray a) { return array(a, 'Z', &JNIEnv::GetBooleanArrayRegion); }
+    Arguments& reader(jobject reader) {
+        jclass cls = env_->GetObjectClass(reader);
+        const jmethodID keeps = env_->GetMethodID(cls, "keepsTranslator", "()Z");
+        const jmethodID wants = env_->GetMethodID(cls, "wantsLines", "()Z");
+        out_.tag('R');
+        out_.put(env_->CallBooleanMethod(reader, keeps), 1);
+        out_.put(env_->CallBooleanMethod(reader, wants), 1);
+        env_->DeleteLocalRef(cls);
+        ++count_;
+        return *this;
+    }
+
+    // The file: magic, the call's name, the entry's name, the arguments, and
+    // the files to show after the call.
+    bool save(const std::string& path, const char* entry) {
+        if (env_->ExceptionCheck()) return false;
+        Writer file;
+        file.put(kModelFileMagic, 4);
+        file.text(callName(path));
+        file.text(entry);
+        file.put(count_, 4);
+        file.data.insert(file.data.end(), out_.data.begin(), out_.data.end());
+        std::vector<std::string> shown;
+        std::string list = property(env_, "kestrovan.record.show");
+        for (std::size_t start = 0; !list.empty() && start <= list.size();) {
+            const std::size_t comma = std::min(list.find(',', start), list.size());
+            if (comma > start) shown.push_back(list.substr(start, comma - start));
+            start = comma + 1;
+        }
+        file.put(shown.size(), 4);
+        for (const std::string& name : shown) file.text(name);
+        return ::save(env_, path, file);
+    }
+
+private:
+    template <typename Array, typename T>
+    Arguments& array(Array a, char tag, void (JNIEnv::*region)(Array, jsize, jsize, T*)) {
+        if (a == nullptr)
+            out_.tag('N');
+        else
+            putArray(env_, out_, a, tag, region);
+        ++count_;
+        return *this;
+    }
+
+    JNIEnv* env_;
+    Writer out_;
+    std::uint32_t count_ = 0;
+};
+
+// Records a model-file call and throws, the model files' entries' way of
+// ending: the recording program expects "recorded".
+template <typename Record>
+jobjectArray recordModelFileCall(JNIEnv* env, const char* entry, Record record) {
+    const std::string path = property(env, "kestrovan.record.file");
+    if (path.empty()) {
+        fail(env, "the recorder needs -Dkestrovan.record.file");
+        return nullptr;
+    }
+    env->EnsureLocalCapacity(64);
+    Arguments arguments(env);
+    record(arguments);
+    if (arguments.save(path, entry)) fail(env, "recorded");
+    return nullptr;
+}
+
 }  // namespace
 
 extern "C" JNIEXPORT void JNICALL Java_org_kestrovan_Solver_solveNative(JNIEnv* env, jclass, jobject request,
                                                                         jobject result) {
-    const std::string path = recordFile(env);
+    const std::string path = property(env, "kestrovan.record.file");
     if (path.empty()) return fail(env, "the recorder needs -Dkestrovan.record.file");
-    // The call's name: the file's name without folder and extension.
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    name = name.substr(0, name.find('.'));
+    const std::string name = callName(path);
 
     env->EnsureLocalCapacity(64);
     Reflection reflection(env);
@@ -195,12 +322,41 @@ extern "C" JNIEXPORT void JNICALL Java_org_kestrovan_Solver_solveNative(JNIEnv* 
     record(reflection, file, request);
     record(reflection, file, result);
     if (env->ExceptionCheck()) return;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return fail(env, "cannot write " + path);
-    const bool written = std::fwrite(file.data.data(), 1, file.data.size(), f) == file.data.size();
-    if (std::fclose(f) != 0 || !written) fail(env, "cannot write " + path);
+    save(env, path, file);
 }
 
 extern "C" JNIEXPORT jstring JNICALL Java_org_kestrovan_Solver_glpkVersionNative(JNIEnv* env, jclass) {
     return env->NewStringUTF("recorder");
+}
+
+extern "C" JNIEXPORT jobjectArray JNICALL Java_org_kestrovan_formats_GlpkFormats_readNative(
+    JNIEnv* env, jclass, jint format, jbyteArray path, jbyteArray dataPath, jbyteArray modelFilesFolder,
+    jdouble timeLimit, jobject reader) {
+    return recordModelFileCall(env, "readNative", [&](Arguments& a) {
+        a << format << path << dataPath << modelFilesFolder << timeLimit;
+        a.reader(reader);
+    });
+}
+
+extern "C" JNIEXPORT jobjectArray JNICALL Java_org_kestrovan_formats_GlpkFormats_writeNative(
+    JNIEnv* env, jclass, jint format, jbyteArray path, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArray cost,
+    jbooleanArray integer, jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper, jint nrows, jintArray entryRow,
+    jintArray entryCol, jdoubleArray entryVal, jint nnz, jbyteArray columnNames, jbyteArray rowNames, jbyteArray name,
+    jboolean maximize, jdouble constant) {
+    return recordModelFileCall(env, "writeNative", [&](Arguments& a) {
+        a << format;
+        // The replay writes where the recording says, not into this run's temporary name.
+        const std::string replayPath = property(env, "kestrovan.record.path");
+        if (replayPath.empty()) {
+            a << path;
+        } else {
+            jbyteArray bytes = env->NewByteArray(static_cast<jsize>(replayPath.size()));
+            env->SetByteArrayRegion(bytes, 0, static_cast<jsize>(replayPath.size()),
+                                    reinterpret_cast<const jbyte*>(replayPath.data()));
+            a << bytes;
+            env->DeleteLocalRef(bytes);
+        }
+        a << colLower << colUpper << cost << integer << ncols << rowLower << rowUpper << nrows << entryRow << entryCol
+          << entryVal << nnz << columnNames << rowNames << name << maximize << constant;
+    });
 }
