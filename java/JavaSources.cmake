@@ -40,6 +40,8 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ReadOptions.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Ranging.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solution.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/SolveRequest.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/SolveResult.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solver.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/SolverException.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Status.java)

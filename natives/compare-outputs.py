@@ -5,8 +5,8 @@ Linux library (natives/test-platform.sh):
 
     compare-outputs.py LINUX_TEXT PLATFORM_TEXT PLATFORM_NAME
 
-Both texts have "\\n" line ends. Every line must be the same, except the "arg K: ..." lines of a
-solver call (the arrays the call filled), whose numbers must agree within 1e-9 relative to the
+Both texts have "\\n" line ends. Every line must be the same, except the "arg OBJECT.FIELD: ..."
+lines of a solver call (the fields of the result the call filled), whose numbers must agree within 1e-9 relative to the
 larger of the two and 1 (so values that should be zero may differ by 1e-9); everything else on
 them, "time" and nan included, must be the same, but for the iteration and node counts
 ("iterations=N", "nodes=N"), which are effort rather than result: a different count is reported,

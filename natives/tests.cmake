@@ -65,17 +65,17 @@ foreach(platform IN LISTS _platforms)
         Java_kestrovan_runGLPK ${KESTROVAN_NATIVES_GLIBC})
     add_test(NAME natives.exports.${platform}.kestrovan_solver
       COMMAND bash ${PROJECT_SOURCE_DIR}/natives/check-linux.sh ${platform} ${_dir}/libkestrovan_solver.so
-        Java_org_kestrovan_Solver_solveNative,Java_org_kestrovan_GlpkFormats_readNative,Java_org_kestrovan_GlpkFormats_writeNative
+        Java_org_kestrovan_Solver_solveNative,Java_org_kestrovan_Solver_glpkVersionNative,Java_org_kestrovan_GlpkFormats_readNative,Java_org_kestrovan_GlpkFormats_writeNative
         ${KESTROVAN_NATIVES_GLIBC})
   else()
     if(platform STREQUAL "windows-x86")
       set(_target x86)
       set(_run_glpk_export _Java_kestrovan_runGLPK@44)
-      set(_solver_export _Java_org_kestrovan_Solver_solveNative@100)
+      set(_solver_export _Java_org_kestrovan_Solver_solveNative@16,_Java_org_kestrovan_Solver_glpkVersionNative@8)
     else()
       set(_target x64)
       set(_run_glpk_export Java_kestrovan_runGLPK)
-      set(_solver_export Java_org_kestrovan_Solver_solveNative)
+      set(_solver_export Java_org_kestrovan_Solver_solveNative,Java_org_kestrovan_Solver_glpkVersionNative)
     endif()
     set(_dir ${KESTROVAN_NATIVES_BUILD_DIR}/windows/${_target})
     add_test(NAME natives.exports.${platform}.kestrovan

@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a DLL's export and import tables, as read by the target's objdump -p:
-#   - exactly one export, at ordinal 1, named EXPORT (kestrovan.dll's by
+#   - exactly the exports named by EXPORTS (comma-separated), the first at
+#     ordinal 1, the next at 2 and so on (kestrovan.dll's one export by
 #     default: _Java_kestrovan_runGLPK@44 in the 32-bit DLL (x86) and
 #     Java_kestrovan_runGLPK in the 64-bit one (x64));
 #   - the DLL is of that target's machine type;
 #   - no import of a MinGW runtime or GLPK DLL (they are linked in).
 #
-#   bash windows/check-exports.sh x86|x64 DLL [EXPORT]
+#   bash windows/check-exports.sh x86|x64 DLL [EXPORTS]
 set -euo pipefail
-target=${1:?usage: check-exports.sh x86\|x64 DLL [EXPORT]}
-dll=${2:?usage: check-exports.sh x86\|x64 DLL [EXPORT]}
+target=${1:?usage: check-exports.sh x86\|x64 DLL [EXPORTS]}
+dll=${2:?usage: check-exports.sh x86\|x64 DLL [EXPORTS]}
 case $target in
   x86) triple=i686-w64-mingw32 format=pei-i386 expected_name=_Java_kestrovan_runGLPK@44 ;;
   x64) triple=x86_64-w64-mingw32 format=pei-x86-64 expected_name=Java_kestrovan_runGLPK ;;
   *) echo "unknown target $target" >&2; exit 2 ;;
 esac
-expected_name=${3:-$expected_name}
+IFS=, read -r -a expected_names <<<"${3:-$expected_name}"
+count=${#expected_names[@]}
 [[ -f $dll ]] || { echo "FAILED: $dll is missing: run windows/build.sh first (scripts/test.sh does)"; exit 1; }
 
 table=$($triple-objdump -p "$dll")
@@ -44,11 +46,17 @@ names=$(echo "$table" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
   sed -n 's/^[[:space:]]*\[ *\([0-9]*\)\] \(.*\)$/\1 \2/p')
 
 [[ -n $ordinal_base ]] || fail "no export table"
-[[ $((16#${address_count:-0})) -eq 1 ]] || fail "export address table has ${address_count:-no} entries, expected 1"
-[[ $((16#${name_count:-0})) -eq 1 ]] || fail "name pointer table has ${name_count:-no} entries, expected 1"
-[[ $ordinals == 1 ]] || fail "export ordinals are '${ordinals//$'\n'/ }', expected exactly 1"
-[[ $names == "$((1 - ${ordinal_base:-1})) $expected_name" ]] ||
-  fail "named exports are '${names//$'\n'/; }', expected '$expected_name' at ordinal 1"
+[[ $((16#${address_count:-0})) -eq $count ]] ||
+  fail "export address table has ${address_count:-no} entries, expected $count"
+[[ $((16#${name_count:-0})) -eq $count ]] || fail "name pointer table has ${name_count:-no} entries, expected $count"
+[[ $ordinals == "$(seq 1 "$count")" ]] ||
+  fail "export ordinals are '${ordinals//$'\n'/ }', expected exactly $(seq -s ' ' 1 "$count")"
+# The name pointer table is sorted by name; each name must point at its own ordinal.
+expected_table=$(for k in "${!expected_names[@]}"; do
+  echo "$((k + 1 - ${ordinal_base:-1})) ${expected_names[$k]}"
+done | sort -k2)
+[[ $(sort -k2 <<<"$names") == "$expected_table" ]] ||
+  fail "named exports are '${names//$'\n'/; }', expected '${expected_table//$'\n'/; }' (index into the address table, name)"
 
 imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$table")
 echo "Imports: ${imports//$'\n'/ }"
@@ -62,4 +70,4 @@ if [[ $failures -ne 0 ]]; then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "Export table is right: only $expected_name, ordinal 1"
+echo "Export table is right: only ${expected_names[*]}, at ordinals 1 to $count"

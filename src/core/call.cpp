@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "glpk_environment.h"
 #include "glpk_session.h"
 #include "input_echo.h"
 
@@ -155,6 +156,21 @@ CallOutcome runCall(ProblemData& data, TextSink& out) {
     if (!outcome.glpkFailed) closing += kClosingMarker;
     out.write(closing);
     out.flush();
+    return outcome;
+}
+
+CallOutcome runCallWhereGlpkIsFree(ProblemData& data, TextSink& out) {
+    if (!glpkInUse() && !glpkHoldsProblems()) return runCall(data, out);
+    CallOutcome outcome;
+    std::exception_ptr failure;
+    std::thread([&] {
+        try {
+            outcome = runCall(data, out);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }).join();
+    if (failure) std::rethrow_exception(failure);
     return outcome;
 }
 

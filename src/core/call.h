@@ -71,4 +71,12 @@ glp_prob* buildProblem(const ProblemData& data, const MatrixLayout& layout);
 // this thread either way.
 CallOutcome runCall(ProblemData& data, TextSink& out);
 
+// runCall where GLPK's environment allows it: on the calling thread, or, where
+// that thread's environment is in use (runGLPK called from inside a solve of
+// the solver API on this thread, e.g. from its log or incumbent consumer, or
+// beside other GLPK work of the caller's that holds problems), on a thread of
+// its own with an environment of its own, joined before it returns. The text
+// is the same either way. Throws what runCall throws, on the calling thread.
+CallOutcome runCallWhereGlpkIsFree(ProblemData& data, TextSink& out);
+
 }  // namespace kestrovan

@@ -33,14 +33,28 @@ bool scalable(const SolverModel& m, double& smallest, double& largest) {
 // as GLPK holds them, and a factor this far from 1 would put its integrality
 // and bound tolerances on a column 2^150 times larger or smaller (a fuzzed
 // model came back with an integer column at -2 below its lower bound of 1).
-void scaleInLogarithms(glp_prob* lp, const SolverModel& m, bool integersKept) {
-    std::vector<double> rowLog(m.nrows + 1, 0.0), colLog(m.ncols + 1, 0.0);
-    std::vector<double> low, high;
+//
+// The workspace is sized for the model before GLPK's trap is set, so that
+// nothing here allocates or owns memory while GLPK may jump over this frame.
+ScalingWorkspace::ScalingWorkspace(const SolverModel& m) {
+    double smallest = 0, largest = 0;
+    if (scalable(m, smallest, largest)) return;
+    const std::size_t lines = std::max(m.nrows, m.ncols) + 1;
+    rowLog.resize(m.nrows + 1);
+    colLog.resize(m.ncols + 1);
+    low.resize(lines);
+    high.resize(lines);
+}
+
+void scaleInLogarithms(glp_prob* lp, const SolverModel& m, bool integersKept, ScalingWorkspace& work) {
+    std::vector<double>& rowLog = work.rowLog, &colLog = work.colLog, &low = work.low, &high = work.high;
+    std::fill(rowLog.begin(), rowLog.end(), 0.0);
+    std::fill(colLog.begin(), colLog.end(), 0.0);
     const auto pass = [&](bool rows) {
         std::vector<double>& own = rows ? rowLog : colLog;
         const std::vector<double>& other = rows ? colLog : rowLog;
-        low.assign(own.size(), kInf);
-        high.assign(own.size(), -kInf);
+        std::fill_n(low.begin(), own.size(), kInf);
+        std::fill_n(high.begin(), own.size(), -kInf);
         for (std::size_t k = 1; k <= m.nnz; ++k) {
             if (m.entryVal[k] == 0) continue;
             const auto i = static_cast<std::size_t>(m.rowIdx[k]), j = static_cast<std::size_t>(m.colIdx[k]);

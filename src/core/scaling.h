@@ -5,6 +5,8 @@
 
 #include <glpk.h>
 
+#include <vector>
+
 #include "solver.h"
 
 namespace kestrovan {
@@ -25,8 +27,20 @@ constexpr double kSmallestForInterior = 1e-300;
 // entry in magnitude (+inf and 0 for a matrix without nonzero entries).
 bool scalable(const SolverModel& m, double& smallest, double& largest);
 
+// What scaleInLogarithms works in, made before GLPK's trap is set: a fatal
+// GLPK error jumps over the frames inside it, so nothing there may own memory.
+// Sized only for a model beyond GLPK's scaling (scalable() false).
+struct ScalingWorkspace {
+    std::vector<double> rowLog, colLog;  // the factors' logarithms, slot 0 unused
+    std::vector<double> low, high;       // a pass's smallest and largest entry per row or column
+
+    explicit ScalingWorkspace(const SolverModel& m);
+    bool sized() const { return !rowLog.empty(); }
+};
+
 // Powers of 2 as factors for a matrix beyond GLPK's scaling; see the .cpp.
-void scaleInLogarithms(glp_prob* lp, const SolverModel& m, bool integersKept);
+// Allocates nothing: it works in `work`, which must be sized for the model.
+void scaleInLogarithms(glp_prob* lp, const SolverModel& m, bool integersKept, ScalingWorkspace& work);
 
 // GLPK's scaling as glpsol asks for it, with integer columns kept near 1.
 void scaleAsGlpsol(glp_prob* lp, const SolverModel& m, bool integersKept);

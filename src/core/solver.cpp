@@ -39,6 +39,7 @@ struct SolveContext {
     std::chrono::steady_clock::time_point start;
     const MatrixLayout* matrix = nullptr;  // while the problem is built
     MipWorkspace* mipWork = nullptr;
+    ScalingWorkspace* scalingWork = nullptr;
     bool* presolved = nullptr;  // set by the solve step: whether the point came from GLPK's presolver
 };
 
@@ -139,7 +140,7 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan, boo
     const auto unpresolved = [&] {
         parm.presolve = GLP_OFF;
         if (plan.scaleInLogarithms)
-            scaleInLogarithms(lp, *c.model, !o.relaxIntegers);
+            scaleInLogarithms(lp, *c.model, !o.relaxIntegers, *c.scalingWork);
         else if (plan.scale)
             scaleAsGlpsol(lp, *c.model, !o.relaxIntegers);
         if (o.warmStart != nullptr)
@@ -396,10 +397,12 @@ SolverResult solveModel(const SolverModel& model, const SolverOptions& options, 
     result.gap = kNaN;
 
     MipWorkspace mipWork(model, options);
+    ScalingWorkspace scalingWork(model);
     PointCheckWork checkWork(model.nrows);
     bool presolved = false;
     SolveContext context{&model, &options, &result, start};
     context.mipWork = &mipWork;
+    context.scalingWork = &scalingWork;
     context.presolved = &presolved;
     // glp_adv_basis reports whatever the method's settings say: with the log
     // off, its lines go nowhere rather than to the caller's sink.

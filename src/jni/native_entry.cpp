@@ -4,14 +4,11 @@
 #include <jni.h>
 
 #include <cstdint>
-#include <exception>
 #include <new>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "call.h"
-#include "glpk_environment.h"
 #include "jni_support.h"
 #include "kestrovan.h"
 #include "problem_data.h"
@@ -71,24 +68,7 @@ void runGlpkCall(JNIEnv* env, jintArray method, jdoubleArray obj, jintArray ai, 
         return throwJava(env, "java/lang/IllegalArgumentException", error.message.c_str());
 
     StdoutSink out;
-    CallOutcome outcome;
-    if (glpkInUse() || glpkHoldsProblems()) {
-        // Called from inside a solve of the solver API on this thread (its log
-        // consumer), or beside other GLPK work of the caller's: GLPK's
-        // environment here is in use, so the call runs on a thread, with an
-        // environment, of its own.
-        std::exception_ptr failure;
-        std::thread([&] {
-            try {
-                outcome = runCall(data, out);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }).join();
-        if (failure) std::rethrow_exception(failure);
-    } else {
-        outcome = runCall(data, out);
-    }
+    const CallOutcome outcome = runCallWhereGlpkIsFree(data, out);
     if (outcome.glpkFailed) throwJava(env, "kestrovan$GlpkException", outcome.glpkError.c_str());
 }
 

@@ -1,38 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The solver API's native method, in class org.kestrovan.Solver:
+// The solver API's native methods, in class org.kestrovan.Solver:
 //
-//   private static native void solveNative(
-//       double[] colLower, double[] colUpper, double[] cost, boolean[] integer, int ncols,
-//       double[] rowLower, double[] rowUpper, int nrows,
-//       int[] entryRow, int[] entryCol, double[] entryVal, int nnz,   // 0-based triplets
-//       double[] settings, Consumer<String> log,                      // log null unless the consumer is wanted
-//       double[] x, double[] reducedCost, double[] rowActivity, double[] rowDual, double[] info,
-//       int[] basis, double[] ranging, double[] mipStart, Object incumbents);
+//   private static native void solveNative(SolveRequest request, SolveResult result);
+//   private static native String glpkVersionNative();
 //
-// basis: the rows' then the columns' statuses (BASIS_ codes): read as the
-// starting basis where SETTING_WARM_START is set, and filled with the final
-// basis of an LP solved by the simplex method; null for neither. ranging:
-// filled with the sensitivity ranges of an optimal LP; null unless asked.
-// mipStart: a point handed to branch and bound as its first incumbent, one
-// value per column, checked against the model by the Java side; or null.
-// incumbents: the object told of each new integer point through its method
-// void deliver(double objective, double[] x, double bestBound), or null.
+// request: the model's storage (its arrays hold at least their counts, the
+// matrix as 0-based triplets) and the settings, read by field name (each
+// field's ID looked up once: java_fields.h). result: its arrays made by the
+// Java side for the model (x, rowActivity; reducedCost, rowDual and basis
+// null for a model solved with integer columns; ranging null unless asked),
+// filled here, and its numbers written by name. The model crosses once, by
+// region copies; the results go back once. A refused model is reported in
+// result.fault, so that the Java side can name the row or column; a GLPK
+// failure raises org.kestrovan.SolverException. No GLPK object outlives the
+// call.
 //
-// The ranging array holds RANGING_STRIDE values per row, then per column
-// (Solver.java's RANGING_ constants). info says whether the basis and the
-// ranging were filled.
-//
-// The arrays hold at least their counts (the model's storage, so usually
-// longer). The model crosses once, by region copies; the results go back once
-// into the arrays the Java side made (reducedCost and rowDual are null for a
-// model solved with integer columns). A refused model is reported in info, so
-// that the Java side can name the row or column; a GLPK failure raises
-// org.kestrovan.SolverException. No GLPK object outlives the call.
+// request.warmStart: the starting basis (rows' then columns' statuses, BASIS_
+// codes) or null. request.mipStart: a point handed to branch and bound as its
+// first incumbent, one value per column, checked against the model by the
+// Java side; or null. request.incumbents: told of each new integer point
+// through its method void deliver(double objective, double[] x, double
+// bestBound), or null. result.ranging holds RANGING_STRIDE values per row,
+// then per column (Solver.java's RANGING_ constants).
 #include <glpk.h>
 #include <jni.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -44,6 +39,7 @@
 
 #include "basis.h"
 #include "glpk_environment.h"
+#include "java_fields.h"
 #include "jni_model.h"
 #include "jni_support.h"
 #include "org_kestrovan_Solver.h"
@@ -54,16 +50,9 @@
 namespace kestrovan {
 namespace {
 
-// The settings and info arrays and the fault codes are laid out by Solver.java's
-// constants, which javac -h writes into org_kestrovan_Solver.h.
-constexpr int kSettings = org_kestrovan_Solver_SETTINGS_LENGTH;
-constexpr int kInfo = org_kestrovan_Solver_INFO_LENGTH;
-// The GLPK this library is built with (linked into the release libraries, Debian's package in a
-// development build), as major * 1000 + minor: Solver.version() reads it from a solve, so that
-// the library keeps its solver entry as its one export.
-constexpr double kGlpkVersion = GLP_MAJOR_VERSION * 1000 + GLP_MINOR_VERSION;
-
-// The core numbers its fault kinds and methods in order; they must be the codes Solver.java sends.
+// The codes of the boundary are Solver.java's constants, which javac -h writes into
+// org_kestrovan_Solver.h: the core numbers its fault kinds, methods and statuses in order, and
+// they must be the codes Solver.java sends and decodes.
 static_assert(ModelFault::None == org_kestrovan_Solver_FAULT_NONE);
 static_assert(ModelFault::TooManyColumns == org_kestrovan_Solver_FAULT_TOO_MANY_COLUMNS);
 static_assert(ModelFault::TooManyRows == org_kestrovan_Solver_FAULT_TOO_MANY_ROWS);
@@ -85,6 +74,12 @@ static_assert(ModelFault::ConstantNotFinite + 1 == org_kestrovan_Solver_FAULT_CO
 static_assert(static_cast<int>(SolveMethod::Simplex) == org_kestrovan_Solver_METHOD_SIMPLEX);
 static_assert(static_cast<int>(SolveMethod::DualSimplex) == org_kestrovan_Solver_METHOD_DUAL_SIMPLEX);
 static_assert(static_cast<int>(SolveMethod::Interior) == org_kestrovan_Solver_METHOD_INTERIOR);
+static_assert(static_cast<int>(SolveStatus::Optimal) == org_kestrovan_Solver_STATUS_OPTIMAL);
+static_assert(static_cast<int>(SolveStatus::Feasible) == org_kestrovan_Solver_STATUS_FEASIBLE);
+static_assert(static_cast<int>(SolveStatus::Infeasible) == org_kestrovan_Solver_STATUS_INFEASIBLE);
+static_assert(static_cast<int>(SolveStatus::Unbounded) == org_kestrovan_Solver_STATUS_UNBOUNDED);
+static_assert(static_cast<int>(SolveStatus::NoSolution) == org_kestrovan_Solver_STATUS_NO_SOLUTION);
+static_assert(static_cast<int>(SolveStatus::Undefined) == org_kestrovan_Solver_STATUS_UNDEFINED);
 // The basis crosses in GLPK's own status codes.
 static_assert(GLP_BS == org_kestrovan_Solver_BASIS_BASIC && GLP_NL == org_kestrovan_Solver_BASIS_AT_LOWER &&
               GLP_NU == org_kestrovan_Solver_BASIS_AT_UPPER && GLP_NF == org_kestrovan_Solver_BASIS_FREE &&
@@ -219,13 +214,17 @@ bool copyMipStart(JNIEnv* env, jdoubleArray mipStart, std::size_t ncols, std::ve
     return true;
 }
 
-void reportFault(JNIEnv* env, jdoubleArray info, const ModelFault& fault) {
-    double values[kInfo] = {};
-    values[org_kestrovan_Solver_INFO_FAULT] = fault.kind;
-    values[org_kestrovan_Solver_INFO_FAULT_INDEX] = static_cast<double>(fault.index);
-    values[org_kestrovan_Solver_INFO_FAULT_OTHER] = static_cast<double>(fault.other);
-    values[org_kestrovan_Solver_INFO_FAULT_VALUE] = fault.value;
-    env->SetDoubleArrayRegion(info, 0, kInfo, values);
+// The Java classes whose fields cross the boundary (tags for JavaFields).
+struct RequestClass;
+struct ResultClass;
+using Request = JavaFields<RequestClass>;
+using Result = JavaFields<ResultClass>;
+
+void reportFault(Result& out, const ModelFault& fault) {
+    out.set<"fault">(static_cast<jint>(fault.kind));
+    out.set<"faultIndex">(static_cast<jlong>(fault.index));
+    out.set<"faultOther">(static_cast<jlong>(fault.other));
+    out.set<"faultValue">(static_cast<jdouble>(fault.value));
 }
 
 // The starting basis, m + n statuses checked to be GLPK's codes (its setters
@@ -251,11 +250,7 @@ void setRegion(JNIEnv* env, jdoubleArray array, const std::vector<double>& value
         env->SetDoubleArrayRegion(array, 0, static_cast<jsize>(values.size()), values.data());
 }
 
-void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArray cost, jbooleanArray integer,
-           jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper, jint nrows, jintArray entryRow,
-           jintArray entryCol, jdoubleArray entryVal, jint nnz, jdoubleArray settings, jobject log, jdoubleArray x,
-           jdoubleArray reducedCost, jdoubleArray rowActivity, jdoubleArray rowDual, jdoubleArray info,
-           jintArray basis, jdoubleArray ranging, jdoubleArray mipStart, jobject incumbents) {
+void solve(JNIEnv* env, jobject requestObject, jobject resultObject) {
     // A solve started from the log consumer of a solve on this thread (or from
     // another callback of it) would share GLPK's environment with it.
     if (glpkInUse())
@@ -263,47 +258,76 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
                          "kestrovan: Solver.solve was called from inside another solve on the same thread (from its"
                          " log consumer or another callback); GLPK there belongs to the outer solve: solve on"
                          " another thread");
-    const JavaModelArrays arrays{colLower, colUpper, cost, integer, rowLower, rowUpper, entryRow, entryCol, entryVal};
-    if (arrays.anyNull() || settings == nullptr || x == nullptr || rowActivity == nullptr || info == nullptr)
+    if (requestObject == nullptr || resultObject == nullptr)
+        return throwJava(env, "java/lang/NullPointerException", "kestrovan: a null request or result");
+    // Twenty-odd references come from the two objects' fields: room for them beyond the JVM's
+    // sixteen.
+    if (env->EnsureLocalCapacity(64) != 0) return;
+    Request request(env, requestObject);
+    Result out(env, resultObject);
+
+    const JavaModelArrays arrays{request.array<"columnLower", jdoubleArray>(),
+                                 request.array<"columnUpper", jdoubleArray>(),
+                                 request.array<"cost", jdoubleArray>(),
+                                 request.array<"integer", jbooleanArray>(),
+                                 request.array<"rowLower", jdoubleArray>(),
+                                 request.array<"rowUpper", jdoubleArray>(),
+                                 request.array<"entryRow", jintArray>(),
+                                 request.array<"entryColumn", jintArray>(),
+                                 request.array<"entryValue", jdoubleArray>()};
+    const jint ncols = request.integer<"columnCount">(), nrows = request.integer<"rowCount">(),
+               nnz = request.integer<"entryCount">();
+    const jdoubleArray x = out.array<"x", jdoubleArray>(), rowActivity = out.array<"rowActivity", jdoubleArray>(),
+                       reducedCost = out.array<"reducedCost", jdoubleArray>(),
+                       rowDual = out.array<"rowDual", jdoubleArray>(), ranging = out.array<"ranging", jdoubleArray>();
+    const jintArray basis = out.array<"basis", jintArray>(), warmStartArray = request.array<"warmStart", jintArray>();
+    const jdoubleArray mipStart = request.array<"mipStart", jdoubleArray>();
+    const jobject log = request.object<"logConsumer", "Ljava/util/function/Consumer;">();
+    const jobject incumbents = request.object<"incumbents", "Lorg/kestrovan/IncumbentRelay;">();
+
+    SolverOptions options;
+    options.method = static_cast<SolveMethod>(request.integer<"method">());
+    options.presolve = request.boolean<"presolve">();
+    options.scale = request.boolean<"scale">();
+    options.timeLimitSeconds = request.number<"timeLimitSeconds">();
+    options.iterationLimit = static_cast<int>(request.integer<"iterationLimit">());
+    options.mipGap = request.number<"mipGap">();
+    options.relaxIntegers = request.boolean<"relaxIntegers">();
+    const jint logMode = request.integer<"logMode">();
+    options.logOn = logMode != org_kestrovan_Solver_LOG_NONE;
+    options.ranging = request.boolean<"ranging">() && ranging != nullptr;
+    const bool maximize = request.boolean<"maximize">();
+    const double constant = request.number<"objectiveConstant">();
+    if (request.failed() || out.failed() || env->ExceptionCheck()) return;  // NoSuchFieldError pending
+
+    if (arrays.anyNull() || x == nullptr || rowActivity == nullptr)
         return throwJava(env, "java/lang/NullPointerException", "kestrovan: a model array is null");
     if (ncols < 0 || nrows < 0 || nnz < 0)
         return throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: a negative count");
     const auto n = static_cast<std::size_t>(ncols), m = static_cast<std::size_t>(nrows),
                entries = static_cast<std::size_t>(nnz);
-    if (arrays.shorterThan(env, n, m, entries) || lengthOf(env, settings) < kSettings || lengthOf(env, x) < n ||
-        lengthOf(env, rowActivity) < m || lengthOf(env, info) < kInfo)
+    if (arrays.shorterThan(env, n, m, entries) || lengthOf(env, x) < n || lengthOf(env, rowActivity) < m ||
+        (reducedCost != nullptr && lengthOf(env, reducedCost) < n) ||
+        (rowDual != nullptr && lengthOf(env, rowDual) < m))
         return throwJava(env, "java/lang/IllegalArgumentException", "kestrovan: an array is shorter than its count");
-    if (auto fault = checkModelSizes(n, m, entries)) return reportFault(env, info, fault);
+    if (auto fault = checkModelSizes(n, m, entries)) return reportFault(out, fault);
     if ((basis != nullptr && lengthOf(env, basis) < m + n) ||
         (ranging != nullptr && lengthOf(env, ranging) < (m + n) * kRangingStride))
         return throwJava(env, "java/lang/IllegalArgumentException",
                          "kestrovan: the basis or ranging array is shorter than the model's rows and columns");
 
-    double setting[kSettings];
-    env->GetDoubleArrayRegion(settings, 0, kSettings, setting);
-    SolverOptions options;
-    options.method = static_cast<SolveMethod>(static_cast<int>(setting[org_kestrovan_Solver_SETTING_METHOD]));
-    options.presolve = setting[org_kestrovan_Solver_SETTING_PRESOLVE] != 0;
-    options.scale = setting[org_kestrovan_Solver_SETTING_SCALE] != 0;
-    options.timeLimitSeconds = setting[org_kestrovan_Solver_SETTING_TIME_LIMIT];
-    options.iterationLimit = static_cast<int>(setting[org_kestrovan_Solver_SETTING_ITERATION_LIMIT]);
-    options.mipGap = setting[org_kestrovan_Solver_SETTING_MIP_GAP];
-    options.relaxIntegers = setting[org_kestrovan_Solver_SETTING_RELAX] != 0;
-    const int logMode = static_cast<int>(setting[org_kestrovan_Solver_SETTING_LOG]);
-    options.logOn = logMode != org_kestrovan_Solver_LOG_NONE;
-    options.ranging = ranging != nullptr;
     std::vector<int> warmStart;
-    if (setting[org_kestrovan_Solver_SETTING_WARM_START] != 0) {
-        if (!copyWarmStart(env, basis, m + n, warmStart)) return;
+    if (warmStartArray != nullptr) {
+        if (!copyWarmStart(env, warmStartArray, m + n, warmStart)) return;
         options.warmStart = warmStart.data();
     }
 
     SolverModel model;
     model.allocate(n, m, entries);
-    model.maximize = setting[org_kestrovan_Solver_SETTING_MAXIMIZE] != 0;
-    model.constant = setting[org_kestrovan_Solver_SETTING_CONSTANT];
+    model.maximize = maximize;
+    model.constant = constant;
     if (!copyModelArrays(env, arrays, model)) return;
-    if (auto fault = checkModel(model, !options.relaxIntegers)) return reportFault(env, info, fault);
+    if (auto fault = checkModel(model, !options.relaxIntegers)) return reportFault(out, fault);
 
     InterruptCheck interrupt;
     if (prepareInterruptCheck(env, interrupt)) {
@@ -340,38 +364,40 @@ void solve(JNIEnv* env, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArr
     setRegion(env, reducedCost, result.reducedCost);
     setRegion(env, rowActivity, result.rowActivity);
     setRegion(env, rowDual, result.rowDual);
-    if (basis != nullptr && result.basisFilled && !result.basis.empty())
-        setIntRegion(env, basis, result.basis.size(), result.basis.data());
-    if (ranging != nullptr && result.rangingFilled) setRegion(env, ranging, result.ranging);
-    double values[kInfo] = {};
-    values[org_kestrovan_Solver_INFO_STATUS] = static_cast<double>(result.status);
-    values[org_kestrovan_Solver_INFO_OBJECTIVE] = result.objective;
-    values[org_kestrovan_Solver_INFO_BEST_BOUND] = result.bestBound;
-    values[org_kestrovan_Solver_INFO_GAP] = result.gap;
-    values[org_kestrovan_Solver_INFO_ITERATIONS] = result.iterations;
-    values[org_kestrovan_Solver_INFO_SECONDS] = result.seconds;
-    values[org_kestrovan_Solver_INFO_MIP] = result.mip ? 1 : 0;
-    values[org_kestrovan_Solver_INFO_GLPK_VERSION] = kGlpkVersion;
-    values[org_kestrovan_Solver_INFO_NODES] = result.nodes;
-    values[org_kestrovan_Solver_INFO_BASIS] = result.basisFilled ? 1 : 0;
-    values[org_kestrovan_Solver_INFO_RANGING] = result.rangingFilled ? 1 : 0;
-    env->SetDoubleArrayRegion(info, 0, kInfo, values);
+    const bool basisFilled = basis != nullptr && result.basisFilled && !result.basis.empty();
+    if (basisFilled) setIntRegion(env, basis, result.basis.size(), result.basis.data());
+    const bool rangingFilled = ranging != nullptr && result.rangingFilled;
+    if (rangingFilled) setRegion(env, ranging, result.ranging);
+    out.set<"status">(static_cast<jint>(result.status));
+    out.set<"objective">(static_cast<jdouble>(result.objective));
+    out.set<"bestBound">(static_cast<jdouble>(result.bestBound));
+    out.set<"gap">(static_cast<jdouble>(result.gap));
+    out.set<"iterations">(static_cast<jint>(result.iterations));
+    out.set<"nodes">(static_cast<jlong>(result.nodes));
+    out.set<"seconds">(static_cast<jdouble>(result.seconds));
+    out.set<"mip">(result.mip);
+    out.set<"basisFilled">(basisFilled);
+    out.set<"rangingFilled">(rangingFilled);
 }
 
 }  // namespace
 }  // namespace kestrovan
 
-extern "C" JNIEXPORT void JNICALL Java_org_kestrovan_Solver_solveNative(
-    JNIEnv* env, jclass, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArray cost, jbooleanArray integer,
-    jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper, jint nrows, jintArray entryRow, jintArray entryCol,
-    jdoubleArray entryVal, jint nnz, jdoubleArray settings, jobject log, jdoubleArray x, jdoubleArray reducedCost,
-    jdoubleArray rowActivity, jdoubleArray rowDual, jdoubleArray info, jintArray basis, jdoubleArray ranging,
-    jdoubleArray mipStart, jobject incumbents) {
+extern "C" JNIEXPORT void JNICALL Java_org_kestrovan_Solver_solveNative(JNIEnv* env, jclass, jobject request,
+                                                                        jobject result) {
     try {
-        kestrovan::solve(env, colLower, colUpper, cost, integer, ncols, rowLower, rowUpper, nrows, entryRow, entryCol,
-                         entryVal, nnz, settings, log, x, reducedCost, rowActivity, rowDual, info, basis, ranging,
-                         mipStart, incumbents);
+        kestrovan::solve(env, request, result);
     } catch (...) {
         kestrovan::throwForCurrentException(env);
     }
+}
+
+// The GLPK this library is linked with, from its header's version numbers: glp_version() would
+// set up a GLPK environment on the calling thread and leave it there.
+extern "C" JNIEXPORT jstring JNICALL Java_org_kestrovan_Solver_glpkVersionNative(JNIEnv* env, jclass) {
+    static_assert(GLP_MAJOR_VERSION >= 0 && GLP_MAJOR_VERSION < 1000 && GLP_MINOR_VERSION >= 0 &&
+                  GLP_MINOR_VERSION < 1000);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%d", GLP_MAJOR_VERSION, GLP_MINOR_VERSION);
+    return env->NewStringUTF(text);
 }

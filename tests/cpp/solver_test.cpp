@@ -10,8 +10,10 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "scaling.h"
 #include "solver.h"
 #include "text_output.h"
 
@@ -208,6 +210,51 @@ TEST(SolverCore, AFatalGlpkErrorIsReportedAndTheNextSolveWorks) {
         ASSERT_FALSE(next.glpkFailed);
         EXPECT_NEAR(next.objective, 31, 1e-7);
     }
+}
+
+// Logarithmic scaling works in memory made before GLPK's trap (a fatal error
+// would jump over anything it owned): the workspace is sized only for a model
+// beyond GLPK's scaling, for its rows and columns whichever are more, and
+// scaling twice with it (a solve that runs the simplex method again) gives the
+// same powers of 2 and scaled entries near 1.
+TEST(SolverCore, ScalingInLogarithmsWorksInAWorkspaceMadeBeforehand) {
+    EXPECT_FALSE(ScalingWorkspace(textbook()).sized());
+    // Three rows over two columns, then two rows over three: entries from 1e-200 to 1e200.
+    const SolverModel tall = makeModel({{0, inf, 1}, {0, inf, 1}}, {{-inf, 1}, {-inf, 1}, {-inf, 1}},
+                                       {{0, 0, 1e-200}, {1, 1, 1e200}, {2, 0, 1}, {2, 1, 1}});
+    const SolverModel wide = makeModel({{0, inf, 1}, {0, inf, 1}, {0, inf, 1}}, {{-inf, 1}, {-inf, 1}},
+                                       {{0, 0, 1e-200}, {0, 2, 1}, {1, 1, 1e200}, {1, 2, 1}});
+    // On a thread of its own, whose GLPK environment the test frees: the
+    // test thread's belongs to the sessions of the other tests.
+    std::thread([&] {
+        for (const SolverModel* m : {&tall, &wide}) {
+            ScalingWorkspace work(*m);
+            ASSERT_TRUE(work.sized());
+            EXPECT_EQ(work.rowLog.size(), m->nrows + 1);
+            EXPECT_EQ(work.colLog.size(), m->ncols + 1);
+            EXPECT_EQ(work.low.size(), std::max(m->nrows, m->ncols) + 1);
+            glp_prob* lp = glp_create_prob();
+            glp_add_rows(lp, static_cast<int>(m->nrows));
+            glp_add_cols(lp, static_cast<int>(m->ncols));
+            std::vector<double> first;
+            for (int round = 0; round < 2; ++round) {
+                scaleInLogarithms(lp, *m, true, work);
+                std::vector<double> factors;
+                for (int i = 1; i <= static_cast<int>(m->nrows); ++i) factors.push_back(glp_get_rii(lp, i));
+                for (int j = 1; j <= static_cast<int>(m->ncols); ++j) factors.push_back(glp_get_sjj(lp, j));
+                for (const double f : factors) EXPECT_EQ(std::exp2(std::round(std::log2(f))), f) << f;
+                for (std::size_t k = 1; k <= m->nnz; ++k) {
+                    const double scaled = glp_get_rii(lp, m->rowIdx[k]) * m->entryVal[k] * glp_get_sjj(lp, m->colIdx[k]);
+                    EXPECT_GT(std::fabs(scaled), 1e-3) << "entry " << k;
+                    EXPECT_LT(std::fabs(scaled), 1e3) << "entry " << k;
+                }
+                if (round == 0) first = factors;
+                EXPECT_EQ(factors, first) << "round " << round;
+            }
+            glp_delete_prob(lp);
+        }
+        glp_free_env();
+    }).join();
 }
 
 struct FaultCase {

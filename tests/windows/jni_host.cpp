@@ -11,18 +11,29 @@
 //   - a runGLPK call (written by WriteCalls.java), for the library kestrovan:
 //     the nine arrays of Java_kestrovan_runGLPK;
 //   - a solver call (recorded by solver_recorder.cpp in a JVM that ran
-//     Solver.solve), for the library kestrovan_solver: every argument of the
-//     solver entry after the class, as the Java side passed it.
+//     Solver.solve), for the library kestrovan_solver: the request and the
+//     result objects the Java side passed, every field by name and signature.
+//     The host serves their fields to the library by name (GetFieldID,
+//     Get<Type>Field, Set<Type>Field), as a JVM does.
 // For each call the host writes, on standard output:
 //
 //   === call NAME                          (or: === solve NAME)
 //   <whatever the library wrote>           (a solver call: "log: LINE" for each
 //                                           line handed to the log consumer, then
-//                                           "arg K: V V ..." for each array argument
-//                                           the call changed, numbers as %.17g;
-//                                           in the info array the seconds as "time"
-//                                           and the iterations as "iterations=N")
+//                                           "arg OBJECT.FIELD: V V ..." for each field
+//                                           the call changed, an array's elements
+//                                           or a number, numbers as %.17g; the
+//                                           result's seconds as "time", its
+//                                           iterations and nodes as "iterations=N"
+//                                           and "nodes=N")
 //   === returned: no exception             (or: exception CLASS: MESSAGE)
+//
+// Before the first solver call the host calls the solver library's version
+// entry and writes "=== glpk version: TEXT".
+// A solver call that returns without an exception must have read every field
+// of the request: one it never read is a setting lost on the way (a field
+// added on the Java side without its line in the solver entry), reported as a
+// misuse.
 //
 // The same source is built for Linux and for each Windows and ARM64 target, so
 // the outputs can be compared (byte for byte up to line ends on Windows for
@@ -71,21 +82,18 @@ namespace {
 // parameters by itself; a renamed native method is a change of its line here.
 using RunGlpkEntry = decltype(&Java_kestrovan_runGLPK);
 using SolverEntry = decltype(&Java_org_kestrovan_Solver_solveNative);
+using VersionEntry = decltype(&Java_org_kestrovan_Solver_glpkVersionNative);
 constexpr const char* kRunGlpkName = "Java_kestrovan_runGLPK";
 constexpr const char* kSolverName = "Java_org_kestrovan_Solver_solveNative";
-// Where the solver entry's info array is among its parameters after JNIEnv*
-// and the class (colLower ... rowDual come before it; basis, ranging, mipStart
-// and incumbents after it).
-constexpr std::size_t kSolverInfoArgument = 18;
-// Elements of the solver entry's info array that are not
-// results: the solve's measured seconds, printed as "time" since no two runs
-// agree, and its simplex iterations and branch and bound's nodes, printed as
-// "iterations=N" and "nodes=N" since branch and bound may take other paths
-// where the C library sorts equal keys in another order (Windows' qsort is
-// not glibc's).
-constexpr std::size_t kSolverSecondsElement = org_kestrovan_Solver_INFO_SECONDS;
-constexpr std::size_t kSolverIterationsElement = org_kestrovan_Solver_INFO_ITERATIONS;
-constexpr std::size_t kSolverNodesElement = org_kestrovan_Solver_INFO_NODES;
+constexpr const char* kVersionName = "Java_org_kestrovan_Solver_glpkVersionNative";
+// Fields of the result that are not results: the solve's measured seconds,
+// printed as "time" since no two runs agree, and its simplex iterations and
+// branch and bound's nodes, printed as "iterations=N" and "nodes=N" since
+// branch and bound may take other paths where the C library sorts equal keys
+// in another order (Windows' qsort is not glibc's).
+constexpr const char* kSecondsField = "seconds";
+constexpr const char* kIterationsField = "iterations";
+constexpr const char* kNodesField = "nodes";
 
 // An entry's parameters after JNIEnv* and the class, as a tuple type, and the
 // bytes they take on the stack of 32-bit Windows (the @N of the decorated
@@ -97,12 +105,9 @@ struct EntryParameters<R(JNICALL*)(JNIEnv*, Class, Args...)> {
     using Tuple = std::tuple<Args...>;
     static constexpr std::size_t stackBytes = (2 * sizeof(void*)) + (((sizeof(Args) + 3) / 4 * 4) + ... + 0);
 };
-// The info array (double[]) is followed by the basis (int[]): a moved
-// parameter stops this compiling.
-static_assert(std::is_same_v<std::tuple_element_t<kSolverInfoArgument, EntryParameters<SolverEntry>::Tuple>,
-                             jdoubleArray> &&
-              std::is_same_v<std::tuple_element_t<kSolverInfoArgument + 1, EntryParameters<SolverEntry>::Tuple>,
-                             jintArray>);
+// The solver entry takes the request and the result: a changed parameter
+// list stops this compiling.
+static_assert(std::is_same_v<EntryParameters<SolverEntry>::Tuple, std::tuple<jobject, jobject>>);
 
 // One Java array: its element type ('I', 'D', 'B' or 'Z', as in a JNI
 // signature) and its elements' bytes in the machine's order.
@@ -110,6 +115,30 @@ struct FakeArray {
     char kind;
     jsize length;
     std::vector<unsigned char> bytes;
+};
+
+// One field of a recorded object: its name, JNI signature, tag ('z' 'i' 'j'
+// 'd' a number in bits, 'N' null, 'O' another object, 'I' 'D' 'Z' 'B' an
+// array) and value.
+struct FakeField {
+    std::string name, signature;
+    char tag;
+    std::uint64_t bits = 0;
+    std::unique_ptr<FakeArray> array;
+    bool read = false;  // the library read it (Get<Type>Field, GetObjectField)
+};
+
+// A recorded object (the solver call's request or result); its class name in
+// JNI's form ("org/kestrovan/SolveRequest").
+struct FakeInstance {
+    std::string className;
+    std::vector<FakeField> fields;
+
+    FakeField* field(const std::string& name) {
+        for (auto& f : fields)
+            if (f.name == name) return &f;
+        return nullptr;
+    }
 };
 
 struct PendingException {
@@ -123,6 +152,10 @@ struct HostState {
     std::deque<std::string> classes;   // FindClass and GetObjectClass handles point at these names
     std::deque<std::string> strings;   // NewStringUTF
     std::deque<std::string> methods;   // GetMethodID, GetStaticMethodID: "name signature"
+    // GetFieldID: "class name signature", one entry each, kept across calls (a
+    // library may keep field IDs as long as the class is loaded).
+    std::deque<std::string> fieldIds;
+    std::vector<FakeInstance*> instances;  // the current solver call's request and result
     std::optional<PendingException> pending;
     int misuses = 0;
 };
@@ -242,14 +275,107 @@ jclass JNICALL findClass(JNIEnv*, const char* name) {
     return reinterpret_cast<jclass>(&state.classes.back());
 }
 
+FakeInstance* instanceOf(jobject object) {
+    for (FakeInstance* i : state.instances)
+        if (reinterpret_cast<jobject>(i) == object) return i;
+    return nullptr;
+}
+
 jclass JNICALL getObjectClass(JNIEnv*, jobject object) {
     if (!mayRun("GetObjectClass")) return nullptr;
-    if (object != reinterpret_cast<jobject>(&logConsumer)) {
-        misuse("GetObjectClass", "an object other than the log consumer");
+    if (const FakeInstance* instance = instanceOf(object)) {
+        state.classes.push_back(instance->className);
+    } else if (object == reinterpret_cast<jobject>(&logConsumer)) {
+        state.classes.emplace_back("java/util/function/Consumer");
+    } else {
+        misuse("GetObjectClass", "an object other than the log consumer, the request and the result");
         return nullptr;
     }
-    state.classes.emplace_back("java/util/function/Consumer");
     return reinterpret_cast<jclass>(&state.classes.back());
+}
+
+// A field of a recorded object's class: the same handle for the same field
+// every time, as a JVM's field IDs.
+jfieldID JNICALL getFieldId(JNIEnv*, jclass cls, const char* name, const char* signature) {
+    if (!mayRun("GetFieldID")) return nullptr;
+    const std::string* className = classOf(cls);
+    if (className == nullptr || name == nullptr || signature == nullptr) {
+        misuse("GetFieldID", "a class handle the host did not hand out, or a null name");
+        return nullptr;
+    }
+    FakeField* field = nullptr;
+    for (FakeInstance* i : state.instances)
+        if (i->className == *className && (field = i->field(name)) != nullptr) break;
+    if (field == nullptr || field->signature != signature) {
+        state.pending = PendingException{"java/lang/NoSuchFieldError", name};
+        return nullptr;
+    }
+    const std::string id = *className + " " + name + " " + signature;
+    for (const auto& known : state.fieldIds)
+        if (known == id) return reinterpret_cast<jfieldID>(const_cast<std::string*>(&known));
+    state.fieldIds.push_back(id);
+    return reinterpret_cast<jfieldID>(&state.fieldIds.back());
+}
+
+// The field of `object` that `id` names, if its signature is `signature` (or,
+// for GetObjectField, any reference signature); null after reporting a misuse.
+FakeField* fieldOf(const char* function, jobject object, jfieldID id, const char* signature) {
+    if (!mayRun(function)) return nullptr;
+    FakeInstance* instance = instanceOf(object);
+    const std::string* key = handedOut(state.fieldIds, id);
+    if (instance == nullptr || key == nullptr) {
+        misuse(function, "an object or field ID the host did not hand out");
+        return nullptr;
+    }
+    const auto first = key->find(' '), second = key->find(' ', first + 1);
+    const std::string className = key->substr(0, first), name = key->substr(first + 1, second - first - 1),
+                      fieldSignature = key->substr(second + 1);
+    FakeField* field = instance->field(name);
+    const bool reference = fieldSignature[0] == '[' || fieldSignature[0] == 'L';
+    if (className != instance->className || field == nullptr ||
+        (signature != nullptr ? fieldSignature != signature : !reference)) {
+        misuse(function, "field " + *key + " read or written as another type, or of another class");
+        return nullptr;
+    }
+    return field;
+}
+
+template <typename T, char Signature>
+T JNICALL getField(JNIEnv*, jobject object, jfieldID id) {
+    constexpr char signature[2] = {Signature, 0};
+    FakeField* f = fieldOf("Get<Type>Field", object, id, signature);
+    T value{};
+    if (f == nullptr) return value;
+    f->read = true;
+    std::memcpy(&value, &f->bits, sizeof value);
+    return value;
+}
+
+template <typename T, char Signature>
+void JNICALL setField(JNIEnv*, jobject object, jfieldID id, T value) {
+    constexpr char signature[2] = {Signature, 0};
+    if (FakeField* f = fieldOf("Set<Type>Field", object, id, signature)) {
+        f->bits = 0;
+        std::memcpy(&f->bits, &value, sizeof value);
+    }
+}
+
+jobject JNICALL getObjectField(JNIEnv*, jobject object, jfieldID id) {
+    FakeField* f = fieldOf("GetObjectField", object, id, nullptr);
+    if (f == nullptr) return nullptr;
+    f->read = true;
+    if (f->tag == 'N') return nullptr;
+    if (f->tag == 'O') {
+        if (f->signature == "Ljava/util/function/Consumer;") return reinterpret_cast<jobject>(&logConsumer);
+        misuse("GetObjectField", "an object field the host cannot serve: " + f->name);
+        return nullptr;
+    }
+    return reinterpret_cast<jobject>(f->array.get());
+}
+
+jint JNICALL ensureLocalCapacity(JNIEnv*, jint capacity) {
+    if (!mayRun("EnsureLocalCapacity")) return -1;
+    return capacity >= 0 ? 0 : -1;
 }
 
 jint JNICALL throwNew(JNIEnv*, jclass cls, const char* message) {
@@ -263,9 +389,18 @@ jint JNICALL throwNew(JNIEnv*, jclass cls, const char* message) {
     return 0;
 }
 
+// Whether ref is an array held by a field of the current call's objects.
+bool isFieldArray(jobject ref) {
+    for (FakeInstance* i : state.instances)
+        for (const auto& f : i->fields)
+            if (f.array != nullptr && reinterpret_cast<jobject>(f.array.get()) == ref) return true;
+    return false;
+}
+
 void JNICALL deleteLocalRef(JNIEnv*, jobject ref) {
     if (ref != nullptr && classOf(reinterpret_cast<jclass>(ref)) == nullptr && handedOut(state.strings, ref) == nullptr &&
-        ref != reinterpret_cast<jobject>(&currentThread))
+        ref != reinterpret_cast<jobject>(&currentThread) && ref != reinterpret_cast<jobject>(&logConsumer) &&
+        !isFieldArray(ref))
         misuse("DeleteLocalRef", "a reference this host did not hand out");
 }
 
@@ -381,17 +516,31 @@ JNINativeInterface_ makeTable() {
     table.CallVoidMethodV = callVoidMethodV;
     table.CallStaticObjectMethodV = callStaticObjectMethodV;
     table.CallBooleanMethodV = callBooleanMethodV;
+    table.GetFieldID = getFieldId;
+    table.GetObjectField = getObjectField;
+    table.GetBooleanField = getField<jboolean, 'Z'>;
+    table.GetIntField = getField<jint, 'I'>;
+    table.GetLongField = getField<jlong, 'J'>;
+    table.GetDoubleField = getField<jdouble, 'D'>;
+    table.SetBooleanField = setField<jboolean, 'Z'>;
+    table.SetIntField = setField<jint, 'I'>;
+    table.SetLongField = setField<jlong, 'J'>;
+    table.SetDoubleField = setField<jdouble, 'D'>;
+    table.EnsureLocalCapacity = ensureLocalCapacity;
     return table;
 }
 
 // Call files are big-endian, as Java's DataOutputStream writes them. A runGLPK
 // call file: the int 0x4B564331, the call's name (a 2-byte length and the
 // bytes), then the nine arrays in runGLPK's order, each as its length (-1 for
-// null) and its elements. A solver call file: the int 0x4B565331, the name,
-// the number of arguments, then each argument as one tag byte and its value:
-// 'N' null, 'O' the log consumer, 'i' an int, 'I' 'D' 'B' 'Z' an array of
-// that element type (its length, then its elements).
-constexpr std::uint32_t kRunGlpkMagic = 0x4B564331, kSolverMagic = 0x4B565331;
+// null) and its elements. A solver call file: the int 0x4B565332, the name,
+// then the request and the result, each as its class name, its number of
+// fields and each field as its name, its signature (texts as a 2-byte length
+// and the bytes), one tag byte and its value: 'z' 'i' 'j' 'd' a boolean, int,
+// long or double (1, 4, 8, 8 bytes), 'N' null, 'O' another object (the log
+// consumer), 'I' 'D' 'B' 'Z' an array of that element type (its length, then
+// its elements).
+constexpr std::uint32_t kRunGlpkMagic = 0x4B564331, kSolverMagic = 0x4B565332;
 
 class Reader {
 public:
@@ -432,19 +581,49 @@ std::unique_ptr<FakeArray> readArray(Reader& r, char kind, std::int32_t length) 
     return a;
 }
 
-// One argument of a solver call.
-struct Argument {
-    char tag;
-    std::unique_ptr<FakeArray> array;
-    std::int32_t value = 0;
-};
-
 struct Call {
     bool solver = false;
     std::string name;
-    std::unique_ptr<FakeArray> arrays[9];  // a runGLPK call
-    std::vector<Argument> arguments;       // a solver call
+    std::unique_ptr<FakeArray> arrays[9];   // a runGLPK call
+    FakeInstance request, result;           // a solver call
 };
+
+std::string readText(Reader& r) {
+    const auto length = static_cast<std::size_t>(r.read(2));
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(r.read(1));
+    return text;
+}
+
+FakeInstance readInstance(Reader& r) {
+    FakeInstance instance;
+    instance.className = readText(r);
+    const auto count = r.read(4);
+    for (std::uint64_t k = 0; k < count; ++k) {
+        FakeField f;
+        f.name = readText(r);
+        f.signature = readText(r);
+        f.tag = static_cast<char>(r.read(1));
+        switch (f.tag) {
+            case 'z': f.bits = r.read(1); break;
+            case 'i': {
+                // Kept as the host's jint (32-bit long on 32-bit Windows).
+                const auto v = static_cast<jint>(static_cast<std::int32_t>(r.read(4)));
+                std::memcpy(&f.bits, &v, sizeof v);
+                break;
+            }
+            case 'j':
+            case 'd': f.bits = r.read(8); break;
+            case 'I': case 'D': case 'B': case 'Z':
+                f.array = readArray(r, f.tag, static_cast<std::int32_t>(r.read(4)));
+                break;
+            case 'N': case 'O': break;
+            default: throw std::runtime_error(std::string("unknown field tag ") + f.tag);
+        }
+        instance.fields.push_back(std::move(f));
+    }
+    return instance;
+}
 
 Call readCall(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -454,24 +633,10 @@ Call readCall(const char* path) {
     const auto magic = r.read(4);
     if (magic != kRunGlpkMagic && magic != kSolverMagic) throw std::runtime_error("not a call file");
     call.solver = magic == kSolverMagic;
-    const auto nameLength = static_cast<std::size_t>(r.read(2));
-    for (std::size_t i = 0; i < nameLength; ++i) call.name += static_cast<char>(r.read(1));
+    call.name = readText(r);
     if (call.solver) {
-        const auto count = r.read(4);
-        if (count != std::tuple_size_v<EntryParameters<SolverEntry>::Tuple>)
-            throw std::runtime_error("recorded with " + std::to_string(count) + " arguments, the solver entry takes " +
-                                     std::to_string(std::tuple_size_v<EntryParameters<SolverEntry>::Tuple>));
-        for (std::uint64_t k = 0; k < count; ++k) {
-            Argument a{static_cast<char>(r.read(1)), nullptr};
-            if (a.tag == 'i') {
-                a.value = static_cast<std::int32_t>(r.read(4));
-            } else if (a.tag == 'I' || a.tag == 'D' || a.tag == 'B' || a.tag == 'Z') {
-                a.array = readArray(r, a.tag, static_cast<std::int32_t>(r.read(4)));
-            } else if (a.tag != 'N' && a.tag != 'O') {
-                throw std::runtime_error(std::string("unknown argument tag ") + a.tag);
-            }
-            call.arguments.push_back(std::move(a));
-        }
+        call.request = readInstance(r);
+        call.result = readInstance(r);
     } else {
         static const char kinds[9] = {'I', 'D', 'I', 'I', 'D', 'D', 'B', 'D', 'D'};
         for (int k = 0; k < 9; ++k) {
@@ -488,32 +653,12 @@ T handle(const std::unique_ptr<FakeArray>& a) {
     return reinterpret_cast<T>(a.get());
 }
 
-// The solver call's argument K as the entry's parameter type T: an array, the
-// log consumer or null for a reference, the value for an int.
-template <typename T>
-T argumentAs(const Argument& a, std::size_t k) {
-    if constexpr (std::is_same_v<T, jint>) {
-        if (a.tag != 'i') throw std::runtime_error("argument " + std::to_string(k) + " is not an int");
-        return static_cast<jint>(a.value);
-    } else {
-        static_assert(std::is_pointer_v<T>, "the solver entry takes ints and references only");
-        if (a.tag == 'N') return nullptr;
-        if (a.tag == 'O') return reinterpret_cast<T>(&logConsumer);
-        return reinterpret_cast<T>(a.array.get());
-    }
-}
-
-template <typename Entry, std::size_t... K>
-void callSolver(Entry entry, JNIEnv* env, jclass cls, const std::vector<Argument>& args, std::index_sequence<K...>) {
-    using Tuple = typename EntryParameters<Entry>::Tuple;
-    entry(env, cls, argumentAs<std::tuple_element_t<K, Tuple>>(args[K], K)...);
-}
-
 // Where a library's entry is: its own name on Linux and 64-bit Windows; on
 // 32-bit Windows the decorated name a JVM looks up first, which must also be
-// ordinal 1.
+// the given ordinal (the .def file's).
 template <typename Entry>
-Entry findEntry(const char* library, const char* plainName) {
+Entry findEntry(const char* library, const char* plainName, unsigned ordinal) {
+    static_cast<void>(ordinal);  // checked on 32-bit Windows only
 #if defined(_WIN32)
     HMODULE module = LoadLibraryA(library);
     if (module == nullptr) {
@@ -532,9 +677,10 @@ Entry findEntry(const char* library, const char* plainName) {
         return nullptr;
     }
 #if !defined(_WIN64)
-    auto byOrdinal = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(1))));
+    auto byOrdinal =
+        reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal))));
     if (byOrdinal != entry) {
-        std::fprintf(stderr, "kestrovan-host: ordinal 1 of %s is not %s\n", library, name.c_str());
+        std::fprintf(stderr, "kestrovan-host: ordinal %u of %s is not %s\n", ordinal, library, name.c_str());
         return nullptr;
     }
 #endif
@@ -556,37 +702,69 @@ void print(const std::string& text) {
     std::fflush(stdout);
 }
 
-// The array arguments of a solver call that the call changed, one line each.
-void printChanged(const std::vector<Argument>& args, const std::vector<std::vector<unsigned char>>& before) {
-    for (std::size_t k = 0; k < args.size(); ++k) {
-        const FakeArray* a = args[k].array.get();
-        if (a == nullptr || a->bytes == before[k]) continue;
-        std::printf("arg %zu:", k);
-        const bool info = k == kSolverInfoArgument;
-        for (jsize i = 0; i < a->length; ++i) {
+// A field's value as the host prints it: an array's elements, or the number.
+std::string valueText(const FakeField& f) {
+    std::string text;
+    char number[64];
+    const auto add = [&] { text += ' '; text += number; };
+    if (f.array != nullptr) {
+        const FakeArray& a = *f.array;
+        for (jsize i = 0; i < a.length; ++i) {
             const auto at = static_cast<std::size_t>(i);
-            if (a->kind == 'D') {
+            if (a.kind == 'D') {
                 double v;
-                std::memcpy(&v, a->bytes.data() + at * sizeof v, sizeof v);
-                if (info && at == kSolverSecondsElement)
-                    std::printf(" time");
-                else if (info && at == kSolverIterationsElement)
-                    std::printf(" iterations=%.17g", v);
-                else if (info && at == kSolverNodesElement)
-                    std::printf(" nodes=%.17g", v);
-                else
-                    std::printf(" %.17g", v);
-            } else if (a->kind == 'I') {
+                std::memcpy(&v, a.bytes.data() + at * sizeof v, sizeof v);
+                std::snprintf(number, sizeof number, "%.17g", v);
+            } else if (a.kind == 'I') {
                 jint v;
-                std::memcpy(&v, a->bytes.data() + at * sizeof v, sizeof v);
-                std::printf(" %ld", static_cast<long>(v));
+                std::memcpy(&v, a.bytes.data() + at * sizeof v, sizeof v);
+                std::snprintf(number, sizeof number, "%ld", static_cast<long>(v));
             } else {
-                std::printf(" %d", a->bytes[at]);
+                std::snprintf(number, sizeof number, "%d", a.bytes[at]);
             }
+            add();
         }
-        std::printf("\n");
+        return text;
+    }
+    if (f.tag == 'd') {
+        double v;
+        std::memcpy(&v, &f.bits, sizeof v);
+        std::snprintf(number, sizeof number, "%.17g", v);
+    } else if (f.tag == 'i') {
+        jint v;
+        std::memcpy(&v, &f.bits, sizeof v);
+        std::snprintf(number, sizeof number, "%ld", static_cast<long>(v));
+    } else {
+        std::snprintf(number, sizeof number, "%lld", static_cast<long long>(f.bits));
+    }
+    if (f.name == kSecondsField) return " time";
+    add();
+    if (f.name == kIterationsField || f.name == kNodesField) return " " + f.name + "=" + text.substr(1);
+    return text;
+}
+
+// A field's state, to tell whether a call changed it.
+std::vector<unsigned char> snapshot(const FakeField& f) {
+    if (f.array != nullptr) return f.array->bytes;
+    std::vector<unsigned char> bytes(sizeof f.bits);
+    std::memcpy(bytes.data(), &f.bits, sizeof f.bits);
+    return bytes;
+}
+
+// The fields of a solver call's objects that the call changed, one line each.
+void printChanged(const char* object, const FakeInstance& instance,
+                  const std::vector<std::vector<unsigned char>>& before) {
+    for (std::size_t k = 0; k < instance.fields.size(); ++k) {
+        const FakeField& f = instance.fields[k];
+        if (snapshot(f) != before[k]) std::printf("arg %s.%s:%s\n", object, f.name.c_str(), valueText(f).c_str());
     }
     std::fflush(stdout);
+}
+
+std::vector<std::vector<unsigned char>> snapshots(const FakeInstance& instance) {
+    std::vector<std::vector<unsigned char>> all;
+    for (const FakeField& f : instance.fields) all.push_back(snapshot(f));
+    return all;
 }
 
 }  // namespace
@@ -610,22 +788,36 @@ int main(int argc, char** argv) {
     // Each library has one entry: only the one the calls need is looked up.
     RunGlpkEntry runEntry = nullptr;
     SolverEntry solverEntry = nullptr;
-    if (runGlpk && (runEntry = findEntry<RunGlpkEntry>(argv[1], kRunGlpkName)) == nullptr) return 1;
-    if (solver && (solverEntry = findEntry<SolverEntry>(argv[1], kSolverName)) == nullptr) return 1;
+    VersionEntry versionEntry = nullptr;
+    if (runGlpk && (runEntry = findEntry<RunGlpkEntry>(argv[1], kRunGlpkName, 1)) == nullptr) return 1;
+    if (solver && ((solverEntry = findEntry<SolverEntry>(argv[1], kSolverName, 1)) == nullptr ||
+                   (versionEntry = findEntry<VersionEntry>(argv[1], kVersionName, 2)) == nullptr))
+        return 1;
 
     JNINativeInterface_ table = makeTable();
     JNIEnv env{};
     env.functions = &table;
     auto* const entryClass = reinterpret_cast<jclass>(&state);  // never used by the library
-    for (const Call& call : calls) {
+    if (versionEntry != nullptr) {
+        const std::string* version = handedOut(state.strings, versionEntry(&env, entryClass));
+        print("=== glpk version: " + (version != nullptr ? *version : std::string("(none)")) + "\n");
+        state.strings.clear();
+    }
+    for (Call& call : calls) {
         if (call.solver) {
             print("=== solve " + call.name + "\n");
-            std::vector<std::vector<unsigned char>> before;
-            for (const Argument& a : call.arguments) before.push_back(a.array ? a.array->bytes : std::vector<unsigned char>{});
-            callSolver(solverEntry, &env, entryClass, call.arguments,
-                       std::make_index_sequence<std::tuple_size_v<EntryParameters<SolverEntry>::Tuple>>{});
+            state.instances = {&call.request, &call.result};
+            const auto requestBefore = snapshots(call.request), resultBefore = snapshots(call.result);
+            solverEntry(&env, entryClass, reinterpret_cast<jobject>(&call.request),
+                        reinterpret_cast<jobject>(&call.result));
             std::fflush(stdout);
-            printChanged(call.arguments, before);
+            printChanged("request", call.request, requestBefore);
+            printChanged("result", call.result, resultBefore);
+            // A setting of the Java side that the library never reads is a setting lost on the
+            // way: every field of the request must be read by a call that returns normally.
+            if (!state.pending)
+                for (const FakeField& f : call.request.fields)
+                    if (!f.read) misuse("the solver entry", "request field " + f.name + " was never read");
             print(state.pending ? "=== returned: exception " + state.pending->className + ": " + state.pending->message + "\n"
                                 : std::string("=== returned: no exception\n"));
         } else {
@@ -638,6 +830,7 @@ int main(int argc, char** argv) {
                                 : std::string("\n=== returned: no exception\n"));
         }
         state.pending.reset();
+        state.instances.clear();
         state.classes.clear();
         state.strings.clear();
         state.methods.clear();

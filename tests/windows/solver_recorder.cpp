@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for the solver library that solves nothing: loaded into a JVM in
 // place of libkestrovan_solver.so (-Dkestrovan.solver.library=...), it writes
-// every argument Solver.solve hands the solver entry into the file named by
-// the system property kestrovan.record.file, as the JNI test host
-// (jni_host.cpp) reads it, and leaves the output arrays as they are (all
-// zeros: no fault, so Solver.solve returns). The host then replays the very
-// call the Java side makes against each platform's library.
+// the two objects Solver.solve hands the solver entry (the request and the
+// result, every field with its name, JNI signature and value) into the file
+// named by the system property kestrovan.record.file, as the JNI test host
+// (jni_host.cpp) reads it, and leaves the result as it is (all zeros: no
+// fault, so Solver.solve returns). The host then replays the very call the
+// Java side makes against each platform's library.
 //
-// The parameters are those of the generated header org_kestrovan_Solver.h,
-// which this file includes: if the Java declaration changes, this file stops
+// The fields are found by reflection, so a field added to either class is
+// recorded and served by the host without a change here. The entry's
+// parameters are those of the generated header org_kestrovan_Solver.h, which
+// this file includes: if the Java declaration changes, this file stops
 // compiling until the definition below follows it.
 #include <jni.h>
 
@@ -22,7 +25,8 @@
 
 namespace {
 
-constexpr std::uint32_t kSolverMagic = 0x4B565331;
+constexpr std::uint32_t kSolverMagic = 0x4B565332;
+constexpr jint kStatic = 0x0008;  // java.lang.reflect.Modifier.STATIC
 
 // Big-endian, as jni_host.cpp's Reader (and Java's DataOutputStream) reads.
 class Writer {
@@ -31,50 +35,129 @@ public:
         for (int i = bytes - 1; i >= 0; --i) data.push_back(static_cast<unsigned char>(value >> (8 * i)));
     }
     void tag(char t) { data.push_back(static_cast<unsigned char>(t)); }
+    void text(const std::string& s) {
+        put(s.size(), 2);
+        data.insert(data.end(), s.begin(), s.end());
+    }
 
     std::vector<unsigned char> data;
 };
 
-struct Recorder {
+template <typename T>
+std::uint64_t bitsOf(T v) {
+    std::uint64_t bits = 0;
+    static_assert(sizeof v <= sizeof bits);
+    std::memcpy(&bits, &v, sizeof v);
+    return bits;
+}
+
+// Reflection through the JVM: the methods of Class and Field the recorder calls.
+struct Reflection {
     JNIEnv* env;
-    Writer out;
-    std::uint32_t count = 0;
+    jmethodID className, declaredFields, fieldName, fieldType, fieldModifiers;
 
-    void add(jint value) {
-        out.tag('i');
-        out.put(static_cast<std::uint32_t>(value), 4);
-        ++count;
+    explicit Reflection(JNIEnv* e) : env(e) {
+        jclass classClass = env->FindClass("java/lang/Class");
+        jclass fieldClass = env->FindClass("java/lang/reflect/Field");
+        className = env->GetMethodID(classClass, "getName", "()Ljava/lang/String;");
+        declaredFields = env->GetMethodID(classClass, "getDeclaredFields", "()[Ljava/lang/reflect/Field;");
+        fieldName = env->GetMethodID(fieldClass, "getName", "()Ljava/lang/String;");
+        fieldType = env->GetMethodID(fieldClass, "getType", "()Ljava/lang/Class;");
+        fieldModifiers = env->GetMethodID(fieldClass, "getModifiers", "()I");
     }
-    void add(jobject object) {
-        out.tag(object == nullptr ? 'N' : 'O');
-        ++count;
-    }
-    template <typename Array, typename T>
-    void addArray(Array array, char tag) {
-        ++count;
-        if (array == nullptr) return out.tag('N');
-        out.tag(tag);
-        const jsize length = env->GetArrayLength(array);
-        out.put(static_cast<std::uint32_t>(length), 4);
-        std::vector<T> values(static_cast<std::size_t>(length));
-        if (length > 0) region(array, length, values.data());
-        for (T v : values) {
-            std::uint64_t bits = 0;
-            static_assert(sizeof v <= sizeof bits);
-            std::memcpy(&bits, &v, sizeof v);
-            out.put(bits, sizeof v);
-        }
-    }
-    void add(jdoubleArray a) { addArray<jdoubleArray, jdouble>(a, 'D'); }
-    void add(jintArray a) { addArray<jintArray, jint>(a, 'I'); }
-    void add(jbooleanArray a) { addArray<jbooleanArray, jboolean>(a, 'Z'); }
-    void add(jbyteArray a) { addArray<jbyteArray, jbyte>(a, 'B'); }
 
-    void region(jdoubleArray a, jsize n, jdouble* to) { env->GetDoubleArrayRegion(a, 0, n, to); }
-    void region(jintArray a, jsize n, jint* to) { env->GetIntArrayRegion(a, 0, n, to); }
-    void region(jbooleanArray a, jsize n, jboolean* to) { env->GetBooleanArrayRegion(a, 0, n, to); }
-    void region(jbyteArray a, jsize n, jbyte* to) { env->GetByteArrayRegion(a, 0, n, to); }
+    std::string string(jobject s) {
+        const char* chars = env->GetStringUTFChars(static_cast<jstring>(s), nullptr);
+        std::string text = chars;
+        env->ReleaseStringUTFChars(static_cast<jstring>(s), chars);
+        env->DeleteLocalRef(s);
+        return text;
+    }
+    // Class.getName() in JNI's form: "org/kestrovan/SolveRequest", "[D", "int".
+    std::string nameOf(jclass cls) {
+        std::string name = string(env->CallObjectMethod(cls, className));
+        for (char& c : name)
+            if (c == '.') c = '/';
+        return name;
+    }
 };
+
+// The JNI signature of a field's type, from its class's name.
+std::string signatureOf(const std::string& type) {
+    if (type == "boolean") return "Z";
+    if (type == "int") return "I";
+    if (type == "long") return "J";
+    if (type == "double") return "D";
+    if (type[0] == '[') return type;
+    return "L" + type + ";";
+}
+
+// An object: its class's name, then each instance field as its name, its
+// signature, one tag and its value: 'z' 'i' 'j' 'd' a boolean, int, long or
+// double; 'N' null; 'O' another object; 'I' 'D' 'Z' 'B' an array of that
+// element type (its length, then its elements).
+template <typename Array, typename T>
+void putArray(JNIEnv* env, Writer& out, Array array, char tag, void (JNIEnv::*region)(Array, jsize, jsize, T*)) {
+    out.tag(tag);
+    const jsize length = env->GetArrayLength(array);
+    out.put(static_cast<std::uint32_t>(length), 4);
+    std::vector<T> values(static_cast<std::size_t>(length));
+    if (length > 0) (env->*region)(array, 0, length, values.data());
+    for (T v : values) out.put(bitsOf(v), sizeof v);
+}
+
+void record(Reflection& r, Writer& out, jobject object) {
+    JNIEnv* env = r.env;
+    jclass cls = env->GetObjectClass(object);
+    out.text(r.nameOf(cls));
+    auto fields = static_cast<jobjectArray>(env->CallObjectMethod(cls, r.declaredFields));
+    const jsize count = env->GetArrayLength(fields);
+    Writer body;
+    std::uint32_t recorded = 0;
+    for (jsize k = 0; k < count; ++k) {
+        jobject field = env->GetObjectArrayElement(fields, k);
+        if ((env->CallIntMethod(field, r.fieldModifiers) & kStatic) != 0) continue;
+        const std::string name = r.string(env->CallObjectMethod(field, r.fieldName));
+        auto type = static_cast<jclass>(env->CallObjectMethod(field, r.fieldType));
+        const std::string signature = signatureOf(r.nameOf(type));
+        env->DeleteLocalRef(type);
+        const jfieldID id = env->FromReflectedField(field);
+        body.text(name);
+        body.text(signature);
+        ++recorded;
+        if (signature == "Z") {
+            body.tag('z');
+            body.put(env->GetBooleanField(object, id), 1);
+        } else if (signature == "I") {
+            body.tag('i');
+            body.put(bitsOf(env->GetIntField(object, id)), 4);
+        } else if (signature == "J") {
+            body.tag('j');
+            body.put(bitsOf(env->GetLongField(object, id)), 8);
+        } else if (signature == "D") {
+            body.tag('d');
+            body.put(bitsOf(env->GetDoubleField(object, id)), 8);
+        } else {
+            jobject value = env->GetObjectField(object, id);
+            if (value == nullptr)
+                body.tag('N');
+            else if (signature == "[D")
+                putArray(env, body, static_cast<jdoubleArray>(value), 'D', &JNIEnv::GetDoubleArrayRegion);
+            else if (signature == "[I")
+                putArray(env, body, static_cast<jintArray>(value), 'I', &JNIEnv::GetIntArrayRegion);
+            else if (signature == "[Z")
+                putArray(env, body, static_cast<jbooleanArray>(value), 'Z', &JNIEnv::GetBooleanArrayRegion);
+            else if (signature == "[B")
+                putArray(env, body, static_cast<jbyteArray>(value), 'B', &JNIEnv::GetByteArrayRegion);
+            else
+                body.tag('O');
+            env->DeleteLocalRef(value);
+        }
+        env->DeleteLocalRef(field);
+    }
+    out.put(recorded, 4);
+    out.data.insert(out.data.end(), body.data.begin(), body.data.end());
+}
 
 std::string recordFile(JNIEnv* env) {
     jclass system = env->FindClass("java/lang/System");
@@ -96,32 +179,28 @@ void fail(JNIEnv* env, const std::string& message) {
 
 }  // namespace
 
-extern "C" JNIEXPORT void JNICALL Java_org_kestrovan_Solver_solveNative(
-    JNIEnv* env, jclass, jdoubleArray colLower, jdoubleArray colUpper, jdoubleArray cost, jbooleanArray integer,
-    jint ncols, jdoubleArray rowLower, jdoubleArray rowUpper, jint nrows, jintArray entryRow, jintArray entryCol,
-    jdoubleArray entryVal, jint nnz, jdoubleArray settings, jobject log, jdoubleArray x, jdoubleArray reducedCost,
-    jdoubleArray rowActivity, jdoubleArray rowDual, jdoubleArray info, jintArray basis, jdoubleArray ranging,
-    jdoubleArray mipStart, jobject incumbents) {
+extern "C" JNIEXPORT void JNICALL Java_org_kestrovan_Solver_solveNative(JNIEnv* env, jclass, jobject request,
+                                                                        jobject result) {
     const std::string path = recordFile(env);
     if (path.empty()) return fail(env, "the recorder needs -Dkestrovan.record.file");
     // The call's name: the file's name without folder and extension.
     std::string name = path.substr(path.find_last_of('/') + 1);
     name = name.substr(0, name.find('.'));
 
-    Recorder r{env, {}};
-    r.add(colLower), r.add(colUpper), r.add(cost), r.add(integer), r.add(ncols), r.add(rowLower), r.add(rowUpper);
-    r.add(nrows), r.add(entryRow), r.add(entryCol), r.add(entryVal), r.add(nnz), r.add(settings), r.add(log);
-    r.add(x), r.add(reducedCost), r.add(rowActivity), r.add(rowDual), r.add(info), r.add(basis), r.add(ranging);
-    r.add(mipStart), r.add(incumbents);
-
+    env->EnsureLocalCapacity(64);
+    Reflection reflection(env);
     Writer file;
     file.put(kSolverMagic, 4);
-    file.put(name.size(), 2);
-    file.data.insert(file.data.end(), name.begin(), name.end());
-    file.put(r.count, 4);
-    file.data.insert(file.data.end(), r.out.data.begin(), r.out.data.end());
+    file.text(name);
+    record(reflection, file, request);
+    record(reflection, file, result);
+    if (env->ExceptionCheck()) return;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return fail(env, "cannot write " + path);
     const bool written = std::fwrite(file.data.data(), 1, file.data.size(), f) == file.data.size();
     if (std::fclose(f) != 0 || !written) fail(env, "cannot write " + path);
+}
+
+extern "C" JNIEXPORT jstring JNICALL Java_org_kestrovan_Solver_glpkVersionNative(JNIEnv* env, jclass) {
+    return env->NewStringUTF("recorder");
 }

@@ -365,4 +365,26 @@ public final class Options {
     public Log log() {
         return log;
     }
+
+    // Hands the settings to a solve's request, in the native side's terms: one line per setting.
+    void settingsInto(SolveRequest request) {
+        request.method = switch (method) {
+            case SIMPLEX -> Solver.METHOD_SIMPLEX;
+            case DUAL_SIMPLEX -> Solver.METHOD_DUAL_SIMPLEX;
+            case INTERIOR -> Solver.METHOD_INTERIOR;
+        };
+        request.presolve = presolve;
+        request.scale = scale;
+        request.timeLimitSeconds = Double.isInfinite(timeLimitSeconds) ? 0 : timeLimitSeconds;
+        request.iterationLimit = iterationLimit == Integer.MAX_VALUE ? -1 : iterationLimit;
+        request.mipGap = mipGap;
+        request.relaxIntegers = relaxIntegers;
+        request.logMode = switch (log) {
+            case NONE -> Solver.LOG_NONE;
+            case STANDARD_OUTPUT -> Solver.LOG_STDOUT;
+            case CONSUMER -> Solver.LOG_CONSUMER;
+        };
+        request.logConsumer = log == Log.CONSUMER ? logConsumer : null;
+        request.ranging = ranging;
+    }
 }

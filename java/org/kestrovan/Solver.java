@@ -2,7 +2,6 @@
 package org.kestrovan;
 
 import java.util.Objects;
-import java.util.function.Consumer;
 
 import org.kestrovan.internal.Layout;
 import org.kestrovan.internal.NativeLibrary;
@@ -44,23 +43,7 @@ public final class Solver {
      * @return e.g. {@code "5.0"}
      */
     public static String glpkVersion() {
-        return GlpkVersion.TEXT;
-    }
-
-    // GLPK's version, from the solve of an empty model (the library's one entry answers it with
-    // every solve), asked once.
-    private static final class GlpkVersion {
-        static final String TEXT;
-
-        static {
-            double[] settings = new double[SETTINGS_LENGTH], info = new double[INFO_LENGTH];
-            settings[SETTING_ITERATION_LIMIT] = -1;
-            double[] none = new double[0];
-            solveNative(none, none, none, new boolean[0], 0, none, none, 0, new int[0], new int[0], none, 0, settings,
-                    null, none, none, none, none, info, null, null, null, null);
-            int version = (int) info[INFO_GLPK_VERSION];
-            TEXT = version / 1000 + "." + version % 1000;
-        }
+        return glpkVersionNative();
     }
 
     /**
@@ -99,48 +82,49 @@ public final class Solver {
         Objects.requireNonNull(model, "model");
         Objects.requireNonNull(options, "options");
         int n = model.columnCount(), m = model.rowCount();
-        double[] settings = new double[SETTINGS_LENGTH];
-        settings[SETTING_MAXIMIZE] = model.isMaximize() ? 1 : 0;
-        settings[SETTING_CONSTANT] = model.objectiveConstant();
-        settings[SETTING_METHOD] = method(options.method);
-        settings[SETTING_PRESOLVE] = options.presolve ? 1 : 0;
-        settings[SETTING_TIME_LIMIT] = Double.isInfinite(options.timeLimitSeconds) ? 0 : options.timeLimitSeconds;
-        settings[SETTING_ITERATION_LIMIT] = options.iterationLimit == Integer.MAX_VALUE ? -1 : options.iterationLimit;
-        settings[SETTING_MIP_GAP] = options.mipGap;
-        settings[SETTING_RELAX] = options.relaxIntegers ? 1 : 0;
-        settings[SETTING_LOG] = logMode(options.log);
-        settings[SETTING_SCALE] = options.scale ? 1 : 0;
+        SolveRequest request = new SolveRequest(model);
+        options.settingsInto(request);
         boolean mip = !options.relaxIntegers && model.integerCount() > 0;
-        double[] mipStart = mip && options.mipStart != null ? MipStarts.check(model, options.mipStart) : null;
-        IncumbentRelay incumbents = mip && options.incumbentConsumer != null
-                ? new IncumbentRelay(options.incumbentConsumer) : null;
-        double[] x = new double[n], reducedCost = mip ? null : new double[n];
-        double[] rowActivity = new double[m], rowDual = mip ? null : new double[m];
-        double[] info = new double[INFO_LENGTH];
+        if (mip && options.mipStart != null) request.mipStart = MipStarts.check(model, options.mipStart);
+        if (mip && options.incumbentConsumer != null) request.incumbents = new IncumbentRelay(options.incumbentConsumer);
         Basis warmStart = options.warmStart;
         if (warmStart != null) {
-            settings[SETTING_WARM_START] = 1;
             checkBasisSize(warmStart, model);
+            request.warmStart = warmStart.codes();
         }
-        // The basis goes in as the start and comes back as an LP's final basis.
-        int[] basis = warmStart != null ? warmStart.codes() : mip ? null : new int[n + m];
-        double[] ranging = !mip && options.ranging ? rangingArray(m, n) : null;
-        solveNative(model.columnLowerStorage(), model.columnUpperStorage(), model.costStorage(),
-                model.integerStorage(), n, model.rowLowerStorage(), model.rowUpperStorage(), m,
-                model.entryRowStorage(), model.entryColumnStorage(), model.entryValueStorage(), model.entryCount(),
-                settings,
-                options.log == Options.Log.CONSUMER ? options.logConsumer : null, x, reducedCost, rowActivity,
-                rowDual, info, basis, ranging, mipStart, incumbents);
-        if (info[INFO_FAULT] != FAULT_NONE) throw new IllegalArgumentException(describeFault(model, info));
+        SolveResult result = new SolveResult();
+        result.x = new double[n];
+        result.rowActivity = new double[m];
+        if (!mip) {
+            result.reducedCost = new double[n];
+            result.rowDual = new double[m];
+            result.basis = new int[n + m];
+            if (options.ranging) result.ranging = rangingArray(m, n);
+        }
+        solveNative(request, result);
+        if (result.fault != FAULT_NONE) throw new IllegalArgumentException(describeFault(model, result));
         String[] columnNames = model.columnNames(), rowNames = model.rowNames();
-        return new Solution(Status.values()[(int) info[INFO_STATUS]], info[INFO_OBJECTIVE], x, rowActivity, rowDual,
-                reducedCost, info[INFO_MIP] != 0, info[INFO_BEST_BOUND], info[INFO_GAP], (int) info[INFO_ITERATIONS],
-                info[INFO_SECONDS],
-                columnNames, rowNames,
-                (long) info[INFO_NODES],
-                info[INFO_BASIS] != 0 ? new Basis(basis, m) : null,
-                info[INFO_RANGING] != 0 ? new Ranging(ranging, m, n, columnNames, rowNames) : null,
-                noBasis(info[INFO_MIP] != 0, options), noRanging(info[INFO_MIP] != 0, options));
+        return new Solution(status(result.status), result.objective, result.x, result.rowActivity, result.rowDual,
+                result.reducedCost, result.mip, result.bestBound, result.gap, result.iterations, result.seconds,
+                columnNames, rowNames, result.nodes,
+                result.basisFilled ? new Basis(result.basis, m) : null,
+                result.rangingFilled ? new Ranging(result.ranging, m, n, columnNames, rowNames) : null,
+                noBasis(result.mip, options), noRanging(result.mip, options));
+    }
+
+    // The status a code of the native side stands for (STATUS_ constants, which the native side
+    // checks against its own at compile time).
+    static Status status(int code) {
+        return switch (code) {
+            case STATUS_OPTIMAL -> Status.OPTIMAL;
+            case STATUS_FEASIBLE -> Status.FEASIBLE;
+            case STATUS_INFEASIBLE -> Status.INFEASIBLE;
+            case STATUS_UNBOUNDED -> Status.UNBOUNDED;
+            case STATUS_NO_SOLUTION -> Status.NO_SOLUTION;
+            case STATUS_UNDEFINED -> Status.UNDEFINED;
+            default -> throw new IllegalStateException("kestrovan: the native solve ended with status code " + code
+                    + ", which is none of Status");
+        };
     }
 
     // Why this kind of solve ends on no basis, or gives no ranging; null where it does.
@@ -172,22 +156,13 @@ public final class Solver {
     }
 
     // The protocol of solveNative, defined here alone: javac -h writes these constants into the
-    // header the native side includes (org_kestrovan_Solver.h). Where each setting sits in the
-    // settings array:
-    static final int SETTING_MAXIMIZE = 0, SETTING_CONSTANT = 1, SETTING_METHOD = 2, SETTING_PRESOLVE = 3,
-            SETTING_TIME_LIMIT = 4, SETTING_ITERATION_LIMIT = 5, SETTING_MIP_GAP = 6, SETTING_RELAX = 7,
-            SETTING_LOG = 8, SETTING_SCALE = 9, SETTING_WARM_START = 10, SETTINGS_LENGTH = 11;
-    // The values of SETTING_METHOD and of SETTING_LOG (where GLPK's log goes).
+    // header the native side includes (org_kestrovan_Solver.h), which checks its own against them.
+    // SolveRequest's method and logMode (where GLPK's log goes):
     static final int METHOD_SIMPLEX = 0, METHOD_DUAL_SIMPLEX = 1, METHOD_INTERIOR = 2;
     static final int LOG_NONE = 0, LOG_STDOUT = 1, LOG_CONSUMER = 2;
-    // Where each result sits in the info array the native call fills; INFO_FAULT holds a fault
-    // code, FAULT_NONE when the model was taken.
-    static final int INFO_STATUS = 0, INFO_OBJECTIVE = 1, INFO_BEST_BOUND = 2, INFO_GAP = 3, INFO_ITERATIONS = 4,
-            INFO_SECONDS = 5, INFO_MIP = 6, INFO_FAULT = 7, INFO_FAULT_INDEX = 8, INFO_FAULT_OTHER = 9,
-            INFO_FAULT_VALUE = 10, INFO_GLPK_VERSION = 11, INFO_NODES = 12,
-            INFO_BASIS = 13, INFO_RANGING = 14, INFO_LENGTH = 15;
-    // INFO_BASIS and INFO_RANGING are 1 where the call filled the basis array (an LP's final simplex
-    // basis) and the ranging array (an optimal LP's ranging), else 0.
+    // SolveResult's status.
+    static final int STATUS_OPTIMAL = 0, STATUS_FEASIBLE = 1, STATUS_INFEASIBLE = 2, STATUS_UNBOUNDED = 3,
+            STATUS_NO_SOLUTION = 4, STATUS_UNDEFINED = 5;
     // A row's or column's status in a basis (the basis array: the rows' statuses, then the
     // columns'), GLPK's own codes.
     static final int BASIS_BASIC = 1, BASIS_AT_LOWER = 2, BASIS_AT_UPPER = 3, BASIS_FREE = 4, BASIS_FIXED = 5;
@@ -206,27 +181,12 @@ public final class Solver {
             FAULT_ENTRY_NOT_FINITE = 13, FAULT_ENTRY_REPEATED = 14, FAULT_INTEGER_BOUND_FRACTIONAL = 15,
             FAULT_CONSTANT_NOT_FINITE = 16, FAULT_COUNT = 17;
 
-    private static native void solveNative(double[] colLower, double[] colUpper, double[] cost, boolean[] integer,
-            int ncols, double[] rowLower, double[] rowUpper, int nrows, int[] entryRow, int[] entryCol,
-            double[] entryVal, int nnz, double[] settings, Consumer<String> log, double[] x, double[] reducedCost,
-            double[] rowActivity, double[] rowDual, double[] info, int[] basis, double[] ranging, double[] mipStart,
-            Object incumbents);
+    // Solves request's model and fills result; a refused model is reported in result.fault, a GLPK
+    // failure throws SolverException.
+    private static native void solveNative(SolveRequest request, SolveResult result);
 
-    private static int method(Method method) {
-        return switch (method) {
-            case SIMPLEX -> METHOD_SIMPLEX;
-            case DUAL_SIMPLEX -> METHOD_DUAL_SIMPLEX;
-            case INTERIOR -> METHOD_INTERIOR;
-        };
-    }
-
-    private static int logMode(Options.Log log) {
-        return switch (log) {
-            case NONE -> LOG_NONE;
-            case STANDARD_OUTPUT -> LOG_STDOUT;
-            case CONSUMER -> LOG_CONSUMER;
-        };
-    }
+    // The version of the GLPK the library is linked with, e.g. "5.0".
+    private static native String glpkVersionNative();
 
     /** The message of one fault code, from the model and the fault's index, other number and value. */
     private interface FaultMessage {
@@ -275,12 +235,11 @@ public final class Solver {
         }
     }
 
-    private static String describeFault(Model model, double[] info) {
-        int kind = (int) info[INFO_FAULT];
+    private static String describeFault(Model model, SolveResult result) {
+        int kind = result.fault;
         FaultMessage message = kind > FAULT_NONE && kind < FAULT_COUNT ? FaultMessages.TABLE[kind] : null;
         if (message == null) return "the model was refused (fault " + kind + ")";
-        return message.describe(model, (long) info[INFO_FAULT_INDEX], (long) info[INFO_FAULT_OTHER],
-                info[INFO_FAULT_VALUE]);
+        return message.describe(model, result.faultIndex, result.faultOther, result.faultValue);
     }
 
     // The row and column of a matrix entry.
