@@ -15,7 +15,10 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/Ownership.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/TemporaryNames.java
   ${CMAKE_BINARY_DIR}/generated/org/kestrovan/internal/Layout.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Backtracking.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Basis.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Branching.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Cut.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/GlpkFormats.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Incumbent.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/IncumbentRelay.java
@@ -36,6 +39,9 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Method.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MipStarts.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Options.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Pricing.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Race.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/RatioTest.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Range.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ReadOptions.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Ranging.java

@@ -2,6 +2,7 @@
 package org.kestrovan;
 
 import java.util.Arrays;
+import java.util.Map;
 
 /**
  * What {@link Solver#solve} found: the status, the objective and the values of the columns and
@@ -45,6 +46,9 @@ public final class Solution {
     private final Ranging ranging;
     private final String noBasis;
     private final String noRanging;
+    // The settings the solve ran with (see settings()), set by Solver before the solution is
+    // handed out; never changed after.
+    private Map<String, Object> settings = Map.of();
 
     // A solution made by hand (the checks of solutions are tested on such): a basis and ranging as
     // a simplex solve gives them, none for a model with integer columns.
@@ -339,6 +343,36 @@ public final class Solution {
             for (int k = 0; k < names.length; k++)
                 if (name.equals(names[k])) return k;
         throw new IllegalArgumentException("no " + what + " named '" + name + "'");
+    }
+
+    /**
+     * The settings this solution was found with, as they were used, in the command line's names and
+     * in this order: "method", "presolve" (whether GLPK's LP presolver ran), then for a model
+     * solved with integer columns "mipPresolve" (whether GLPK's MIP presolver ran: a MIP start, a
+     * starting basis or an iteration limit leaves it out), "cuts" (a list of {@link Cut#label()}),
+     * "branching" and "backtracking" (their labels), "rounding", "feasibilityPump",
+     * "proximitySearch" (seconds, 0 for off); then "pricing", "ratioTest", "primalTolerance",
+     * "dualTolerance" and "pivotTolerance" of the simplex method; for a solution of {@link
+     * Solver#race}, "raced" (how many settings raced) and "winner" (the index of the one given).
+     * Values are strings, booleans, numbers or a list of strings.
+     *
+     * @return the settings, unmodifiable
+     */
+    public Map<String, Object> settings() {
+        return settings;
+    }
+
+    Solution withSettings(Map<String, Object> used) {
+        this.settings = java.util.Collections.unmodifiableMap(used);
+        return this;
+    }
+
+    // The same solution with another best bound and gap, and the given seconds (a race's).
+    Solution withBound(double bound, double newGap, double newSeconds) {
+        Solution copy = new Solution(status, objective, x, rowActivity, rowDual, reducedCost, mip, bound, newGap,
+                iterations, newSeconds, columnNames, rowNames, nodes, basis, ranging, noBasis, noRanging);
+        copy.settings = settings;
+        return copy;
     }
 
     @Override
