@@ -106,6 +106,10 @@ struct SimplexPlan {
     bool presolve;
     bool scale;
     bool scaleInLogarithms = false;  // the model is beyond GLPK's scaling
+    // Scale the model and build its basis even with the presolver on, as glpsol
+    // does for a MIP's relaxation without the MIP presolver: branch and bound
+    // then goes on with the scaled model.
+    bool prepareModel = false;
 };
 
 // The simplex method as the options ask. Where the presolver finds no
@@ -144,8 +148,7 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan, boo
     };
     // As glpsol: GLPK's presolver scales and builds a basis for the problem it
     // makes, so the model itself gets them only for a solve without it.
-    const auto unpresolved = [&] {
-        parm.presolve = GLP_OFF;
+    const auto prepare = [&] {
         if (plan.scaleInLogarithms)
             scaleInLogarithms(lp, *c.model, !o.relaxIntegers, *c.scalingWork);
         else if (plan.scale)
@@ -155,7 +158,14 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan, boo
         else
             glp_adv_basis(lp, 0);
     };
-    if (!plan.presolve) unpresolved();
+    const auto unpresolved = [&] {
+        parm.presolve = GLP_OFF;
+        prepare();
+    };
+    if (!plan.presolve)
+        unpresolved();
+    else if (plan.prepareModel)
+        prepare();
     limitsLeft();
     int ret;
     if (o.warmStart != nullptr && parm.it_lim > warmStartBudget(*c.model)) {
@@ -298,6 +308,7 @@ void solveStep(glp_prob*& problem, const void* context) {
     // relaxation itself (as glpsol does by default); otherwise the simplex
     // method solves the relaxation first, which branch and bound then needs.
     if (!r.mip || !mipPresolve) {
+        if (r.mip) plan.prepareModel = true;
         printSimplexSettings(o, plan.presolve);
         bool modelBasis = false;
         const int ret = runSimplex(lp, c, plan, modelBasis);

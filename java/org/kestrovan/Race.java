@@ -90,7 +90,7 @@ final class Race {
 
     // No entry proved anything (limits, or an interrupt): the best incumbent over all, with the best
     // bound over all, as each entry's bound holds for the model.
-    private static Solution bestOfAll(Model model, Solution[] solutions) {
+    static Solution bestOfAll(Model model, Solution[] solutions) {
         boolean max = model.isMaximize();
         int best = -1;
         double bound = Double.NaN;
