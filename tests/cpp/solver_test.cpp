@@ -179,8 +179,12 @@ TEST(SolverCore, TheLogComesInWholeLines) {
         EXPECT_EQ(w.find('\n'), w.size() - 1) << w;
         all += w;
     }
-    // As glpsol prints it: scaling, the basis, the method.
-    EXPECT_THAT(all, StartsWith("Scaling...\n"));
+    // The settings the simplex method runs with, then as glpsol prints it:
+    // scaling, the basis, the method.
+    EXPECT_EQ(lines.writes.front(),
+              "Simplex settings: presolve off, pricing steepest-edge, ratio test harris, primal tolerance 1e-07, dual"
+              " tolerance 1e-07, pivot tolerance 1e-09\n");
+    EXPECT_THAT(all.substr(lines.writes.front().size()), StartsWith("Scaling...\n"));
     EXPECT_THAT(all, HasSubstr("\nConstructing initial basis...\n"));
     EXPECT_THAT(all, HasSubstr("GLPK Simplex Optimizer 5.0\n2 rows, 2 columns, 4 non-zeros\n"));
     EXPECT_THAT(all, ::testing::EndsWith("OPTIMAL LP SOLUTION FOUND\n"));
@@ -188,8 +192,8 @@ TEST(SolverCore, TheLogComesInWholeLines) {
     options.scale = false;
     lines.writes.clear();
     solveModel(textbook(), options, lines);
-    ASSERT_FALSE(lines.writes.empty());
-    EXPECT_EQ(lines.writes.front(), "Constructing initial basis...\n");
+    ASSERT_GE(lines.writes.size(), 2u);
+    EXPECT_EQ(lines.writes[1], "Constructing initial basis...\n");
 }
 
 TEST(SolverCore, AFatalGlpkErrorIsReportedAndTheNextSolveWorks) {
