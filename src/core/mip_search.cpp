@@ -198,6 +198,10 @@ void branchAndBound(glp_prob* lp, const SolverModel& m, const SolverOptions& o, 
     if (search.proximitySeconds > 0) {
         parm.ps_heur = GLP_ON;
         parm.ps_tm_lim = std::max(1, static_cast<int>(std::lround(search.proximitySeconds * 1000.0)));
+        // The heuristic runs searches of its own, with no callback of ours and
+        // no regard for tm_lim: the caller's time limit bounds it here.
+        if (progress.deadline != std::chrono::steady_clock::time_point::max())
+            parm.ps_tm_lim = std::min(parm.ps_tm_lim, std::max(1, timeLimitMs(o.timeLimitSeconds, start)));
     }
     parm.cb_func = mipCallback;
     parm.cb_info = &progress;

@@ -437,7 +437,9 @@ public final class Options {
     /**
      * For models with integer columns: GLPK's proximity search heuristic at the root, for at most
      * this many seconds (default off; {@code glpsol --proxy} gives it 60). GLPK counts its time in
-     * whole milliseconds, so the seconds are rounded to them. It runs only once an incumbent exists.
+     * whole milliseconds, so the seconds are rounded to them. It runs only once an incumbent exists,
+     * within the time limit ({@link #timeLimit}) where there is one; while it runs, an interrupt
+     * waits for it (GLPK makes no callback from inside it).
      *
      * @param seconds its time limit, above 0 and at most 2,000,000 (GLPK's limit fits an int of
      *                milliseconds); 0 turns it off
