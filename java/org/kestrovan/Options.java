@@ -7,7 +7,9 @@ import java.util.Set;
 import java.util.function.Consumer;
 
 /**
- * How to solve: the method, presolve, limits, the MIP gap and where GLPK's log goes. The setters
+ * How to solve: the method, presolve, limits, the MIP gap, where GLPK's log goes, and every setting
+ * of GLPK's branch and bound (cuts, branching, backtracking, heuristics, its presolver) and of its
+ * simplex method (pricing, ratio test, tolerances), each with GLPK's default. The setters
  * return this object, so options read as one expression:
  * {@code new Options().method(Method.DUAL_SIMPLEX).timeLimit(5)}. An Options object may be shared
  * by solves on several threads once it is no longer changed.
