@@ -129,7 +129,7 @@ public final class Solver {
      * <p>No setting is best on every model (p0548 takes 68,585 nodes by default and 7 with all
      * cuts; tsp takes 40 times longer with them): a race costs the cores it takes and gains the
      * fastest setting's time. Without settings it races {@link #defaultPortfolio} of default
-     * options. A model without integer columns (or whose first settings relax them) is solved once,
+     * options. A model without integer columns (or whose settings relax them) is solved once,
      * with the first settings, not raced. Each setting's log and incumbent consumer are called on its
      * own thread. Points found by one setting are not handed to the others: with GLPK's MIP
      * presolver on (the default) a setting searches a problem of its own, in other columns.
@@ -142,7 +142,9 @@ public final class Solver {
      * @param model   the model, which no solve changes
      * @param options the settings to race (at least one), or none for the default portfolio
      * @return the winner's solution, or the best over all where none proved its verdict
-     * @throws IllegalArgumentException as {@link #solve(Model, Options)}, or for a null setting
+     * @throws IllegalArgumentException as {@link #solve(Model, Options)}, or where some of the settings
+     *                                  relax the integer columns and others do not
+     * @throws NullPointerException     for a null model or setting
      * @throws RuntimeException         whatever the first setting to fail threw (the others are
      *                                  stopped first)
      */
@@ -152,6 +154,11 @@ public final class Solver {
         for (Options o : options) entries.add(Objects.requireNonNull(o, "options"));
         if (entries.isEmpty()) entries.addAll(defaultPortfolio(new Options()));
         Options first = entries.get(0);
+        // A relaxation's optimum would win a race of integer searches with an answer of another model.
+        for (Options o : entries)
+            if (o.relaxIntegers != first.relaxIntegers)
+                throw new IllegalArgumentException("the settings raced must all keep or all relax the integer columns"
+                        + " (relaxIntegers)");
         if (entries.size() == 1 || first.relaxIntegers || model.integerCount() == 0) return solve(model, first);
         return Race.run(model, entries);
     }

@@ -179,16 +179,23 @@ class RaceTest {
         assertFalse(first.isEmpty());
         assertEquals(List.of(), second);
         assertFalse(s.settings().containsKey("raced"));
-        // So is a model whose integers the first settings relax.
+        // So is a model whose integers the settings relax.
         Model p0033 = MipSearchTest.sample("p0033");
-        Solution relaxed = Solver.race(p0033, new Options().relaxIntegers(true), new Options());
+        Solution relaxed = Solver.race(p0033, new Options().relaxIntegers(true), new Options().relaxIntegers(true));
         assertFalse(relaxed.isMip());
     }
 
     @Test
-    void noSettingAtAllIsRefused() {
+    void settingsThatCannotRaceAreRefused() {
         Model model = MipSearchTest.sample("p0033");
         assertThrows(NullPointerException.class, () -> Solver.race(model, new Options(), null));
         assertThrows(NullPointerException.class, () -> Solver.race(null));
+        // The relaxation's optimum would otherwise win against the integer search, in either order.
+        IllegalArgumentException e = assertThrows(IllegalArgumentException.class,
+                () -> Solver.race(model, new Options(), new Options().relaxIntegers(true)));
+        assertEquals("the settings raced must all keep or all relax the integer columns (relaxIntegers)",
+                e.getMessage());
+        assertThrows(IllegalArgumentException.class,
+                () -> Solver.race(model, new Options().relaxIntegers(true), new Options()));
     }
 }
