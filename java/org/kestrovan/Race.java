@@ -12,7 +12,8 @@ import java.util.concurrent.BlockingQueue;
  * {@link Solver#race}: one solve per setting, each on a thread of its own (and so on a GLPK
  * environment of its own, freed when its solve returns), the first proof taken and the others
  * interrupted, which stops a search at GLPK's next callback. Every thread is joined before the race
- * returns or throws, so none is left running.
+ * returns or throws, so none is left running. A setting under which GLPK itself fails drops out of
+ * the race; any other exception stops it.
  */
 final class Race {
 
@@ -44,6 +45,8 @@ final class Race {
         }
         Solution[] solutions = new Solution[count];
         Throwable thrown = null;
+        SolverException glpkFailure = null;
+        int failed = 0;
         Finish proof = null;
         boolean interrupted = false;
         try {
@@ -60,7 +63,12 @@ final class Race {
                     continue;
                 }
                 solutions[finish.entry] = finish.solution;
-                if (finish.thrown != null && thrown == null) {
+                if (finish.thrown instanceof SolverException e) {
+                    // GLPK itself failed under this setting (GLPK 5.0's cover cuts stop on some
+                    // models): the others go on, and it is thrown only if none ends otherwise.
+                    if (glpkFailure == null) glpkFailure = e;
+                    failed++;
+                } else if (finish.thrown != null && thrown == null) {
                     thrown = finish.thrown;
                     stopAll(threads);
                 } else if (proof == null && thrown == null && proves(finish.solution)) {
@@ -78,6 +86,7 @@ final class Race {
         if (thrown instanceof Error e) throw e;
         if (thrown != null) throw new IllegalStateException(thrown);
         if (proof != null) return labelled(proof.solution, proof.entry, count);
+        if (failed == count) throw glpkFailure;
         return bestOfAll(model, solutions);
     }
 

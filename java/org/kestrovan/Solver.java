@@ -145,8 +145,11 @@ public final class Solver {
      * @throws IllegalArgumentException as {@link #solve(Model, Options)}, or where some of the settings
      *                                  relax the integer columns and others do not
      * @throws NullPointerException     for a null model or setting
-     * @throws RuntimeException         whatever the first setting to fail threw (the others are
-     *                                  stopped first)
+     * @throws SolverException         if GLPK failed under every setting (a setting under which it
+     *                                  fails drops out of the race while the others go on: GLPK
+     *                                  5.0's cover cuts stop with a fatal error on some models)
+     * @throws RuntimeException         whatever else a setting threw first (its log or incumbent
+     *                                  consumer's exception, say; the others are stopped first)
      */
     public static Solution race(Model model, Options... options) {
         Objects.requireNonNull(model, "model");

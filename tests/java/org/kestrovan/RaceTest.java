@@ -169,6 +169,21 @@ class RaceTest {
         assertSame(planted, thrown);
     }
 
+    // GLPK 5.0's cover cuts stop with a fatal error on CoinUtils' tp3 (glpsol --cover aborts on it):
+    // that setting drops out and the race goes on; only where every setting fails is it thrown.
+    @Test
+    void aSettingUnderWhichGlpkFailsDropsOut() {
+        Model tp3 = MipSearchTest.sample("tp3");
+        assertThrows(SolverException.class, () -> Solver.solve(tp3, new Options().cuts(Cut.COVER)));
+        Solution raced = assertTimeoutPreemptively(DEADLINE,
+                () -> Solver.race(tp3, new Options().cuts(Cut.COVER), new Options()));
+        assertEquals(Status.OPTIMAL, raced.status());
+        assertEquals(Solver.solve(tp3).objective(), raced.objective(), 1e-9);
+        assertEquals(1, raced.settings().get("winner"));
+        assertThrows(SolverException.class, () -> Solver.race(tp3, new Options().cuts(Cut.COVER),
+                new Options().allCuts()));
+    }
+
     @Test
     void anLpIsSolvedOnceWithTheFirstSettings() throws Exception {
         Model afiro = Model.readMps(MipSearchTest.SAMPLES.resolve("afiro.mps"));
