@@ -62,7 +62,9 @@ glpsol_run() {
   local file=$1 start end status
   shift
   start=$(date +%s%N)
-  if timeout "$limit" glpsol --mps "$file" "$@" -o "$work/glpsol.out" >"$work/glpsol.log" 2>&1; then
+  local code=0
+  timeout "$limit" glpsol --mps "$file" "$@" -o "$work/glpsol.out" >"$work/glpsol.log" 2>&1 || code=$?
+  if ((code == 0)); then
     if grep -q "INTEGER OPTIMAL SOLUTION FOUND" "$work/glpsol.log"; then
       status=OPTIMAL
     elif grep -q "NO PRIMAL FEASIBLE SOLUTION\|NO INTEGER FEASIBLE SOLUTION" "$work/glpsol.log"; then
@@ -70,15 +72,23 @@ glpsol_run() {
     else
       status=OTHER
     fi
-  else
+  elif ((code == 124)); then
     status=STOPPED
+  else
+    status=FAILED # GLPK 5.0 stops with a fatal error under --cover on tp3, tp4 and tp5
   fi
   end=$(date +%s%N)
   echo "$(((end - start) / 1000000)) $status" | awk '{printf "%.3f %s\n", $1 / 1000, $2}'
 }
 
-shown() { # TIME STATUS -> the time, with ">" where the run did not finish its search
-  if [[ $2 == OPTIMAL || $2 == INFEASIBLE || $2 == UNBOUNDED ]]; then echo "$1"; else echo ">$1"; fi
+shown() { # TIME STATUS -> the time, with ">" where the run stopped before its verdict, "failed" where it failed
+  if [[ $2 == OPTIMAL || $2 == INFEASIBLE || $2 == UNBOUNDED ]]; then
+    echo "$1"
+  elif [[ $2 == FAILED || $2 == ERROR ]]; then
+    echo failed
+  else
+    echo ">$1"
+  fi
 }
 
 printf '%-12s %10s %10s | %10s %10s %10s %7s %6s\n' model glpsol glpsol-cuts default cuts race race/best winner
@@ -90,7 +100,13 @@ for file in "${models[@]}"; do
   read -r k_cuts k_cuts_status _ < <("${kestrovan[@]}" --cuts "$file" 2>/dev/null | seconds_of || echo "0 FAILED -")
   read -r k_race k_race_status winner < <("${kestrovan[@]}" --race --jobs 2 "$file" 2>/dev/null | seconds_of \
     || echo "0 FAILED -")
-  ratio=$(awk -v r="$k_race" -v a="$k_default" -v b="$k_cuts" 'BEGIN { best = a < b ? a : b; if (best > 0) printf "%.2f", r / best; else print "-" }')
+  # The best single setting among those that reached a verdict (a failed run is no time to beat).
+  best=""
+  for pair in "$k_default:$k_default_status" "$k_cuts:$k_cuts_status"; do
+    case ${pair#*:} in OPTIMAL | INFEASIBLE | UNBOUNDED) ;; *) continue ;; esac
+    if [[ -z $best ]] || awk -v t="${pair%%:*}" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=${pair%%:*}; fi
+  done
+  ratio=$(awk -v r="$k_race" -v b="${best:-0}" 'BEGIN { if (b > 0) printf "%.2f", r / b; else print "-" }')
   printf '%-12s %10s %10s | %10s %10s %10s %7s %6s\n' "$name" "$(shown "$g_default" "$g_default_status")" \
     "$(shown "$g_cuts" "$g_cuts_status")" "$(shown "$k_default" "$k_default_status")" \
     "$(shown "$k_cuts" "$k_cuts_status")" "$(shown "$k_race" "$k_race_status")" "$ratio" "$winner"
