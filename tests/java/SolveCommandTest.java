@@ -174,11 +174,12 @@ class SolveCommandTest {
         assertFalse(settings.get("mipPresolve").getAsBoolean(), settings::toString);
         assertEquals(3089.0, json(set).get("objective").getAsDouble());
 
-        Path raced = dir.resolve("p0033-raced.json");
-        result = solve("--race", "--log", "--output", raced.toString(), p0033);
+        // lseu takes long enough (a quarter of a second) for every setting to start.
+        Path raced = dir.resolve("lseu-raced.json");
+        result = solve("--race", "--log", "--output", raced.toString(), sample("lseu").toString());
         assertEquals(0, result.exitCode, result::toString);
         JsonObject race = json(raced);
-        assertEquals(3089.0, race.get("objective").getAsDouble());
+        assertEquals(1120.0, race.get("objective").getAsDouble());
         int count = race.getAsJsonObject("settings").get("raced").getAsInt();
         assertTrue(count >= 2, race::toString);
         // Each setting's log lines carry its index.

@@ -5,8 +5,6 @@ import java.util.ArrayList;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
-import java.util.concurrent.ArrayBlockingQueue;
-import java.util.concurrent.BlockingQueue;
 
 /**
  * {@link Solver#race}: one solve per setting, each on a thread of its own (and so on a GLPK
@@ -20,26 +18,85 @@ final class Race {
     private Race() {
     }
 
+    // How long the first setting runs alone. A model of a few milliseconds is then solved once; a
+    // longer one starts the other settings this much later (measured: see docs/java-api.md).
+    static final long HEAD_START_MILLIS = 10;
+
     /** What one entry's thread ended with: its solution or what it threw. */
     private record Finish(int entry, Solution solution, Throwable thrown) {
     }
 
+    /**
+     * The settings' finishes in the order they come, handed over under the object's monitor: a
+     * java.util.concurrent queue would do, but its first use in a JVM sets up method handles for
+     * milliseconds, as much as a small model's whole race.
+     */
+    private static final class Finishes {
+        private final Finish[] queue;
+        private int added, taken;
+
+        Finishes(int count) {
+            queue = new Finish[count];
+        }
+
+        synchronized void add(Finish finish) {
+            queue[added++] = finish;
+            notifyAll();
+        }
+
+        /** The next finish; with millis above 0, null if none came in that time. */
+        synchronized Finish take(long millis) throws InterruptedException {
+            long deadline = System.nanoTime() + millis * 1_000_000;
+            while (taken == added) {
+                if (millis <= 0) {
+                    wait();
+                } else {
+                    long left = deadline - System.nanoTime();
+                    if (left <= 0) return null;
+                    wait(Math.max(1, left / 1_000_000));
+                }
+            }
+            return queue[taken++];
+        }
+    }
+
+    /**
+     * One setting's solve on its thread. A class rather than a lambda, and the thread's name
+     * joined without "+": the first lambda and the first string join of a JVM link bootstrap
+     * methods, milliseconds that a race of a small model in a fresh command-line JVM paid.
+     */
+    private static final class Entry implements Runnable {
+        private final Model model;
+        private final Options options;
+        private final int index;
+        private final Finishes finished;
+
+        Entry(Model model, Options options, int index, Finishes finished) {
+            this.model = model;
+            this.options = options;
+            this.index = index;
+            this.finished = finished;
+        }
+
+        @Override
+        public void run() {
+            Finish finish;
+            try {
+                finish = new Finish(index, Solver.solve(model, options), null);
+            } catch (Throwable e) {
+                finish = new Finish(index, null, e);
+            }
+            finished.add(finish);
+        }
+    }
+
     static Solution run(Model model, List<Options> entries) {
         int count = entries.size();
-        BlockingQueue<Finish> finished = new ArrayBlockingQueue<>(count);
+        Finishes finished = new Finishes(count);
         List<Thread> threads = new ArrayList<>(count);
         for (int k = 0; k < count; k++) {
-            int entry = k;
-            Options options = entries.get(k);
-            Thread thread = new Thread(() -> {
-                Finish finish;
-                try {
-                    finish = new Finish(entry, Solver.solve(model, options), null);
-                } catch (Throwable e) {
-                    finish = new Finish(entry, null, e);
-                }
-                finished.add(finish);
-            }, "kestrovan-race-" + k);
+            Thread thread = new Thread(new Entry(model, entries.get(k), k, finished),
+                    "kestrovan-race-".concat(Integer.toString(k)));
             thread.setDaemon(true);
             threads.add(thread);
         }
@@ -49,12 +106,29 @@ final class Race {
         int failed = 0;
         Finish proof = null;
         boolean interrupted = false;
+        int started = 0;
         try {
-            for (Thread thread : threads) thread.start();
-            for (int done = 0; done < count; done++) {
+            // The first setting alone for a moment: a model it settles by then costs no other thread
+            // (in a young JVM a second solve competes with the JIT's threads for the cores).
+            threads.get(0).start();
+            started = 1;
+            Finish first = null;
+            try {
+                first = finished.take(HEAD_START_MILLIS);
+            } catch (InterruptedException e) {
+                interrupted = true;
+                stopAll(threads);
+            }
+            boolean settled = first != null && (first.thrown == null ? proves(first.solution)
+                    : !(first.thrown instanceof SolverException));
+            if (!settled && !interrupted) {
+                for (int k = 1; k < count; k++) threads.get(k).start();
+                started = count;
+            }
+            for (int done = 0; done < started; done++) {
                 Finish finish;
                 try {
-                    finish = finished.take();
+                    finish = done == 0 && first != null ? first : finished.take(0);
                 } catch (InterruptedException e) {
                     // The caller's interrupt stops every entry; the rest of their finishes still come.
                     interrupted = true;
@@ -85,9 +159,9 @@ final class Race {
         if (thrown instanceof RuntimeException e) throw e;
         if (thrown instanceof Error e) throw e;
         if (thrown != null) throw new IllegalStateException(thrown);
-        if (proof != null) return labelled(proof.solution, proof.entry, count);
-        if (failed == count) throw glpkFailure;
-        return bestOfAll(model, solutions);
+        if (proof != null) return labelled(proof.solution, proof.entry, started);
+        if (failed == started) throw glpkFailure;
+        return bestOfAll(model, solutions, started);
     }
 
     // A verdict no other setting can better: an optimum (within the gap asked for), or a proof
@@ -99,7 +173,7 @@ final class Race {
 
     // No entry proved anything (limits, or an interrupt): the best incumbent over all, with the best
     // bound over all, as each entry's bound holds for the model.
-    static Solution bestOfAll(Model model, Solution[] solutions) {
+    static Solution bestOfAll(Model model, Solution[] solutions, int started) {
         boolean max = model.isMaximize();
         int best = -1;
         double bound = Double.NaN;
@@ -119,11 +193,11 @@ final class Race {
             }
         }
         Solution chosen = solutions[best];
-        if (!chosen.isMip()) return labelled(chosen, best, solutions.length);
+        if (!chosen.isMip()) return labelled(chosen, best, started);
         double gap = chosen.status() == Status.FEASIBLE && !Double.isNaN(bound)
                 ? Math.abs(chosen.objective() - bound) / (Math.abs(chosen.objective()) + Math.ulp(1.0))
                 : Double.NaN;
-        return labelled(chosen.withBound(bound, gap, chosen.seconds()), best, solutions.length);
+        return labelled(chosen.withBound(bound, gap, chosen.seconds()), best, started);
     }
 
     private static Solution labelled(Solution s, int entry, int count) {

@@ -73,8 +73,31 @@ class RaceTest {
             Solution raced = assertTimeoutPreemptively(DEADLINE, () -> Solver.race(model));
             assertEquals(Status.OPTIMAL, raced.status(), name);
             assertEquals(Solver.solve(model).objective(), raced.objective(), 1e-9, name);
-            assertEquals(Solver.defaultPortfolio(new Options()).size(), raced.settings().get("raced"), name);
+            // p0033 may be settled by the first setting before the others start.
+            int count = (Integer) raced.settings().get("raced");
+            assertTrue(count == 1 && name.equals("p0033") || count == Solver.defaultPortfolio(new Options()).size(),
+                    () -> name + " " + raced.settings());
             assertEquals(List.of(), SolutionCheck.mipFeasibility(model, raced, 1e-6), name);
+        }
+    }
+
+    @Test
+    void aModelTheFirstSettingSettlesAtOnceIsSolvedByItAlone() {
+        // exmip1 takes GLPK well under a millisecond, so the first setting settles it within its
+        // head start and the second never starts; on a machine too busy for that both run. Either
+        // way "raced" says how many ran, and a setting that did not run wrote no log.
+        Model model = MipSearchTest.sample("exmip1");
+        List<String> second = log();
+        Solution raced = Solver.race(model, new Options(), new Options().allCuts().log(second::add));
+        assertEquals(Status.OPTIMAL, raced.status());
+        assertEquals(Solver.solve(model).objective(), raced.objective(), 1e-9);
+        int count = (Integer) raced.settings().get("raced");
+        assertTrue(count == 1 || count == 2, raced.settings()::toString);
+        if (count == 1) {
+            assertEquals(0, raced.settings().get("winner"));
+            assertEquals(List.of(), second);
+        } else {
+            assertFalse(second.isEmpty());
         }
     }
 
@@ -108,7 +131,7 @@ class RaceTest {
         Model min = new Model();
         Solution worsePoint = mip(Status.FEASIBLE, 120, 90), betterPoint = mip(Status.FEASIBLE, 110, 80),
                 noPoint = mip(Status.NO_SOLUTION, Double.NaN, 100);
-        Solution raced = Race.bestOfAll(min, new Solution[] {worsePoint, noPoint, betterPoint});
+        Solution raced = Race.bestOfAll(min, new Solution[] {worsePoint, noPoint, betterPoint}, 3);
         assertEquals(110, raced.objective());
         assertEquals(100, raced.bestBound());
         assertEquals(10.0 / 110, raced.gap(), 1e-12);
@@ -117,12 +140,12 @@ class RaceTest {
         Model max = new Model();
         max.setMaximize(true);
         Solution maxRaced = Race.bestOfAll(max, new Solution[] {mip(Status.FEASIBLE, 80, 130),
-            mip(Status.FEASIBLE, 90, 150), mip(Status.NO_SOLUTION, Double.NaN, 120)});
+            mip(Status.FEASIBLE, 90, 150), mip(Status.NO_SOLUTION, Double.NaN, 120)}, 3);
         assertEquals(90, maxRaced.objective());
         assertEquals(120, maxRaced.bestBound());
         assertEquals(1, maxRaced.settings().get("winner"));
 
-        Solution none = Race.bestOfAll(min, new Solution[] {noPoint, mip(Status.NO_SOLUTION, Double.NaN, 95)});
+        Solution none = Race.bestOfAll(min, new Solution[] {noPoint, mip(Status.NO_SOLUTION, Double.NaN, 95)}, 2);
         assertEquals(Status.NO_SOLUTION, none.status());
         assertEquals(100, none.bestBound());
     }
