@@ -20,9 +20,14 @@ build=${KESTROVAN_BUILD:-$top/build}
 limit=${LIMIT:-120}
 samples=/usr/share/coin/Data/Sample
 examples=/usr/share/doc/glpk-utils/examples
-bash "$top/scripts/install-deps.sh" packages-build.txt packages-bench.txt packages-test.txt
-glpk_root=$(. "$top/scripts/glpk-static.sh" && glpk_for_host "$build")
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLPK_ROOT="$glpk_root" >/dev/null
+# packages-test.txt brings glpsol (glpk-utils) and the samples (coinor-libcoinutils-dev).
+bash "$top/scripts/install-deps.sh" packages-build.txt packages-test.txt
+# A build folder already configured is used as it is (its GLPK among it); a new one is configured
+# as the other benchmarks do it.
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  glpk_root=$(. "$top/scripts/glpk-static.sh" && glpk_for_host "$build")
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLPK_ROOT="$glpk_root" >/dev/null
+fi
 cmake --build "$build" -j2 --target kestrovan_solver kestrovan_jar >/dev/null
 
 work=$(mktemp -d)
