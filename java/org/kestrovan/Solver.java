@@ -124,7 +124,8 @@ public final class Solver {
      * branch and bound at GLPK's next callback (a relaxation under way runs to its end), and joined:
      * no thread of the race is left running when it returns. Where none proves anything (each
      * stopped at its limit), the answer is the best integer point over all with the best bound over
-     * all (each setting's bound holds for the model), and its gap from those two.
+     * all (each setting's bound holds for the model), and its gap from those two. The first setting
+     * runs alone for its first 10 ms: a model it settles by then costs no other thread.
      *
      * <p>No setting is best on every model (p0548 takes 68,585 nodes by default and 7 with all
      * cuts; tsp takes 40 times longer with them): a race costs the cores it takes and gains the
