@@ -164,6 +164,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         model.colIdx[k] = in.index(ncols);
         model.entryVal[k] = in.value();
     }
+    // Branch and bound's and the simplex method's settings from two last
+    // bytes (0 for GLPK's defaults, so older inputs keep their meaning): each
+    // value valid, as the entry lets only those through.
+    if (const std::uint8_t search = in.byte(); search != 0) {
+        options.search.gomory = (search & 1) != 0;
+        options.search.mir = (search & 2) != 0;
+        options.search.cover = (search & 4) != 0;
+        options.search.clique = (search & 8) != 0;
+        options.search.branching = 1 + (search >> 4) % 5;
+        options.search.backtracking = 1 + (search >> 4) % 4;
+        options.search.feasibilityPump = (search & 0x40) != 0;
+        options.search.rounding = (search & 0x80) == 0;
+        options.search.mipPresolve = (search & 0x20) == 0;
+    }
+    if (const std::uint8_t simplex = in.byte(); simplex != 0) {
+        options.simplex.steepestEdge = (simplex & 1) == 0;
+        options.simplex.harris = (simplex & 2) == 0;
+        options.simplex.primalTolerance = (simplex & 4) != 0 ? 1e-3 : 1e-7;
+        options.simplex.pivotTolerance = (simplex & 8) != 0 ? 0.5 : 1e-9;
+    }
+    if (!kestrovan::validSettings(options.search, options.simplex)) std::abort();
 
     const bool integersKept = !options.relaxIntegers;
     const ModelFault fault = kestrovan::checkModel(model, integersKept);

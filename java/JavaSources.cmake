@@ -34,7 +34,10 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/formats/MpsScanner.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/formats/MpsWriter.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/formats/NameTable.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Backtracking.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Basis.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Branching.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Cut.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Incumbent.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MathProgModel.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Method.java
@@ -43,6 +46,9 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ModelFormat.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormatException.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Options.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Pricing.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Race.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/RatioTest.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Range.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Ranging.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ReadOptions.java

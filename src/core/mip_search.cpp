@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mip_search.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstddef>
 #include <climits>
@@ -185,6 +186,23 @@ void branchAndBound(glp_prob* lp, const SolverModel& m, const SolverOptions& o, 
     }
     parm.mip_gap = 0;  // checked by the callback, see MipProgress
     parm.presolve = presolve ? GLP_ON : GLP_OFF;
+    const SearchSettings& search = o.search;
+    parm.gmi_cuts = search.gomory ? GLP_ON : GLP_OFF;
+    parm.mir_cuts = search.mir ? GLP_ON : GLP_OFF;
+    parm.cov_cuts = search.cover ? GLP_ON : GLP_OFF;
+    parm.clq_cuts = search.clique ? GLP_ON : GLP_OFF;
+    parm.br_tech = search.branching;
+    parm.bt_tech = search.backtracking;
+    parm.fp_heur = search.feasibilityPump ? GLP_ON : GLP_OFF;
+    parm.sr_heur = search.rounding ? GLP_ON : GLP_OFF;
+    if (search.proximitySeconds > 0) {
+        parm.ps_heur = GLP_ON;
+        parm.ps_tm_lim = std::max(1, static_cast<int>(std::lround(search.proximitySeconds * 1000.0)));
+        // The heuristic runs searches of its own, with no callback of ours and
+        // no regard for tm_lim: the caller's time limit bounds it here.
+        if (progress.deadline != std::chrono::steady_clock::time_point::max())
+            parm.ps_tm_lim = std::min(parm.ps_tm_lim, std::max(1, timeLimitMs(o.timeLimitSeconds, start)));
+    }
     parm.cb_func = mipCallback;
     parm.cb_info = &progress;
     int mipRet = glp_intopt(lp, &parm);

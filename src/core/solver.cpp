@@ -31,6 +31,8 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+static_assert(SearchSettings{}.branching == GLP_BR_DTH && SearchSettings{}.backtracking == GLP_BT_BLB);
+
 // What a solve step needs; the step itself owns nothing (it runs in GLPK's trap).
 struct SolveContext {
     const SolverModel* model;
@@ -104,6 +106,10 @@ struct SimplexPlan {
     bool presolve;
     bool scale;
     bool scaleInLogarithms = false;  // the model is beyond GLPK's scaling
+    // Scale the model and build its basis even with the presolver on, as glpsol
+    // does for a MIP's relaxation without the MIP presolver: branch and bound
+    // then goes on with the scaled model.
+    bool prepareModel = false;
 };
 
 // The simplex method as the options ask. Where the presolver finds no
@@ -129,6 +135,11 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan, boo
     parm.msg_lev = o.logOn ? GLP_MSG_ALL : GLP_MSG_OFF;
     parm.meth = o.method == SolveMethod::DualSimplex ? GLP_DUALP : GLP_PRIMAL;
     parm.presolve = plan.presolve ? GLP_ON : GLP_OFF;
+    parm.pricing = o.simplex.steepestEdge ? GLP_PT_PSE : GLP_PT_STD;
+    parm.r_test = o.simplex.harris ? GLP_RT_HAR : GLP_RT_STD;
+    parm.tol_bnd = o.simplex.primalTolerance;
+    parm.tol_dj = o.simplex.dualTolerance;
+    parm.tol_piv = o.simplex.pivotTolerance;
     const auto limitsLeft = [&] {
         parm.tm_lim = timeLimitMs(o.timeLimitSeconds, c.start);
         // The problem counts every iteration since it was built: the limit covers
@@ -137,8 +148,7 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan, boo
     };
     // As glpsol: GLPK's presolver scales and builds a basis for the problem it
     // makes, so the model itself gets them only for a solve without it.
-    const auto unpresolved = [&] {
-        parm.presolve = GLP_OFF;
+    const auto prepare = [&] {
         if (plan.scaleInLogarithms)
             scaleInLogarithms(lp, *c.model, !o.relaxIntegers, *c.scalingWork);
         else if (plan.scale)
@@ -148,7 +158,14 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan, boo
         else
             glp_adv_basis(lp, 0);
     };
-    if (!plan.presolve) unpresolved();
+    const auto unpresolved = [&] {
+        parm.presolve = GLP_OFF;
+        prepare();
+    };
+    if (!plan.presolve)
+        unpresolved();
+    else if (plan.prepareModel)
+        prepare();
     limitsLeft();
     int ret;
     if (o.warmStart != nullptr && parm.it_lim > warmStartBudget(*c.model)) {
@@ -178,6 +195,49 @@ int runSimplex(glp_prob* lp, const SolveContext& c, const SimplexPlan& plan, boo
         ret = glp_simplex(lp, &parm);
     }
     return ret;
+}
+
+const char* branchingName(int code) {
+    switch (code) {
+        case GLP_BR_FFV: return "first";
+        case GLP_BR_LFV: return "last";
+        case GLP_BR_MFV: return "most-fractional";
+        case GLP_BR_DTH: return "driebeck-tomlin";
+        default: return "pseudocost";
+    }
+}
+
+const char* backtrackingName(int code) {
+    switch (code) {
+        case GLP_BT_DFS: return "depth";
+        case GLP_BT_BFS: return "breadth";
+        case GLP_BT_BLB: return "best-bound";
+        default: return "best-projection";
+    }
+}
+
+// A line of the log with the settings the solve runs with, as the command line
+// names them: the simplex method's where it solves the model or its
+// relaxation, branch and bound's for a model with integer columns. Printed
+// inside GLPK's trap, with no allocation.
+void printSimplexSettings(const SolverOptions& o, bool lpPresolve) {
+    const SimplexSettings& x = o.simplex;
+    glp_printf("Simplex settings: presolve %s, pricing %s, ratio test %s, primal tolerance %g, dual tolerance %g, pivot "
+               "tolerance %g\n",
+               lpPresolve ? "on" : "off", x.steepestEdge ? "steepest-edge" : "textbook", x.harris ? "harris" : "textbook",
+               x.primalTolerance, x.dualTolerance, x.pivotTolerance);
+}
+
+void printSearchSettings(const SolverOptions& o, bool mipPresolve) {
+    const SearchSettings& s = o.search;
+    char proximity[48] = "off";
+    if (s.proximitySeconds > 0) std::snprintf(proximity, sizeof proximity, "%g s", s.proximitySeconds);
+    glp_printf("Search settings: MIP presolve %s, cuts%s%s%s%s%s, branching %s, backtracking %s, rounding %s, "
+               "feasibility pump %s, proximity search %s\n",
+               mipPresolve ? "on" : "off", s.gomory ? " gomory" : "", s.mir ? " mir" : "", s.cover ? " cover" : "",
+               s.clique ? " clique" : "", s.gomory || s.mir || s.cover || s.clique ? "" : " none",
+               branchingName(s.branching), backtrackingName(s.backtracking), s.rounding ? "on" : "off",
+               s.feasibilityPump ? "on" : "off", proximity);
 }
 
 void solveStep(glp_prob*& problem, const void* context) {
@@ -238,14 +298,21 @@ void solveStep(glp_prob*& problem, const void* context) {
     // GLPK's MIP presolver solves the relaxation of its problem with no
     // iteration limit, out of the callback's reach: a limit keeps it off.
     if (r.mip && o.iterationLimit >= 0) plan.presolve = false;
-    *c.presolved = r.mip && plan.presolve;
+    // GLPK's MIP presolver runs where presolve is on and it is not asked off
+    // on its own; asked off, the simplex method solves the relaxation with the
+    // LP presolver as presolve says (glpsol --nointopt).
+    const bool mipPresolve = r.mip && plan.presolve && o.search.mipPresolve;
+    r.mipPresolved = mipPresolve;
 
-    // With the presolver on, GLPK's branch and bound presolves and solves the
+    // With the MIP presolver, GLPK's branch and bound presolves and solves the
     // relaxation itself (as glpsol does by default); otherwise the simplex
     // method solves the relaxation first, which branch and bound then needs.
-    if (!r.mip || !plan.presolve) {
+    if (!r.mip || !mipPresolve) {
+        if (r.mip) plan.prepareModel = true;
+        printSimplexSettings(o, plan.presolve);
         bool modelBasis = false;
         const int ret = runSimplex(lp, c, plan, modelBasis);
+        r.lpPresolved = *c.presolved;
         const bool limited = ret == GLP_ETMLIM || ret == GLP_EITLIM;
         const SolveStatus relaxation = lpStatus(lp, limited);
         r.iterations = glp_get_it_cnt(lp);
@@ -267,7 +334,11 @@ void solveStep(glp_prob*& problem, const void* context) {
             return;
         }
     }
-    branchAndBound(lp, m, o, plan.presolve, c.start, *c.mipWork, r);
+    // Branch and bound then searches the model itself unless the MIP
+    // presolver made a problem of its own.
+    *c.presolved = mipPresolve;
+    printSearchSettings(o, mipPresolve);
+    branchAndBound(lp, m, o, mipPresolve, c.start, *c.mipWork, r);
 }
 
 bool fractional(double bound) { return std::isfinite(bound) && bound != std::floor(bound); }
@@ -430,6 +501,18 @@ SolverResult solveModel(const SolverModel& model, const SolverOptions& options, 
     out.flush();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
+}
+
+}  // namespace kestrovan
+
+namespace kestrovan {
+
+bool validSettings(const SearchSettings& search, const SimplexSettings& simplex) {
+    const auto tolerance = [](double t) { return t > 0.0 && t < 1.0; };
+    return search.branching >= GLP_BR_FFV && search.branching <= GLP_BR_PCH && search.backtracking >= GLP_BT_DFS &&
+           search.backtracking <= GLP_BT_BPH && search.proximitySeconds >= 0 &&
+           search.proximitySeconds * 1000.0 <= INT_MAX && tolerance(simplex.primalTolerance) &&
+           tolerance(simplex.dualTolerance) && tolerance(simplex.pivotTolerance);
 }
 
 }  // namespace kestrovan

@@ -83,6 +83,27 @@ struct MipExtras {
     void* incumbentContext = nullptr;
 };
 
+// Branch and bound's settings, in GLPK's terms, GLPK's defaults (glp_init_iocp).
+struct SearchSettings {
+    bool gomory = false, mir = false, cover = false, clique = false;
+    int branching = 4;     // GLP_BR_DTH
+    int backtracking = 3;  // GLP_BT_BLB
+    bool feasibilityPump = false;
+    double proximitySeconds = 0;  // 0: off
+    bool rounding = true;
+    bool mipPresolve = true;  // the MIP presolver, where presolve is on too
+};
+
+// The simplex method's settings, GLPK's defaults (glp_init_smcp).
+struct SimplexSettings {
+    bool steepestEdge = true;
+    bool harris = true;
+    double primalTolerance = 1e-7, dualTolerance = 1e-7, pivotTolerance = 1e-9;
+};
+
+// Whether the settings are ones GLPK takes (it stops the process on others).
+bool validSettings(const SearchSettings& search, const SimplexSettings& simplex);
+
 struct SolverOptions {
     SolveMethod method = SolveMethod::Simplex;
     bool presolve = true;
@@ -102,6 +123,8 @@ struct SolverOptions {
     const int* warmStart = nullptr;
     bool ranging = false;  // the sensitivity ranging of an optimal LP
     MipExtras mip;
+    SearchSettings search;
+    SimplexSettings simplex;
 };
 
 // The statuses, in the order of the Java enum Status.
@@ -116,6 +139,7 @@ struct SolverResult {
     double nodes = 0;  // branch and bound's subproblems (GLPK's tree size, all made); 0 for an LP
     bool mipStartKept = false;  // GLPK took the MIP start as an incumbent
     bool mip = false;
+    bool lpPresolved = false, mipPresolved = false;  // which presolvers ran
     double seconds = 0.0;
     std::vector<double> x, reducedCost, rowActivity, rowDual;  // 0-based; duals empty for a MIP
     // An LP's final simplex basis (rows' statuses, then columns'), where

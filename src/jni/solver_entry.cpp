@@ -84,6 +84,19 @@ static_assert(static_cast<int>(SolveStatus::Undefined) == org_kestrovan_Solver_S
 static_assert(GLP_BS == org_kestrovan_Solver_BASIS_BASIC && GLP_NL == org_kestrovan_Solver_BASIS_AT_LOWER &&
               GLP_NU == org_kestrovan_Solver_BASIS_AT_UPPER && GLP_NF == org_kestrovan_Solver_BASIS_FREE &&
               GLP_NS == org_kestrovan_Solver_BASIS_FIXED);
+// Branching, backtracking, pricing and the ratio test cross in GLPK's own codes.
+static_assert(GLP_BR_FFV == org_kestrovan_Solver_BRANCH_FIRST && GLP_BR_LFV == org_kestrovan_Solver_BRANCH_LAST &&
+              GLP_BR_MFV == org_kestrovan_Solver_BRANCH_MOST_FRACTIONAL &&
+              GLP_BR_DTH == org_kestrovan_Solver_BRANCH_DRIEBECK_TOMLIN &&
+              GLP_BR_PCH == org_kestrovan_Solver_BRANCH_PSEUDOCOST);
+static_assert(GLP_BT_DFS == org_kestrovan_Solver_BACKTRACK_DEPTH_FIRST &&
+              GLP_BT_BFS == org_kestrovan_Solver_BACKTRACK_BREADTH_FIRST &&
+              GLP_BT_BLB == org_kestrovan_Solver_BACKTRACK_BEST_BOUND &&
+              GLP_BT_BPH == org_kestrovan_Solver_BACKTRACK_BEST_PROJECTION);
+static_assert(GLP_PT_STD == org_kestrovan_Solver_PRICING_TEXTBOOK &&
+              GLP_PT_PSE == org_kestrovan_Solver_PRICING_STEEPEST_EDGE &&
+              GLP_RT_STD == org_kestrovan_Solver_RATIO_TEST_TEXTBOOK &&
+              GLP_RT_HAR == org_kestrovan_Solver_RATIO_TEST_HARRIS);
 // The ranging crosses in the core's layout.
 static_assert(ActivityLower == org_kestrovan_Solver_RANGING_ACTIVITY_LOWER &&
               ActivityUpper == org_kestrovan_Solver_RANGING_ACTIVITY_UPPER &&
@@ -296,10 +309,37 @@ void solve(JNIEnv* env, jobject requestObject, jobject resultObject) {
     const jint logMode = request.integer<"logMode">();
     options.logOn = logMode != org_kestrovan_Solver_LOG_NONE;
     options.ranging = request.boolean<"ranging">() && ranging != nullptr;
+    const jint cuts = request.integer<"cuts">();
+    options.search.gomory = (cuts & org_kestrovan_Solver_CUT_GOMORY) != 0;
+    options.search.mir = (cuts & org_kestrovan_Solver_CUT_MIR) != 0;
+    options.search.cover = (cuts & org_kestrovan_Solver_CUT_COVER) != 0;
+    options.search.clique = (cuts & org_kestrovan_Solver_CUT_CLIQUE) != 0;
+    options.search.branching = request.integer<"branching">();
+    options.search.backtracking = request.integer<"backtracking">();
+    options.search.feasibilityPump = request.boolean<"feasibilityPump">();
+    options.search.proximitySeconds = request.number<"proximitySeconds">();
+    options.search.rounding = request.boolean<"rounding">();
+    options.search.mipPresolve = request.boolean<"mipPresolve">();
+    const jint pricing = request.integer<"pricing">(), ratioTest = request.integer<"ratioTest">();
+    options.simplex.steepestEdge = pricing == org_kestrovan_Solver_PRICING_STEEPEST_EDGE;
+    options.simplex.harris = ratioTest == org_kestrovan_Solver_RATIO_TEST_HARRIS;
+    options.simplex.primalTolerance = request.number<"primalTolerance">();
+    options.simplex.dualTolerance = request.number<"dualTolerance">();
+    options.simplex.pivotTolerance = request.number<"pivotTolerance">();
     const bool maximize = request.boolean<"maximize">();
     const double constant = request.number<"objectiveConstant">();
     if (request.failed() || out.failed() || env->ExceptionCheck()) return;  // NoSuchFieldError pending
 
+    // Options checks each setting; this keeps a request made otherwise from reaching GLPK, which
+    // would stop the process.
+    const bool codesKnown = (cuts & ~0xF) == 0 &&
+                            (pricing == org_kestrovan_Solver_PRICING_STEEPEST_EDGE ||
+                             pricing == org_kestrovan_Solver_PRICING_TEXTBOOK) &&
+                            (ratioTest == org_kestrovan_Solver_RATIO_TEST_HARRIS ||
+                             ratioTest == org_kestrovan_Solver_RATIO_TEST_TEXTBOOK);
+    if (!codesKnown || !validSettings(options.search, options.simplex))
+        return throwJava(env, "java/lang/IllegalArgumentException",
+                         "kestrovan: a search or simplex setting that GLPK does not take");
     if (arrays.anyNull() || x == nullptr || rowActivity == nullptr)
         return throwJava(env, "java/lang/NullPointerException", "kestrovan: a model array is null");
     if (ncols < 0 || nrows < 0 || nnz < 0)
@@ -376,6 +416,8 @@ void solve(JNIEnv* env, jobject requestObject, jobject resultObject) {
     out.set<"nodes">(static_cast<jlong>(result.nodes));
     out.set<"seconds">(static_cast<jdouble>(result.seconds));
     out.set<"mip">(result.mip);
+    out.set<"lpPresolved">(result.lpPresolved);
+    out.set<"mipPresolved">(result.mipPresolved);
     out.set<"basisFilled">(basisFilled);
     out.set<"rangingFilled">(rangingFilled);
 }

@@ -21,6 +21,7 @@ namespace kestrovan {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -178,8 +179,12 @@ TEST(SolverCore, TheLogComesInWholeLines) {
         EXPECT_EQ(w.find('\n'), w.size() - 1) << w;
         all += w;
     }
-    // As glpsol prints it: scaling, the basis, the method.
-    EXPECT_THAT(all, StartsWith("Scaling...\n"));
+    // The settings the simplex method runs with, then as glpsol prints it:
+    // scaling, the basis, the method.
+    EXPECT_EQ(lines.writes.front(),
+              "Simplex settings: presolve off, pricing steepest-edge, ratio test harris, primal tolerance 1e-07, dual"
+              " tolerance 1e-07, pivot tolerance 1e-09\n");
+    EXPECT_THAT(all.substr(lines.writes.front().size()), StartsWith("Scaling...\n"));
     EXPECT_THAT(all, HasSubstr("\nConstructing initial basis...\n"));
     EXPECT_THAT(all, HasSubstr("GLPK Simplex Optimizer 5.0\n2 rows, 2 columns, 4 non-zeros\n"));
     EXPECT_THAT(all, ::testing::EndsWith("OPTIMAL LP SOLUTION FOUND\n"));
@@ -187,8 +192,8 @@ TEST(SolverCore, TheLogComesInWholeLines) {
     options.scale = false;
     lines.writes.clear();
     solveModel(textbook(), options, lines);
-    ASSERT_FALSE(lines.writes.empty());
-    EXPECT_EQ(lines.writes.front(), "Constructing initial basis...\n");
+    ASSERT_GE(lines.writes.size(), 2u);
+    EXPECT_EQ(lines.writes[1], "Constructing initial basis...\n");
 }
 
 TEST(SolverCore, AFatalGlpkErrorIsReportedAndTheNextSolveWorks) {
@@ -335,6 +340,86 @@ TEST(SolverCore, AnEmptyModelIsOptimalWithItsConstant) {
         ASSERT_FALSE(r.glpkFailed) << r.glpkError;
         EXPECT_EQ(r.status, SolveStatus::Optimal);
         EXPECT_DOUBLE_EQ(r.objective, 4.5);
+    }
+}
+
+// The values GLPK's parameter checks stop the process on are refused before a
+// solve; the edges of each range are taken, GLPK's defaults among them.
+TEST(SolverCore, SettingsGlpkWouldStopOnAreRefused) {
+    EXPECT_TRUE(validSettings(SearchSettings{}, SimplexSettings{}));
+    struct Case {
+        const char* what;
+        std::function<void(SearchSettings&, SimplexSettings&)> change;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {"first branching rule", [](SearchSettings& s, SimplexSettings&) { s.branching = 1; }, true},
+        {"last branching rule", [](SearchSettings& s, SimplexSettings&) { s.branching = 5; }, true},
+        {"branching 0", [](SearchSettings& s, SimplexSettings&) { s.branching = 0; }, false},
+        {"branching 6", [](SearchSettings& s, SimplexSettings&) { s.branching = 6; }, false},
+        {"last backtracking rule", [](SearchSettings& s, SimplexSettings&) { s.backtracking = 4; }, true},
+        {"backtracking 5", [](SearchSettings& s, SimplexSettings&) { s.backtracking = 5; }, false},
+        {"proximity 1 ms", [](SearchSettings& s, SimplexSettings&) { s.proximitySeconds = 0.001; }, true},
+        {"proximity negative", [](SearchSettings& s, SimplexSettings&) { s.proximitySeconds = -1; }, false},
+        {"proximity NaN", [](SearchSettings& s, SimplexSettings&) { s.proximitySeconds = nan; }, false},
+        {"proximity past an int of ms", [](SearchSettings& s, SimplexSettings&) { s.proximitySeconds = 3e6; },
+         false},
+        {"primal tolerance 0.999", [](SearchSettings&, SimplexSettings& x) { x.primalTolerance = 0.999; }, true},
+        {"primal tolerance 1", [](SearchSettings&, SimplexSettings& x) { x.primalTolerance = 1; }, false},
+        {"dual tolerance 0", [](SearchSettings&, SimplexSettings& x) { x.dualTolerance = 0; }, false},
+        {"dual tolerance NaN", [](SearchSettings&, SimplexSettings& x) { x.dualTolerance = nan; }, false},
+        {"pivot tolerance -inf", [](SearchSettings&, SimplexSettings& x) { x.pivotTolerance = -inf; }, false},
+        {"pivot tolerance 1e-300", [](SearchSettings&, SimplexSettings& x) { x.pivotTolerance = 1e-300; }, true},
+    };
+    for (const Case& c : cases) {
+        SearchSettings search;
+        SimplexSettings simplex;
+        c.change(search, simplex);
+        EXPECT_EQ(validSettings(search, simplex), c.valid) << c.what;
+    }
+}
+
+// Cuts and the branching rule reach GLPK: its log names the cuts it adds and
+// the search ends at the same optimum whatever the rule.
+TEST(SolverCore, TheSearchSettingsReachGlpk) {
+    // max 5a + 4b + 3c, 2a + 3b + c <= 5, 4a + b + 2c <= 11, 3a + 4b + 2c <= 8, integers.
+    SolverModel m;
+    m.allocate(3, 3, 9);
+    m.maximize = true;
+    const double costs[] = {5, 4, 3};
+    const double matrix[3][3] = {{2, 3, 1}, {4, 1, 2}, {3, 4, 2}};
+    const double rhs[] = {5, 11, 8};
+    std::size_t k = 1;
+    for (std::size_t j = 1; j <= 3; ++j) {
+        m.cost[j] = costs[j - 1];
+        m.colLower[j] = 0;
+        m.colUpper[j] = inf;
+        m.integer[j] = 1;
+    }
+    for (std::size_t i = 1; i <= 3; ++i) {
+        m.rowLower[i] = -inf;
+        m.rowUpper[i] = rhs[i - 1];
+        for (std::size_t j = 1; j <= 3; ++j, ++k) {
+            m.rowIdx[k] = static_cast<int>(i);
+            m.colIdx[k] = static_cast<int>(j);
+            m.entryVal[k] = matrix[i - 1][j - 1];
+        }
+    }
+    for (int branching = 1; branching <= 5; ++branching) {
+        SolverOptions options;
+        options.logOn = true;
+        options.presolve = false;  // GLPK's MIP presolver would leave no search on so small a model
+        options.search.gomory = options.search.mir = true;
+        options.search.branching = branching;
+        StringSink log;
+        const SolverResult r = solveModel(m, options, log);
+        ASSERT_FALSE(r.glpkFailed) << r.glpkError;
+        EXPECT_EQ(r.status, SolveStatus::Optimal) << branching;
+        EXPECT_DOUBLE_EQ(r.objective, 13) << branching;
+        EXPECT_THAT(log.text(), HasSubstr("Gomory's cuts enabled")) << branching;
+        EXPECT_THAT(log.text(), HasSubstr("MIR cuts enabled")) << branching;
+        EXPECT_THAT(log.text(), Not(HasSubstr("Cover cuts enabled"))) << branching;
+        EXPECT_THAT(log.text(), HasSubstr("Search settings: MIP presolve off, cuts gomory mir, branching ")) << branching;
     }
 }
 

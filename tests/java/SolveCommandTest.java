@@ -160,6 +160,34 @@ class SolveCommandTest {
     }
 
     @Test
+    void theSearchSettingsAndTheRaceShowInTheJsonAsUsed() throws IOException {
+        String p0033 = sample("p0033").toString();
+        Path set = dir.resolve("p0033-settings.json");
+        ChildJvm.Result result = solve("--cuts", "--branching", "pseudocost", "--backtracking", "best-projection",
+                "--iteration-limit", "100000", "--output", set.toString(), p0033);
+        assertEquals(0, result.exitCode, result::toString);
+        JsonObject settings = json(set).getAsJsonObject("settings");
+        assertEquals("[\"gomory\",\"mir\",\"cover\",\"clique\"]", settings.get("cuts").toString());
+        assertEquals("pseudocost", settings.get("branching").getAsString());
+        assertEquals("best-projection", settings.get("backtracking").getAsString());
+        // The iteration limit kept the MIP presolver out: the JSON says what was used.
+        assertFalse(settings.get("mipPresolve").getAsBoolean(), settings::toString);
+        assertEquals(3089.0, json(set).get("objective").getAsDouble());
+
+        // lseu takes long enough (a quarter of a second) for every setting to start.
+        Path raced = dir.resolve("lseu-raced.json");
+        result = solve("--race", "--log", "--output", raced.toString(), sample("lseu").toString());
+        assertEquals(0, result.exitCode, result::toString);
+        JsonObject race = json(raced);
+        assertEquals(1120.0, race.get("objective").getAsDouble());
+        int count = race.getAsJsonObject("settings").get("raced").getAsInt();
+        assertTrue(count >= 2, race::toString);
+        // Each setting's log lines carry its index.
+        for (int k = 0; k < count; k++)
+            assertTrue(result.stderr.contains("[" + k + "] Search settings: MIP presolve on"), result::toString);
+    }
+
+    @Test
     void p0033IntegerOptimumAndRelaxationAgreeWithGlpsol() throws IOException {
         // glpsol --mps p0033.mps: "Objective: R100 = 3089 (MINimum)"; with --nomip
         // (the LP relaxation): "Objective: R100 = 2520.571739 (MINimum)".

@@ -4,10 +4,14 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
+import org.kestrovan.Backtracking;
 import org.kestrovan.Basis;
+import org.kestrovan.Branching;
 import org.kestrovan.Method;
 import org.kestrovan.Model;
 import org.kestrovan.Options;
+import org.kestrovan.Pricing;
+import org.kestrovan.RatioTest;
 import org.kestrovan.Solver;
 
 /**
@@ -27,7 +31,8 @@ public final class WriteSolves {
         Path samples = Path.of(args[1]);
         Files.createDirectories(out);
         // netlib's LPs with the default options (the primal simplex method), other methods, a model
-        // with integer columns (branch and bound, no duals), the log handed to a consumer, ranging,
+        // with integer columns (branch and bound, no duals; and with the search's and the simplex
+        // method's settings away from GLPK's defaults), the log handed to a consumer, ranging,
         // and a start from a basis (a "-warm" call starts from the slack basis: every row basic).
         Object[][] solves = {
             {"afiro", "afiro.mps", new Options()},
@@ -37,6 +42,9 @@ public final class WriteSolves {
             {"e226-dual", "e226.mps", new Options().method(Method.DUAL_SIMPLEX)},
             {"afiro-interior", "afiro.mps", new Options().method(Method.INTERIOR)},
             {"p0033-mip", "p0033.mps", new Options()},
+            {"p0033-search", "p0033.mps", new Options().allCuts().branching(Branching.PSEUDOCOST)
+                    .backtracking(Backtracking.DEPTH_FIRST).feasibilityPump(true).mipPresolve(false)
+                    .pricing(Pricing.TEXTBOOK).ratioTest(RatioTest.TEXTBOOK).primalTolerance(1e-6)},
             {"finnis-log", "finnis.mps", new Options().log(line -> { })},
             {"afiro-ranging", "afiro.mps", new Options().ranging(true)},
             {"e226-ranging", "e226.mps", new Options().ranging(true)},

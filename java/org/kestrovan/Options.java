@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 package org.kestrovan;
 
+import java.util.EnumSet;
 import java.util.Objects;
+import java.util.Set;
 import java.util.function.Consumer;
 
 /**
- * How to solve: the method, presolve, limits, the MIP gap and where GLPK's log goes. The setters
+ * How to solve: the method, presolve, limits, the MIP gap, where GLPK's log goes, and every setting
+ * of GLPK's branch and bound (cuts, branching, backtracking, heuristics, its presolver) and of its
+ * simplex method (pricing, ratio test, tolerances), each with GLPK's default. The setters
  * return this object, so options read as one expression:
  * {@code new Options().method(Method.DUAL_SIMPLEX).timeLimit(5)}. An Options object may be shared
  * by solves on several threads once it is no longer changed.
@@ -35,6 +39,20 @@ public final class Options {
     Consumer<Incumbent> incumbentConsumer;
     Basis warmStart;
     boolean ranging = false;
+    // Branch and bound's settings, GLPK's defaults (glp_init_iocp).
+    EnumSet<Cut> cuts = EnumSet.noneOf(Cut.class);
+    Branching branching = Branching.DRIEBECK_TOMLIN;
+    Backtracking backtracking = Backtracking.BEST_BOUND;
+    boolean feasibilityPump = false;
+    double proximitySeconds = 0;  // 0: off
+    boolean rounding = true;
+    boolean mipPresolve = true;
+    // The simplex method's settings, GLPK's defaults (glp_init_smcp).
+    Pricing pricing = Pricing.STEEPEST_EDGE;
+    RatioTest ratioTest = RatioTest.HARRIS;
+    double primalTolerance = 1e-7;
+    double dualTolerance = 1e-7;
+    double pivotTolerance = 1e-9;
 
     /** Options with every default: primal simplex, presolve and scaling on, no limits, no log. */
     public Options() {
@@ -43,7 +61,8 @@ public final class Options {
     /**
      * A copy of these options with every setting as it is here: the method, presolve, scaling,
      * the limits, the MIP gap, the relaxation, the log and its consumer, the MIP start (its array
-     * copied), the incumbent consumer, the starting basis and ranging. Changing either object
+     * copied), the incumbent consumer, the starting basis, ranging, and every setting of branch and
+     * bound and of the simplex method. Changing either object
      * afterwards leaves the other as it was; the consumers and the basis (which does not change)
      * are shared. A copy is how to solve with options that differ in one setting from options
      * that other threads may still be using.
@@ -65,6 +84,18 @@ public final class Options {
         copy.incumbentConsumer = incumbentConsumer;
         copy.warmStart = warmStart;
         copy.ranging = ranging;
+        copy.cuts = EnumSet.copyOf(cuts);
+        copy.branching = branching;
+        copy.backtracking = backtracking;
+        copy.feasibilityPump = feasibilityPump;
+        copy.proximitySeconds = proximitySeconds;
+        copy.rounding = rounding;
+        copy.mipPresolve = mipPresolve;
+        copy.pricing = pricing;
+        copy.ratioTest = ratioTest;
+        copy.primalTolerance = primalTolerance;
+        copy.dualTolerance = dualTolerance;
+        copy.pivotTolerance = pivotTolerance;
         return copy;
     }
 
@@ -321,6 +352,249 @@ public final class Options {
         return warmStart;
     }
 
+    // ---- branch and bound ----
+
+    /**
+     * For models with integer columns: the cutting planes branch and bound adds (default none, as
+     * GLPK and glpsol have it). {@code cuts()} with no argument turns them all off; {@link
+     * #allCuts()} turns them all on, as {@code glpsol --cuts} does.
+     *
+     * @param kinds the cuts to add; the others are off
+     * @return these options
+     */
+    public Options cuts(Cut... kinds) {
+        EnumSet<Cut> chosen = EnumSet.noneOf(Cut.class);
+        for (Cut kind : kinds) chosen.add(Objects.requireNonNull(kind, "cut"));
+        this.cuts = chosen;
+        return this;
+    }
+
+    /**
+     * Every kind of cut on: Gomory's mixed integer cuts, MIR, cover and clique cuts ({@code glpsol
+     * --cuts}).
+     *
+     * @return these options
+     */
+    public Options allCuts() {
+        this.cuts = EnumSet.allOf(Cut.class);
+        return this;
+    }
+
+    /** @return the cuts branch and bound adds (a copy) */
+    public Set<Cut> cuts() {
+        return EnumSet.copyOf(cuts);
+    }
+
+    /**
+     * For models with integer columns: the column branch and bound branches on (default {@link
+     * Branching#DRIEBECK_TOMLIN}, GLPK's).
+     *
+     * @param branching the rule
+     * @return these options
+     */
+    public Options branching(Branching branching) {
+        this.branching = Objects.requireNonNull(branching, "branching");
+        return this;
+    }
+
+    /** @return the branching rule */
+    public Branching branching() {
+        return branching;
+    }
+
+    /**
+     * For models with integer columns: the node branch and bound goes on with (default {@link
+     * Backtracking#BEST_BOUND}, GLPK's).
+     *
+     * @param backtracking the rule
+     * @return these options
+     */
+    public Options backtracking(Backtracking backtracking) {
+        this.backtracking = Objects.requireNonNull(backtracking, "backtracking");
+        return this;
+    }
+
+    /** @return the backtracking rule */
+    public Backtracking backtracking() {
+        return backtracking;
+    }
+
+    /**
+     * For models with integer columns: GLPK's feasibility pump heuristic at the root (default off,
+     * {@code glpsol --fpump}).
+     *
+     * @param on true to run it
+     * @return these options
+     */
+    public Options feasibilityPump(boolean on) {
+        this.feasibilityPump = on;
+        return this;
+    }
+
+    /** @return whether the feasibility pump runs */
+    public boolean feasibilityPump() {
+        return feasibilityPump;
+    }
+
+    /**
+     * For models with integer columns: GLPK's proximity search heuristic at the root, for at most
+     * this many seconds (default off; {@code glpsol --proxy} gives it 60). GLPK counts its time in
+     * whole milliseconds, so the seconds are rounded to them. It runs only once an incumbent exists,
+     * within the time limit ({@link #timeLimit}) where there is one; while it runs, an interrupt
+     * waits for it (GLPK makes no callback from inside it).
+     *
+     * @param seconds its time limit, above 0 and at most 2,000,000 (GLPK's limit fits an int of
+     *                milliseconds); 0 turns it off
+     * @return these options
+     * @throws IllegalArgumentException for a negative, NaN or too large value, or one below a
+     *                                  millisecond
+     */
+    public Options proximitySearch(double seconds) {
+        if (seconds != 0 && !(seconds >= 0.001 && seconds <= 2_000_000))
+            throw new IllegalArgumentException("proximity search time must be 0 (off) or from 0.001 to 2000000"
+                    + " seconds: " + seconds);
+        this.proximitySeconds = seconds;
+        return this;
+    }
+
+    /** @return the proximity search's time limit in seconds; 0 where it is off */
+    public double proximitySearch() {
+        return proximitySeconds;
+    }
+
+    /**
+     * For models with integer columns: GLPK's simple rounding heuristic at each node (default on,
+     * as in GLPK).
+     *
+     * @param on false to turn it off
+     * @return these options
+     */
+    public Options roundingHeuristic(boolean on) {
+        this.rounding = on;
+        return this;
+    }
+
+    /** @return whether the rounding heuristic runs */
+    public boolean roundingHeuristic() {
+        return rounding;
+    }
+
+    /**
+     * For models with integer columns: whether GLPK's MIP presolver runs (default on, as glpsol's
+     * {@code --intopt} has it), apart from the LP presolver: off ({@code glpsol --nointopt}), the
+     * simplex method solves the whole model's relaxation first, with the LP presolver as {@link
+     * #presolve} says, and branch and bound goes on from it. {@code presolve(false)} turns both off.
+     * The MIP presolver is also left out with a MIP start, a starting basis or an iteration limit
+     * (see those); {@link Solution#settings()} says whether it ran.
+     *
+     * @param on false to turn the MIP presolver off
+     * @return these options
+     */
+    public Options mipPresolve(boolean on) {
+        this.mipPresolve = on;
+        return this;
+    }
+
+    /** @return whether GLPK's MIP presolver may run */
+    public boolean mipPresolve() {
+        return mipPresolve;
+    }
+
+    // ---- the simplex method ----
+
+    /**
+     * The simplex method's pricing (default {@link Pricing#STEEPEST_EDGE}, GLPK's). It applies to
+     * an LP and to the relaxation the simplex method solves before branch and bound (with the MIP
+     * presolver off); GLPK solves the presolved relaxation and the nodes' LPs with its own settings.
+     *
+     * @param pricing the pricing
+     * @return these options
+     */
+    public Options pricing(Pricing pricing) {
+        this.pricing = Objects.requireNonNull(pricing, "pricing");
+        return this;
+    }
+
+    /** @return the simplex method's pricing */
+    public Pricing pricing() {
+        return pricing;
+    }
+
+    /**
+     * The simplex method's ratio test (default {@link RatioTest#HARRIS}, GLPK's); applies where
+     * {@link #pricing} does.
+     *
+     * @param ratioTest the ratio test
+     * @return these options
+     */
+    public Options ratioTest(RatioTest ratioTest) {
+        this.ratioTest = Objects.requireNonNull(ratioTest, "ratio test");
+        return this;
+    }
+
+    /** @return the simplex method's ratio test */
+    public RatioTest ratioTest() {
+        return ratioTest;
+    }
+
+    /**
+     * The simplex method's primal feasibility tolerance (GLPK's {@code tol_bnd}, default 1e-7);
+     * applies where {@link #pricing} does.
+     *
+     * @param tolerance above 0 and below 1, as GLPK requires (it stops the process on any other)
+     * @return these options
+     * @throws IllegalArgumentException outside (0, 1)
+     */
+    public Options primalTolerance(double tolerance) {
+        this.primalTolerance = tolerance("primal", tolerance);
+        return this;
+    }
+
+    /**
+     * The simplex method's dual feasibility tolerance (GLPK's {@code tol_dj}, default 1e-7).
+     *
+     * @param tolerance above 0 and below 1
+     * @return these options
+     * @throws IllegalArgumentException outside (0, 1)
+     */
+    public Options dualTolerance(double tolerance) {
+        this.dualTolerance = tolerance("dual", tolerance);
+        return this;
+    }
+
+    /**
+     * The simplex method's pivot tolerance (GLPK's {@code tol_piv}, default 1e-9).
+     *
+     * @param tolerance above 0 and below 1
+     * @return these options
+     * @throws IllegalArgumentException outside (0, 1)
+     */
+    public Options pivotTolerance(double tolerance) {
+        this.pivotTolerance = tolerance("pivot", tolerance);
+        return this;
+    }
+
+    /** @return the primal feasibility tolerance */
+    public double primalTolerance() {
+        return primalTolerance;
+    }
+
+    /** @return the dual feasibility tolerance */
+    public double dualTolerance() {
+        return dualTolerance;
+    }
+
+    /** @return the pivot tolerance */
+    public double pivotTolerance() {
+        return pivotTolerance;
+    }
+
+    private static double tolerance(String which, double value) {
+        if (!(value > 0 && value < 1))
+            throw new IllegalArgumentException(which + " tolerance must be above 0 and below 1: " + value);
+        return value;
+    }
+
     /** @return whether the sensitivity ranging of an optimal LP is computed */
     public boolean ranging() {
         return ranging;
@@ -386,5 +660,36 @@ public final class Options {
         };
         request.logConsumer = log == Log.CONSUMER ? logConsumer : null;
         request.ranging = ranging;
+        int cutBits = 0;
+        for (Cut cut : cuts)
+            cutBits |= switch (cut) {
+                case GOMORY -> Solver.CUT_GOMORY;
+                case MIR -> Solver.CUT_MIR;
+                case COVER -> Solver.CUT_COVER;
+                case CLIQUE -> Solver.CUT_CLIQUE;
+            };
+        request.cuts = cutBits;
+        request.branching = switch (branching) {
+            case FIRST_FRACTIONAL -> Solver.BRANCH_FIRST;
+            case LAST_FRACTIONAL -> Solver.BRANCH_LAST;
+            case MOST_FRACTIONAL -> Solver.BRANCH_MOST_FRACTIONAL;
+            case DRIEBECK_TOMLIN -> Solver.BRANCH_DRIEBECK_TOMLIN;
+            case PSEUDOCOST -> Solver.BRANCH_PSEUDOCOST;
+        };
+        request.backtracking = switch (backtracking) {
+            case DEPTH_FIRST -> Solver.BACKTRACK_DEPTH_FIRST;
+            case BREADTH_FIRST -> Solver.BACKTRACK_BREADTH_FIRST;
+            case BEST_BOUND -> Solver.BACKTRACK_BEST_BOUND;
+            case BEST_PROJECTION -> Solver.BACKTRACK_BEST_PROJECTION;
+        };
+        request.feasibilityPump = feasibilityPump;
+        request.proximitySeconds = proximitySeconds;
+        request.rounding = rounding;
+        request.mipPresolve = mipPresolve;
+        request.pricing = pricing == Pricing.STEEPEST_EDGE ? Solver.PRICING_STEEPEST_EDGE : Solver.PRICING_TEXTBOOK;
+        request.ratioTest = ratioTest == RatioTest.HARRIS ? Solver.RATIO_TEST_HARRIS : Solver.RATIO_TEST_TEXTBOOK;
+        request.primalTolerance = primalTolerance;
+        request.dualTolerance = dualTolerance;
+        request.pivotTolerance = pivotTolerance;
     }
 }

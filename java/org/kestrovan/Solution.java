@@ -2,6 +2,7 @@
 package org.kestrovan;
 
 import java.util.Arrays;
+import java.util.Map;
 
 import org.kestrovan.internal.NameLookup;
 
@@ -47,6 +48,9 @@ public final class Solution {
     private final Ranging ranging;
     private final String noBasis;
     private final String noRanging;
+    // The settings the solve ran with (see settings()), set by Solver before the solution is
+    // handed out; never changed after.
+    private Map<String, Object> settings = Map.of();
 
     // A solution made by hand (the checks of solutions are tested on such): a basis and ranging as
     // a simplex solve gives them, none for a model with integer columns.
@@ -334,6 +338,55 @@ public final class Solution {
             throw new IndexOutOfBoundsException("row " + row + " does not exist: the model has " + rowActivity.length
                     + " rows");
         return row;
+    }
+
+    /**
+     * The settings this solution was found with, as they were used, in the command line's names and
+     * in this order: "method", "presolve" (whether GLPK's LP presolver ran), then for a model
+     * solved with integer columns "mipPresolve" (whether GLPK's MIP presolver ran: a MIP start, a
+     * starting basis or an iteration limit leaves it out), "cuts" (a list of {@link Cut#label()}),
+     * "branching" and "backtracking" (their labels), "rounding", "feasibilityPump",
+     * "proximitySearch" (seconds, 0 for off); then "pricing", "ratioTest", "primalTolerance",
+     * "dualTolerance" and "pivotTolerance" of the simplex method; for a solution of {@link
+     * Solver#race}, "raced" (how many settings raced) and "winner" (the index of the one given).
+     * Values are strings, booleans, numbers or a list of strings.
+     *
+     * @return the settings, unmodifiable
+     */
+    public Map<String, Object> settings() {
+        return settings;
+    }
+
+    Solution withSettings(Map<String, Object> used) {
+        this.settings = java.util.Collections.unmodifiableMap(used);
+        return this;
+    }
+
+    // The same solution with another best bound and gap, and the given seconds (a race's).
+    Solution withBound(double bound, double newGap, double newSeconds) {
+        return new Solution(this, bound, newGap, newSeconds);
+    }
+
+    private Solution(Solution s, double bestBound, double gap, double seconds) {
+        status = s.status;
+        objective = s.objective;
+        x = s.x;
+        rowActivity = s.rowActivity;
+        rowDual = s.rowDual;
+        reducedCost = s.reducedCost;
+        mip = s.mip;
+        this.bestBound = bestBound;
+        this.gap = gap;
+        iterations = s.iterations;
+        this.seconds = seconds;
+        columnNames = s.columnNames;
+        rowNames = s.rowNames;
+        nodes = s.nodes;
+        basis = s.basis;
+        ranging = s.ranging;
+        noBasis = s.noBasis;
+        noRanging = s.noRanging;
+        settings = s.settings;
     }
 
     @Override

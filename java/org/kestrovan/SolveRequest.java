@@ -39,6 +39,19 @@ final class SolveRequest {
     int logMode;
     Consumer<String> logConsumer;
     boolean ranging;
+    // Branch and bound: Solver.CUT_ bits, BRANCH_ and BACKTRACK_ codes, the heuristics (the
+    // proximity search's seconds, 0 for off), and whether the MIP presolver may run. The simplex
+    // method: PRICING_ and RATIO_TEST_ codes and its three tolerances.
+    int cuts;
+    int branching;
+    int backtracking;
+    boolean feasibilityPump;
+    double proximitySeconds;
+    boolean rounding;
+    boolean mipPresolve;
+    int pricing;
+    int ratioTest;
+    double primalTolerance, dualTolerance, pivotTolerance;
 
     // The starting basis (the rows' statuses, then the columns', Solver.BASIS_ codes), or null for
     // GLPK's advanced basis.

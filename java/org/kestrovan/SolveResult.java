@@ -15,6 +15,9 @@ final class SolveResult {
     long nodes;
     double seconds;
     boolean mip;
+    // Which presolvers the solve ran: GLPK's LP presolver (for an LP or a relaxation) and its MIP
+    // presolver; a limit, a start or a second solve without them may leave them out.
+    boolean lpPresolved, mipPresolved;
 
     // A refused model: Solver.FAULT_ code (FAULT_NONE when the model was taken), and the index,
     // other number and value that the message is made of.

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 package org.kestrovan;
 
+import java.util.ArrayList;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
 import java.util.Objects;
 
 import org.kestrovan.internal.IncumbentRelay;
@@ -114,7 +118,104 @@ public final class Solver {
                 columnNames, rowNames, result.nodes,
                 result.basisFilled ? new Basis(result.basis, m) : null,
                 result.rangingFilled ? new Ranging(result.ranging, m, n, columnNames, rowNames) : null,
-                noBasis(result.mip, options), noRanging(result.mip, options));
+                noBasis(result.mip, options), noRanging(result.mip, options))
+                .withSettings(settingsUsed(options, result));
+    }
+
+    /**
+     * Solves the model under several settings at once, each on a thread of its own with its own
+     * GLPK environment, and takes the first that proves its verdict: an optimum (within its gap),
+     * or that the model is infeasible or unbounded. The others are interrupted then, which stops
+     * branch and bound at GLPK's next callback (a relaxation under way runs to its end), and joined:
+     * no thread of the race is left running when it returns. Where none proves anything (each
+     * stopped at its limit), the answer is the best integer point over all with the best bound over
+     * all (each setting's bound holds for the model), and its gap from those two. The first setting
+     * runs alone for its first 10 ms: a model it settles by then costs no other thread.
+     *
+     * <p>No setting is best on every model (p0548 takes 68,585 nodes by default and 7 with all
+     * cuts; tsp takes 40 times longer with them): a race costs the cores it takes and gains the
+     * fastest setting's time. Without settings it races {@link #defaultPortfolio} of default
+     * options. A model without integer columns (or whose settings relax them) is solved once,
+     * with the first settings, not raced. Each setting's log and incumbent consumer are called on its
+     * own thread. Points found by one setting are not handed to the others: with GLPK's MIP
+     * presolver on (the default) a setting searches a problem of its own, in other columns.
+     *
+     * <p>{@link Thread#interrupt()} of the caller stops every setting, and the race returns what
+     * they have, as a limit does, with the interrupt flag left set. {@link Solution#settings()}
+     * gives the winner's settings with "raced" (how many) and "winner" (its index among those
+     * given).
+     *
+     * @param model   the model, which no solve changes
+     * @param options the settings to race (at least one), or none for the default portfolio
+     * @return the winner's solution, or the best over all where none proved its verdict
+     * @throws IllegalArgumentException as {@link #solve(Model, Options)}, or where some of the settings
+     *                                  relax the integer columns and others do not
+     * @throws NullPointerException     for a null model or setting
+     * @throws SolverException         if GLPK failed under every setting (a setting under which it
+     *                                  fails drops out of the race while the others go on: GLPK
+     *                                  5.0's cover cuts stop with a fatal error on some models)
+     * @throws RuntimeException         whatever else a setting threw first (its log or incumbent
+     *                                  consumer's exception, say; the others are stopped first)
+     */
+    public static Solution race(Model model, Options... options) {
+        Objects.requireNonNull(model, "model");
+        List<Options> entries = new ArrayList<>();
+        for (Options o : options) entries.add(Objects.requireNonNull(o, "options"));
+        if (entries.isEmpty()) entries.addAll(defaultPortfolio(new Options()));
+        Options first = entries.get(0);
+        // A relaxation's optimum would win a race of integer searches with an answer of another model.
+        for (Options o : entries)
+            if (o.relaxIntegers != first.relaxIntegers)
+                throw new IllegalArgumentException("the settings raced must all keep or all relax the integer columns"
+                        + " (relaxIntegers)");
+        if (entries.size() == 1 || first.relaxIntegers || model.integerCount() == 0) return solve(model, first);
+        return Race.run(model, entries);
+    }
+
+    /**
+     * The settings {@link #race} runs where none are given, each a copy of {@code base} (its limits,
+     * gap and log) with: GLPK's defaults; all cuts; all cuts with pseudocost branching and the
+     * feasibility pump. A race is only as fast as the winner's share of the cores, so the portfolio
+     * has as many settings as the machine has cores, from 2 to those 3, in that order: on 2 cores the
+     * first two, which are the fastest on one model or another of the MIPs measured.
+     *
+     * @param base the settings the portfolio varies
+     * @return new Options objects, the first the base's copy
+     */
+    public static List<Options> defaultPortfolio(Options base) {
+        Objects.requireNonNull(base, "base");
+        List<Options> all = List.of(base.copy(), base.copy().allCuts(),
+                base.copy().allCuts().branching(Branching.PSEUDOCOST).feasibilityPump(true));
+        int size = Math.max(2, Math.min(all.size(), Runtime.getRuntime().availableProcessors()));
+        return new ArrayList<>(all.subList(0, size));
+    }
+
+    // The settings as the solve used them (Solution.settings()), the presolvers as they ran.
+    private static Map<String, Object> settingsUsed(Options o, SolveResult result) {
+        Map<String, Object> used = new LinkedHashMap<>();
+        used.put("method", switch (o.method) {
+            case SIMPLEX -> "simplex";
+            case DUAL_SIMPLEX -> "dual";
+            case INTERIOR -> "interior";
+        });
+        used.put("presolve", result.lpPresolved);
+        if (result.mip) {
+            used.put("mipPresolve", result.mipPresolved);
+            List<String> cuts = new ArrayList<>();
+            for (Cut cut : o.cuts) cuts.add(cut.label());
+            used.put("cuts", List.copyOf(cuts));
+            used.put("branching", o.branching.label());
+            used.put("backtracking", o.backtracking.label());
+            used.put("rounding", o.rounding);
+            used.put("feasibilityPump", o.feasibilityPump);
+            used.put("proximitySearch", o.proximitySeconds);
+        }
+        used.put("pricing", o.pricing.label());
+        used.put("ratioTest", o.ratioTest.label());
+        used.put("primalTolerance", o.primalTolerance);
+        used.put("dualTolerance", o.dualTolerance);
+        used.put("pivotTolerance", o.pivotTolerance);
+        return used;
     }
 
     // The status a code of the native side stands for (STATUS_ constants, which the native side
@@ -165,6 +266,15 @@ public final class Solver {
     // SolveRequest's method and logMode (where GLPK's log goes):
     static final int METHOD_SIMPLEX = 0, METHOD_DUAL_SIMPLEX = 1, METHOD_INTERIOR = 2;
     static final int LOG_NONE = 0, LOG_STDOUT = 1, LOG_CONSUMER = 2;
+    // SolveRequest's cuts (bits), branching and backtracking (GLPK's br_tech and bt_tech codes),
+    // pricing and ratio test (GLPK's codes).
+    static final int CUT_GOMORY = 1, CUT_MIR = 2, CUT_COVER = 4, CUT_CLIQUE = 8;
+    static final int BRANCH_FIRST = 1, BRANCH_LAST = 2, BRANCH_MOST_FRACTIONAL = 3, BRANCH_DRIEBECK_TOMLIN = 4,
+            BRANCH_PSEUDOCOST = 5;
+    static final int BACKTRACK_DEPTH_FIRST = 1, BACKTRACK_BREADTH_FIRST = 2, BACKTRACK_BEST_BOUND = 3,
+            BACKTRACK_BEST_PROJECTION = 4;
+    static final int PRICING_TEXTBOOK = 0x11, PRICING_STEEPEST_EDGE = 0x22;
+    static final int RATIO_TEST_TEXTBOOK = 0x11, RATIO_TEST_HARRIS = 0x22;
     // SolveResult's status.
     static final int STATUS_OPTIMAL = 0, STATUS_FEASIBLE = 1, STATUS_INFEASIBLE = 2, STATUS_UNBOUNDED = 3,
             STATUS_NO_SOLUTION = 4, STATUS_UNDEFINED = 5;

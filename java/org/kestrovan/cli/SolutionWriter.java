@@ -188,6 +188,7 @@ final class SolutionWriter {
         if (run.error != null) json.name("error").value(run.error);
         Model model = run.model;
         Solution solution = run.solution;
+        if (solution != null) settings(json.name("settings"), solution.settings());
         json.name("columns").beginArray();
         if (model != null && solution != null) {
             boolean point = run.hasPoint();
@@ -222,6 +223,24 @@ final class SolutionWriter {
         json.endArray();
         json.endObject();
         json.flush();
+    }
+
+    // The settings the solve used (Solution.settings()): strings, booleans, numbers, lists of strings.
+    private static void settings(JsonWriter json, java.util.Map<String, Object> settings) throws IOException {
+        json.beginObject();
+        for (java.util.Map.Entry<String, Object> setting : settings.entrySet()) {
+            json.name(setting.getKey());
+            Object value = setting.getValue();
+            if (value instanceof Boolean b) json.value(b);
+            else if (value instanceof Double d) number(json, d);
+            else if (value instanceof Number n) json.value(n);
+            else if (value instanceof java.util.List<?> list) {
+                json.beginArray();
+                for (Object item : list) json.value(String.valueOf(item));
+                json.endArray();
+            } else json.value(String.valueOf(value));
+        }
+        json.endObject();
     }
 
     private static void number(JsonWriter json, double value) throws IOException {

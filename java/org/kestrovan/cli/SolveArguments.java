@@ -9,9 +9,17 @@ import static org.kestrovan.cli.OptionTable.whole;
 import java.util.ArrayList;
 import java.util.List;
 
+import java.util.EnumSet;
+import java.util.Set;
+
+import org.kestrovan.Backtracking;
+import org.kestrovan.Branching;
+import org.kestrovan.Cut;
 import org.kestrovan.Method;
 import org.kestrovan.ModelFormat;
 import org.kestrovan.Options;
+import org.kestrovan.Pricing;
+import org.kestrovan.RatioTest;
 import org.kestrovan.cli.OptionTable.Choice;
 import org.kestrovan.cli.OptionTable.Switch;
 import org.kestrovan.cli.OptionTable.UsageError;
@@ -36,6 +44,8 @@ final class SolveArguments {
     /** --allow-model-files: the folder MathProg models' statements may open files in, or null. */
     String modelFiles;
     boolean log;
+    /** --race: each model raced under the default portfolio (Solver.race). */
+    boolean race;
     final List<String> inputs = new ArrayList<>();
 
     /**
@@ -127,6 +137,106 @@ final class SolveArguments {
                     s.options.relaxIntegers(on);
                 }
             },
+            new Switch<SolveArguments>("--mip-presolve", "run GLPK's MIP presolver for a model with integer columns"
+                    + " (the default, glpsol's --intopt); --no-mip-presolve solves the relaxation with the simplex"
+                    + " method first (glpsol's --nointopt)", true) {
+                @Override
+                void set(SolveArguments s, boolean on) {
+                    s.options.mipPresolve(on);
+                }
+            },
+            new Switch<SolveArguments>("--cuts", "add every kind of cut below in branch and bound (default: none)") {
+                @Override
+                void set(SolveArguments s, boolean on) {
+                    s.options.allCuts();
+                }
+            },
+            new CutSwitch("--gomory", "add Gomory's mixed integer cuts", Cut.GOMORY),
+            new CutSwitch("--mir", "add mixed integer rounding cuts", Cut.MIR),
+            new CutSwitch("--cover", "add mixed cover cuts", Cut.COVER),
+            new CutSwitch("--clique", "add clique cuts", Cut.CLIQUE),
+            new Choice<SolveArguments, Branching>("--branching", "the column branch and bound branches on: the first,"
+                    + " last or most fractional, Driebeck and Tomlin's heuristic (default) or hybrid pseudocost",
+                    labelled(Branching.values())) {
+                @Override
+                void set(SolveArguments s, Branching branching) {
+                    s.options.branching(branching);
+                }
+            },
+            new Choice<SolveArguments, Backtracking>("--backtracking", "the node branch and bound goes on with: depth"
+                    + " first, breadth first, best local bound (default) or best projection",
+                    labelled(Backtracking.values())) {
+                @Override
+                void set(SolveArguments s, Backtracking backtracking) {
+                    s.options.backtracking(backtracking);
+                }
+            },
+            new Switch<SolveArguments>("--fpump", "run GLPK's feasibility pump heuristic at the root") {
+                @Override
+                void set(SolveArguments s, boolean on) {
+                    s.options.feasibilityPump(on);
+                }
+            },
+            new Value<SolveArguments>("--proxy", "SECONDS", "run GLPK's proximity search heuristic at the root for at"
+                    + " most this time (glpsol gives it 60)") {
+                @Override
+                void set(SolveArguments s, String value) throws UsageError {
+                    double seconds = number(name, value);
+                    if (seconds == 0) throw new IllegalArgumentException("proximity search time must be above 0");
+                    s.options.proximitySearch(seconds);
+                }
+            },
+            new Switch<SolveArguments>("--rounding", "GLPK's simple rounding heuristic at each node (the default);"
+                    + " --no-rounding turns it off", true) {
+                @Override
+                void set(SolveArguments s, boolean on) {
+                    s.options.roundingHeuristic(on);
+                }
+            },
+            new Choice<SolveArguments, Pricing>("--pricing", "the simplex method's pricing: projected steepest edge"
+                    + " (default) or textbook", labelled(Pricing.values())) {
+                @Override
+                void set(SolveArguments s, Pricing pricing) {
+                    s.options.pricing(pricing);
+                }
+            },
+            new Choice<SolveArguments, RatioTest>("--ratio-test", "the simplex method's ratio test: Harris' two-pass"
+                    + " (default) or textbook", labelled(RatioTest.values())) {
+                @Override
+                void set(SolveArguments s, RatioTest test) {
+                    s.options.ratioTest(test);
+                }
+            },
+            new Value<SolveArguments>("--primal-tolerance", "T", "the simplex method's primal feasibility tolerance,"
+                    + " above 0 and below 1 (default 1e-7)") {
+                @Override
+                void set(SolveArguments s, String value) throws UsageError {
+                    s.options.primalTolerance(number(name, value));
+                }
+            },
+            new Value<SolveArguments>("--dual-tolerance", "T", "the simplex method's dual feasibility tolerance, above"
+                    + " 0 and below 1 (default 1e-7)") {
+                @Override
+                void set(SolveArguments s, String value) throws UsageError {
+                    s.options.dualTolerance(number(name, value));
+                }
+            },
+            new Value<SolveArguments>("--pivot-tolerance", "T", "the simplex method's pivot tolerance, above 0 and"
+                    + " below 1 (default 1e-9)") {
+                @Override
+                void set(SolveArguments s, String value) throws UsageError {
+                    s.options.pivotTolerance(number(name, value));
+                }
+            },
+            new Switch<SolveArguments>("--race", "race each model with integer columns under several settings at once"
+                    + " (these options; with all cuts; with all cuts, pseudocost branching and the feasibility pump:"
+                    + " as many as the cores, 2 at least) and take the first proof; --jobs then counts threads, so"
+                    + " --jobs divided by the settings raced models run at once") {
+                @Override
+                void set(SolveArguments s, boolean on) {
+                    s.race = on;
+                }
+            },
             new Switch<SolveArguments>("--log", "GLPK's log on standard error (each line after the model's stem when"
                     + " several), from reading LP and MathProg models (their display and printf output among it) to"
                     + " the solve's end") {
@@ -149,6 +259,40 @@ final class SolveArguments {
         if (data != null && inputFormat != null && inputFormat != ModelFormat.MATHPROG)
             throw new UsageError("--data is for MathProg models, not --format " + inputFormat.word());
         return true;
+    }
+
+    /** A switch that adds one kind of cut to those chosen. */
+    private static final class CutSwitch extends Switch<SolveArguments> {
+        private final Cut cut;
+
+        CutSwitch(String name, String help, Cut cut) {
+            super(name, help);
+            this.cut = cut;
+        }
+
+        @Override
+        void set(SolveArguments s, boolean on) {
+            Set<Cut> chosen = EnumSet.of(cut);
+            chosen.addAll(s.options.cuts());
+            s.options.cuts(chosen.toArray(new Cut[0]));
+        }
+    }
+
+    /** The choices of an enum with labels, by label, in declaration order. */
+    private static <T> java.util.Map<String, T> labelled(T[] values) {
+        Object[] pairs = new Object[values.length * 2];
+        for (int k = 0; k < values.length; k++) {
+            pairs[2 * k] = label(values[k]);
+            pairs[2 * k + 1] = values[k];
+        }
+        return choices(pairs);
+    }
+
+    private static String label(Object value) {
+        if (value instanceof Branching b) return b.label();
+        if (value instanceof Backtracking b) return b.label();
+        if (value instanceof Pricing p) return p.label();
+        return ((RatioTest) value).label();
     }
 
     private void jobs(int count) {

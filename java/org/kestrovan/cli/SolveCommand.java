@@ -183,7 +183,11 @@ final class SolveCommand {
     /** Solves every model on the pool and prints each result in input order; returns the exit status. */
     private int solveAll(List<Run> runs, Options options, OutputTarget target) throws Exit {
         boolean several = runs.size() > 1;
-        int threads = Math.min(runs.size(), given.jobs != null ? given.jobs : Runtime.getRuntime().availableProcessors());
+        int cores = given.jobs != null ? given.jobs : Runtime.getRuntime().availableProcessors();
+        // --jobs counts threads: a raced model takes one per setting raced, so fewer models run at
+        // once (at least one).
+        if (given.race) cores = Math.max(1, cores / Solver.defaultPortfolio(options).size());
+        int threads = Math.min(runs.size(), cores);
         ExecutorService pool = Executors.newFixedThreadPool(threads, new SolveThreads());
         Progress progress = Progress.start(runs.size(), err);
         List<Future<Run>> futures = new ArrayList<>();
@@ -195,7 +199,7 @@ final class SolveCommand {
             Options solveOptions = own;
             Reading reading = new Reading(given.inputFormat, dataFile(), modelFilesFolder(),
                     given.log ? line -> err.println(prefix + line) : null, statementsOutput(target, prefix));
-            futures.add(pool.submit(new SolveTask(run, reading, solveOptions, target)));
+            futures.add(pool.submit(new SolveTask(run, reading, solveOptions, target, given.race)));
         }
         int status;
         try {
@@ -284,10 +288,11 @@ final class SolveCommand {
     }
 
     /** One model's solve on the pool. */
-    private record SolveTask(Run run, Reading reading, Options options, OutputTarget target) implements Callable<Run> {
+    private record SolveTask(Run run, Reading reading, Options options, OutputTarget target, boolean race)
+            implements Callable<Run> {
         @Override
         public Run call() {
-            return solveOne(run, reading, options, target);
+            return solveOne(run, reading, options, target, race);
         }
     }
 
@@ -315,7 +320,7 @@ final class SolveCommand {
     }
 
     /** Reads, solves and (for a folder) writes one model; fills in the run. Runs on a pool thread. */
-    private static Run solveOne(Run run, Reading reading, Options options, OutputTarget target) {
+    private static Run solveOne(Run run, Reading reading, Options options, OutputTarget target, boolean race) {
         long start = System.nanoTime();
         try {
             if (run.path == null) throw new InvalidPathException(run.file, unnamable());
@@ -325,12 +330,13 @@ final class SolveCommand {
             if (ModelFiles.chosen(run.file, reading.format()) == ModelFormat.MATHPROG) {
                 // The statements after solve; run with the solution, as glpsol runs them.
                 try (MathProgModel read = MathProgModel.read(run.path, readOptions)) {
-                    solve(run, read.model(), options, start);
+                    solve(run, read.model(), options, start, race, reading.log());
                     if (run.hasPoint())
                         afterSolve(run, read, reading.log() != null ? reading.log() : reading.statements());
                 }
             } else {
-                solve(run, ModelFiles.read(run.path, reading.format(), readOptions), options, start);
+                solve(run, ModelFiles.read(run.path, reading.format(), readOptions), options, start, race,
+                        reading.log());
             }
         } catch (ModelFileException | ModelFiles.NamedReadFailure e) {
             failed(run, 2, e.getMessage());
@@ -402,8 +408,11 @@ final class SolveCommand {
                 + " LANG=C.UTF-8";
     }
 
-    /** Solves the model read, in the time --time-limit leaves after reading. */
-    private static void solve(Run run, Model model, Options options, long start) {
+    /**
+     * Solves the model read, in the time --time-limit leaves after reading; with --race, races the
+     * default portfolio built on the options, each setting's log lines after "[k] ".
+     */
+    private static void solve(Run run, Model model, Options options, long start, boolean race, Consumer<String> log) {
         run.model = model;
         run.name = model.name();
         Options own = options;
@@ -411,7 +420,17 @@ final class SolveCommand {
             double left = options.timeLimit() - (System.nanoTime() - start) / 1e9;
             own = options.copy().timeLimit(Math.max(left, 1e-3));
         }
-        run.solution = Solver.solve(model, own);
+        if (race) {
+            List<Options> portfolio = Solver.defaultPortfolio(own);
+            if (log != null)
+                for (int k = 0; k < portfolio.size(); k++) {
+                    String entry = "[" + k + "] ";
+                    portfolio.get(k).log(line -> log.accept(entry + line));
+                }
+            run.solution = Solver.race(model, portfolio.toArray(new Options[0]));
+        } else {
+            run.solution = Solver.solve(model, own);
+        }
         run.status = run.solution.status();
         if (run.hasPoint()) run.objective = run.solution.objective();
     }

@@ -12,6 +12,7 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.TimeUnit;
+import java.util.function.UnaryOperator;
 import java.util.stream.Stream;
 
 import org.junit.jupiter.api.io.TempDir;
@@ -96,5 +97,65 @@ class GlpsolAgreementTest {
         // The last number of that line is GLPK's count of the nodes made, which nodes() gives.
         long nodes = mark.equals("+") ? Long.parseLong(expected.replaceAll(".*; *(\\d+)\\)$", "$1")) : 0;
         assertEquals(nodes, s.nodes(), expected);
+    }
+
+    static Arguments setting(String model, String flags, UnaryOperator<Options> setting) {
+        return Arguments.of(model, flags, setting);
+    }
+
+    /**
+     * Every setting of branch and bound, and of the simplex method where it solves the relaxation
+     * (glpsol's --nointopt), with glpsol's flag for it, on models where glpsol takes under a second
+     * with it (p0548 runs for minutes with most, which is what the cuts are for).
+     */
+    static Stream<Arguments> settings() {
+        return Stream.of(
+                setting("p0033.mps", "--gomory", o -> o.cuts(Cut.GOMORY)),
+                setting("p0033.mps", "--mir", o -> o.cuts(Cut.MIR)),
+                setting("p0033.mps", "--cover", o -> o.cuts(Cut.COVER)),
+                setting("p0033.mps", "--clique", o -> o.cuts(Cut.CLIQUE)),
+                setting("p0033.mps", "--first", o -> o.branching(Branching.FIRST_FRACTIONAL)),
+                setting("p0033.mps", "--last", o -> o.branching(Branching.LAST_FRACTIONAL)),
+                setting("p0033.mps", "--mostf", o -> o.branching(Branching.MOST_FRACTIONAL)),
+                setting("p0033.mps", "--drtom", o -> o.branching(Branching.DRIEBECK_TOMLIN)),
+                setting("p0033.mps", "--pcost", o -> o.branching(Branching.PSEUDOCOST)),
+                setting("p0033.mps", "--dfs", o -> o.backtracking(Backtracking.DEPTH_FIRST)),
+                setting("p0033.mps", "--bfs", o -> o.backtracking(Backtracking.BREADTH_FIRST)),
+                setting("p0033.mps", "--bestp", o -> o.backtracking(Backtracking.BEST_PROJECTION)),
+                setting("p0033.mps", "--fpump", o -> o.feasibilityPump(true)),
+                setting("p0033.mps", "--proxy 1", o -> o.proximitySearch(1)),
+                setting("p0033.mps", "--nointopt", o -> o.mipPresolve(false)),
+                setting("p0033.mps", "--nointopt --nosteep", o -> o.mipPresolve(false).pricing(Pricing.TEXTBOOK)),
+                setting("p0033.mps", "--nointopt --nopresol --norelax",
+                        o -> o.mipPresolve(false).presolve(false).ratioTest(RatioTest.TEXTBOOK)),
+                setting("lseu.mps", "--cuts", Options::allCuts),
+                setting("lseu.mps", "--mir", o -> o.cuts(Cut.MIR)),
+                setting("lseu.mps", "--bestp", o -> o.backtracking(Backtracking.BEST_PROJECTION)),
+                setting("p0201.mps", "--pcost", o -> o.branching(Branching.PSEUDOCOST)),
+                setting("p0201.mps", "--last", o -> o.branching(Branching.LAST_FRACTIONAL)),
+                setting("p0201.mps", "--nointopt --nosteep", o -> o.mipPresolve(false).pricing(Pricing.TEXTBOOK)),
+                setting("p0548.mps", "--cuts", Options::allCuts),
+                setting("p0548.mps", "--gomory --mir", o -> o.cuts(Cut.GOMORY, Cut.MIR)));
+    }
+
+    @ParameterizedTest(name = "{0} {1}")
+    @MethodSource("settings")
+    void eachSettingTakesGlpsolsPath(String name, String flags, UnaryOperator<Options> setting)
+            throws IOException, InterruptedException {
+        Path file = model(name);
+        List<String> command = new ArrayList<>(List.of("glpsol", "--mps", file.toString()));
+        command.addAll(List.of(flags.split(" ")));
+        List<String> theirs = run(command);
+
+        Model m = Model.readMps(file);
+        List<String> ours = new ArrayList<>();
+        Solution s = Solver.solve(m, setting.apply(new Options()).log(ours::add));
+        assertTrue(s.status() == Status.OPTIMAL, s::toString);
+        String expected = lastProgress(theirs, "+");
+        assertNotNull(expected, () -> "glpsol's log has no progress line:\n" + String.join("\n", theirs));
+        assertEquals(expected, lastProgress(ours, "+"), () -> String.join("\n", ours));
+        assertEquals(Long.parseLong(expected.replaceAll(".*; *(\\d+)\\)$", "$1")), s.nodes(), expected);
+        // The settings as used: the MIP presolver ran exactly where glpsol's did.
+        assertEquals(!flags.contains("--nointopt"), s.settings().get("mipPresolve"), s.settings()::toString);
     }
 }

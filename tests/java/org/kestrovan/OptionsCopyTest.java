@@ -28,7 +28,10 @@ class OptionsCopyTest {
     static Options everySettingChanged(Consumer<String> log, Consumer<Incumbent> incumbents, Basis basis) {
         return new Options().method(Method.DUAL_SIMPLEX).presolve(false).scale(false).timeLimit(7.5)
                 .iterationLimit(0).mipGap(0.25).relaxIntegers(true).log(log).mipStart(new double[] {1, 2, 3})
-                .onIncumbent(incumbents).warmStart(basis).ranging(true);
+                .onIncumbent(incumbents).warmStart(basis).ranging(true).cuts(Cut.MIR, Cut.CLIQUE)
+                .branching(Branching.PSEUDOCOST).backtracking(Backtracking.DEPTH_FIRST).feasibilityPump(true)
+                .proximitySearch(2).roundingHeuristic(false).mipPresolve(false).pricing(Pricing.TEXTBOOK)
+                .ratioTest(RatioTest.TEXTBOOK).primalTolerance(1e-6).dualTolerance(1e-5).pivotTolerance(1e-8);
     }
 
     static List<Field> settings() {
@@ -72,6 +75,10 @@ class OptionsCopyTest {
         assertEquals(7.5, original.timeLimit());
         assertEquals(Options.Log.CONSUMER, original.log());
         assertArrayEquals(new double[] {1, 2, 3}, original.mipStart());
+        // Nor is the set of cuts.
+        assertNotSame(original.cuts, copy.cuts);
+        copy.allCuts();
+        assertEquals(java.util.EnumSet.of(Cut.MIR, Cut.CLIQUE), original.cuts());
     }
 
     @Test

@@ -9,6 +9,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.time.Duration;
 import java.util.ArrayList;
+import java.util.EnumSet;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
@@ -19,8 +20,13 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
+import org.kestrovan.Backtracking;
+import org.kestrovan.Branching;
+import org.kestrovan.Cut;
 import org.kestrovan.Method;
 import org.kestrovan.Options;
+import org.kestrovan.Pricing;
+import org.kestrovan.RatioTest;
 
 /**
  * The command line's option tables in process: arguments in, the settings they make (the solve
@@ -40,6 +46,19 @@ class OptionTableTest {
         all.put("iterationLimit", o.iterationLimit());
         all.put("mipGap", o.mipGap());
         all.put("relaxIntegers", o.relaxIntegers());
+        all.put("mipPresolve", o.mipPresolve());
+        all.put("cuts", o.cuts());
+        all.put("branching", o.branching());
+        all.put("backtracking", o.backtracking());
+        all.put("feasibilityPump", o.feasibilityPump());
+        all.put("proximitySearch", o.proximitySearch());
+        all.put("rounding", o.roundingHeuristic());
+        all.put("pricing", o.pricing());
+        all.put("ratioTest", o.ratioTest());
+        all.put("primalTolerance", o.primalTolerance());
+        all.put("dualTolerance", o.dualTolerance());
+        all.put("pivotTolerance", o.pivotTolerance());
+        all.put("race", given.race);
         all.put("log", given.log);
         all.put("jobs", given.jobs);
         all.put("output", given.output);
@@ -80,7 +99,23 @@ class OptionTableTest {
                                 List.of("m.mod"))),
                 // "--" ends the options; "-" alone is an operand.
                 Arguments.of("-- --jobs -", Map.of("inputs", List.of("--jobs", "-"))),
-                Arguments.of("--output=--x a.mps", Map.of("output", "--x")));
+                Arguments.of("--output=--x a.mps", Map.of("output", "--x")),
+                // Branch and bound's settings, named as glpsol names them where it has a name.
+                Arguments.of("--cuts a.mps", Map.of("cuts", EnumSet.allOf(Cut.class))),
+                Arguments.of("--mir --clique a.mps", Map.of("cuts", EnumSet.of(Cut.MIR, Cut.CLIQUE))),
+                Arguments.of("--gomory --cover a.mps", Map.of("cuts", EnumSet.of(Cut.GOMORY, Cut.COVER))),
+                Arguments.of("--gomory --cuts a.mps", Map.of("cuts", EnumSet.allOf(Cut.class))),
+                Arguments.of("--branching pseudocost --backtracking depth a.mps",
+                        Map.of("branching", Branching.PSEUDOCOST, "backtracking", Backtracking.DEPTH_FIRST)),
+                Arguments.of("--branching=most-fractional --backtracking=best-projection a.mps",
+                        Map.of("branching", Branching.MOST_FRACTIONAL, "backtracking", Backtracking.BEST_PROJECTION)),
+                Arguments.of("--fpump --proxy 2.5 --no-rounding a.mps",
+                        Map.of("feasibilityPump", true, "proximitySearch", 2.5, "rounding", false)),
+                Arguments.of("--no-mip-presolve --race a.mps", Map.of("mipPresolve", false, "race", true)),
+                Arguments.of("--pricing textbook --ratio-test textbook a.mps",
+                        Map.of("pricing", Pricing.TEXTBOOK, "ratioTest", RatioTest.TEXTBOOK)),
+                Arguments.of("--primal-tolerance 1e-6 --dual-tolerance 0.5 --pivot-tolerance 1e-12 a.mps",
+                        Map.of("primalTolerance", 1e-6, "dualTolerance", 0.5, "pivotTolerance", 1e-12)));
     }
 
     @ParameterizedTest(name = "{0}")
@@ -123,7 +158,31 @@ class OptionTableTest {
                         "bad --format value 'xml': use json or csv for the output, mps, fixed-mps, free-mps, lp or mathprog for the"
                                 + " models"),
                 Arguments.of("--format json --format csv a.mps", "--format csv given after another output format"),
-                Arguments.of("--format lp --data d.dat a.lp", "--data is for MathProg models, not --format lp"));
+                Arguments.of("--format lp --data d.dat a.lp", "--data is for MathProg models, not --format lp"),
+                // Values GLPK would stop the process on, refused with the rule they break.
+                Arguments.of("--primal-tolerance 0 a.mps",
+                        "Invalid value for option --primal-tolerance: primal tolerance must be above 0 and below 1: 0.0"),
+                Arguments.of("--dual-tolerance 1 a.mps",
+                        "Invalid value for option --dual-tolerance: dual tolerance must be above 0 and below 1: 1.0"),
+                Arguments.of("--pivot-tolerance NaN a.mps",
+                        "Invalid value for option --pivot-tolerance: pivot tolerance must be above 0 and below 1: NaN"),
+                Arguments.of("--pivot-tolerance -1e-9 a.mps", "Invalid value for option --pivot-tolerance: pivot"
+                        + " tolerance must be above 0 and below 1: -1.0E-9"),
+                Arguments.of("--proxy 0 a.mps",
+                        "Invalid value for option --proxy: proximity search time must be above 0"),
+                Arguments.of("--proxy -5 a.mps", "Invalid value for option --proxy: proximity search time must be 0"
+                        + " (off) or from 0.001 to 2000000 seconds: -5.0"),
+                Arguments.of("--proxy 3e6 a.mps", "Invalid value for option --proxy: proximity search time must be 0"
+                        + " (off) or from 0.001 to 2000000 seconds: 3000000.0"),
+                Arguments.of("--branching drtom a.mps", "bad --branching value 'drtom': use first, last,"
+                        + " most-fractional, driebeck-tomlin or pseudocost"),
+                Arguments.of("--backtracking best a.mps",
+                        "bad --backtracking value 'best': use depth, breadth, best-bound or best-projection"),
+                Arguments.of("--pricing dantzig a.mps", "bad --pricing value 'dantzig': use steepest-edge or textbook"),
+                Arguments.of("--ratio-test flip a.mps", "bad --ratio-test value 'flip': use harris or textbook"),
+                Arguments.of("--cuts --cuts a.mps", "option --cuts should be given only once"),
+                Arguments.of("--fpump=on a.mps", "option --fpump takes no value"),
+                Arguments.of("--no-rounding --rounding a.mps", "option --rounding should be given only once"));
     }
 
     @ParameterizedTest(name = "[{0}] {1}")
