@@ -105,9 +105,12 @@ class SolverRuntimeTest {
             // GLPK's report, begun and ended as GLPK writes it.
             switch (method) {
                 case SIMPLEX, DUAL_SIMPLEX -> {
-                    // As glpsol's: the presolver scales the model it makes and builds its basis.
-                    assertEquals("GLPK Simplex Optimizer 5.0", lines.get(0), text);
-                    assertEquals("27 rows, 32 columns, 83 non-zeros", lines.get(1), text);
+                    // The settings used first, then as glpsol's: the presolver scales the model it
+                    // makes and builds its basis.
+                    assertTrue(lines.get(0).startsWith("Simplex settings: presolve on, pricing steepest-edge, ratio test"
+                            + " harris,"), text);
+                    assertEquals("GLPK Simplex Optimizer 5.0", lines.get(1), text);
+                    assertEquals("27 rows, 32 columns, 83 non-zeros", lines.get(2), text);
                     assertTrue(text.contains("\nPreprocessing...\n"), text);
                     assertTrue(text.contains("\nScaling...\n"), text);
                     assertTrue(text.contains("\nConstructing initial basis...\n"), text);
