@@ -23,6 +23,9 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/Ownership.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/PathBytes.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/PositionIndex.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/Race.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/SolveRequest.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/SolveResult.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/TemporaryNames.java
   ${CMAKE_BINARY_DIR}/generated/org/kestrovan/internal/Layout.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/formats/Formats.java
@@ -47,14 +50,11 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/MpsFormatException.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Options.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Pricing.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Race.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/RatioTest.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Range.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Ranging.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/ReadOptions.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solution.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/SolveRequest.java
-  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/SolveResult.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Solver.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/SolverException.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/Status.java)

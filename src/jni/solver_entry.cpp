@@ -4,7 +4,7 @@
 //   private static native void solveNative(SolveRequest request, SolveResult result);
 //   private static native String glpkVersionNative();
 //
-// request: the model's storage (its arrays hold at least their counts, the
+// request (org.kestrovan.internal.SolveRequest): the model's storage (its arrays hold at least their counts, the
 // matrix as 0-based triplets) and the settings, read by field name (each
 // field's ID looked up once: java_fields.h). result: its arrays made by the
 // Java side for the model (x, rowActivity; reducedCost, rowDual and basis

@@ -163,7 +163,7 @@ struct FakeField {
 };
 
 // A recorded object (the solver call's request or result); its class name in
-// JNI's form ("org/kestrovan/SolveRequest").
+// JNI's form ("org/kestrovan/internal/SolveRequest").
 struct FakeInstance {
     std::string className;
     std::vector<FakeField> fields;

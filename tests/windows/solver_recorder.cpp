@@ -86,7 +86,7 @@ struct Reflection {
         env->DeleteLocalRef(s);
         return text;
     }
-    // Class.getName() in JNI's form: "org/kestrovan/SolveRequest", "[D", "int".
+    // Class.getName() in JNI's form: "org/kestrovan/internal/SolveRequest", "[D", "int".
     std::string nameOf(jclass cls) {
         std::string name = string(env->CallObjectMethod(cls, className));
         for (char& c : name)

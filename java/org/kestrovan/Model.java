@@ -55,7 +55,7 @@ public final class Model {
     static {
         // The formats' readers and writers and the internals reach the model through this.
         ApiAccess.register(new ApiAccess.Bridge(Model::new, Model::storage, ModelFileException::new,
-                MpsFormatException::new));
+                MpsFormatException::new, Solution::withSettings, Solution::withBound));
     }
 
     /** A model taking a reader's arrays as its storage: the one way a reader fills a model. */

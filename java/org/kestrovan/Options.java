@@ -6,6 +6,8 @@ import java.util.Objects;
 import java.util.Set;
 import java.util.function.Consumer;
 
+import org.kestrovan.internal.SolveRequest;
+
 /**
  * How to solve: the method, presolve, limits, the MIP gap, where GLPK's log goes, and every setting
  * of GLPK's branch and bound (cuts, branching, backtracking, heuristics, its presolver) and of its

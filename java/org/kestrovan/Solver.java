@@ -12,6 +12,9 @@ import org.kestrovan.internal.Layout;
 import org.kestrovan.internal.MipStarts;
 import org.kestrovan.internal.ModelChecks;
 import org.kestrovan.internal.NativeLibrary;
+import org.kestrovan.internal.Race;
+import org.kestrovan.internal.SolveRequest;
+import org.kestrovan.internal.SolveResult;
 
 /**
  * Solves a {@link Model} with GLPK in one native call: the model crosses into native code once,
@@ -89,7 +92,7 @@ public final class Solver {
         Objects.requireNonNull(model, "model");
         Objects.requireNonNull(options, "options");
         int n = model.columnCount(), m = model.rowCount();
-        SolveRequest request = new SolveRequest(model);
+        SolveRequest request = new SolveRequest(model.storage());
         options.settingsInto(request);
         boolean mip = !options.relaxIntegers && model.integerCount() > 0;
         if (mip && options.mipStart != null) request.mipStart = MipStarts.check(model, options.mipStart);

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 package org.kestrovan.internal;
 
+import java.util.Map;
+import java.util.function.BiFunction;
 import java.util.function.Function;
 
 import org.kestrovan.Model;
 import org.kestrovan.ModelFileException;
 import org.kestrovan.MpsFormatException;
+import org.kestrovan.Solution;
 
 /**
  * The narrow way from the file formats and the internals into what the API keeps to itself: a
- * model made from a reader's arrays, a model's storage, and the exceptions whose constructors are
- * not public. {@link Model} hands over the one implementation when its class is initialised; the
+ * model made from a reader's arrays, a model's storage, the exceptions whose constructors are not
+ * public, and a race's solution (its settings labelled, its bound the best over all). {@link Model} hands over the one implementation when its class is initialised; the
  * package is not exported, so users of the module cannot reach it.
  */
 public final class ApiAccess {
@@ -22,9 +25,17 @@ public final class ApiAccess {
      * @param storage            the model's storage, the arrays themselves
      * @param modelFileException a file refused by a reader or writer (line 0 for none)
      * @param mpsFormatException an MPS file the MPS reader refused (line 0 for none)
+     * @param withSettings       the solution with these settings as the ones it was found with
+     * @param withBound          the same solution with another best bound, gap and seconds
      */
     public record Bridge(Function<ModelArrays, Model> newModel, Function<Model, ModelArrays> storage,
-            FileFault<ModelFileException> modelFileException, FileFault<MpsFormatException> mpsFormatException) {
+            FileFault<ModelFileException> modelFileException, FileFault<MpsFormatException> mpsFormatException,
+            BiFunction<Solution, Map<String, Object>, Solution> withSettings, Rebound withBound) {
+    }
+
+    /** Makes a solution's copy with another best bound, gap and seconds. */
+    public interface Rebound {
+        Solution of(Solution solution, double bestBound, double gap, double seconds);
     }
 
     /** Makes the exception for a fault in a file. */

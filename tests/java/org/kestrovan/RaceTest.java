@@ -19,6 +19,8 @@ import java.util.concurrent.atomic.AtomicReference;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.Test;
 
+import org.kestrovan.internal.Race;
+
 /**
  * Solver.race: the winner's answer is a single solve's, the losers are stopped and joined (no
  * thread of the race left once it returns), a limit gives the best incumbent and the best bound

@@ -1,19 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-package org.kestrovan;
+package org.kestrovan.internal;
 
 import java.util.ArrayList;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
 
+import org.kestrovan.Model;
+import org.kestrovan.Options;
+import org.kestrovan.Solution;
+import org.kestrovan.Solver;
+import org.kestrovan.SolverException;
+import org.kestrovan.Status;
+
 /**
- * {@link Solver#race}: one solve per setting, each on a thread of its own (and so on a GLPK
+ * {@link Solver#race}'s work: one solve per setting, each on a thread of its own (and so on a GLPK
  * environment of its own, freed when its solve returns), the first proof taken and the others
  * interrupted, which stops a search at GLPK's next callback. Every thread is joined before the race
  * returns or throws, so none is left running. A setting under which GLPK itself fails drops out of
  * the race; any other exception stops it.
  */
-final class Race {
+public final class Race {
 
     private Race() {
     }
@@ -90,7 +97,14 @@ final class Race {
         }
     }
 
-    static Solution run(Model model, List<Options> entries) {
+    /**
+     * Races the settings on the model.
+     *
+     * @param model   the model
+     * @param entries the settings, one thread each
+     * @return the first proof, or the best over all
+     */
+    public static Solution run(Model model, List<Options> entries) {
         int count = entries.size();
         Finishes finished = new Finishes(count);
         List<Thread> threads = new ArrayList<>(count);
@@ -173,7 +187,7 @@ final class Race {
 
     // No entry proved anything (limits, or an interrupt): the best incumbent over all, with the best
     // bound over all, as each entry's bound holds for the model.
-    static Solution bestOfAll(Model model, Solution[] solutions, int started) {
+    public static Solution bestOfAll(Model model, Solution[] solutions, int started) {
         boolean max = model.isMaximize();
         int best = -1;
         double bound = Double.NaN;
@@ -197,14 +211,14 @@ final class Race {
         double gap = chosen.status() == Status.FEASIBLE && !Double.isNaN(bound)
                 ? Math.abs(chosen.objective() - bound) / (Math.abs(chosen.objective()) + Math.ulp(1.0))
                 : Double.NaN;
-        return labelled(chosen.withBound(bound, gap, chosen.seconds()), best, started);
+        return labelled(ApiAccess.api().withBound().of(chosen, bound, gap, chosen.seconds()), best, started);
     }
 
     private static Solution labelled(Solution s, int entry, int count) {
         Map<String, Object> settings = new LinkedHashMap<>(s.settings());
         settings.put("raced", count);
         settings.put("winner", entry);
-        return s.withSettings(settings);
+        return ApiAccess.api().withSettings().apply(s, settings);
     }
 
     private static void stopAll(List<Thread> threads) {
