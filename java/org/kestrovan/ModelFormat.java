@@ -8,7 +8,7 @@ import java.util.Locale;
 /**
  * The formats a model is read from and written in: MPS (fixed or free), CPLEX LP and GNU
  * MathProg. Each knows the endings of the file names it goes by and the word that names it on the
- * command line ({@code --format mps}). A file whose name ends in {@code .gz} as well is read and
+ * command line ({@code --format mps}). A file whose name ends in {@code .gz} as well (in any case) is read and
  * written through gzip, whatever its format.
  *
  * <p>{@link Model#read(Path, ModelFormat)} reads each of them, {@link Model#write(Path, ModelFormat)}

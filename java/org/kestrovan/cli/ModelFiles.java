@@ -2,7 +2,6 @@
 package org.kestrovan.cli;
 
 import java.io.IOException;
-import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Locale;
 
@@ -87,14 +86,10 @@ final class ModelFiles {
      */
     static Model read(Path file, ModelFormat format, ReadOptions options) throws IOException {
         ModelFormat chosen = chosen(file.toString(), format);
-        if (chosen.isMps()) return Model.read(file, chosen, null);
-        // GLPK decompresses a file whose name ends in ".gz" exactly; one ending in ".GZ" (gzip to this
-        // command, as ".MPS" is MPS) reaches it through a link of a lower-case name.
-        Path link = plainLink(file);
         try {
-            return Model.read(link != null ? link : file, chosen, options);
+            return Model.read(file, chosen, chosen.isMps() ? null : options);
         } catch (ModelFileException e) {
-            if (link != null) throw new NamedReadFailure(e.getMessage().replace(link.toString(), file.toString()));
+            if (chosen.isMps()) throw e;
             // GLPK opens the files by their bytes; a name the JVM could not read as text is shown
             // by its bytes, escaped, rather than with replacement characters.
             String message = e.getMessage();
@@ -103,8 +98,6 @@ final class ModelFiles {
             if (data != null) shown = shown(data, shown);
             if (shown.equals(message)) throw e;
             throw new NamedReadFailure(shown);
-        } finally {
-            removeLink(link);
         }
     }
 
@@ -122,31 +115,6 @@ final class ModelFiles {
         NamedReadFailure(String message) {
             super(message);
         }
-    }
-
-    // A link named model.EXT (the file's extensions kept in lower case, .gz among them) to the
-    // file, in a new folder of the system's temporary folder; null where the file's name needs
-    // none. GLPK decompresses a file whose name ends in ".gz" exactly: a name ending in ".GZ"
-    // (which the command takes for gzip, as it takes ".MPS") gets a link too.
-    private static Path plainLink(Path file) throws IOException {
-        String name = file.toString();
-        String lower = name.toLowerCase(Locale.ROOT);
-        if (!(lower.endsWith(".gz") && !name.endsWith(".gz"))) return null;
-        String extension = "";
-        for (String known : new String[] {".lp.gz", ".mod.gz", ".dat.gz", ".gz", ".lp", ".mod", ".dat"}) {
-            if (lower.endsWith(known)) {
-                extension = known;
-                break;
-            }
-        }
-        Path folder = Files.createTempDirectory("kestrovan-model");
-        return Files.createSymbolicLink(folder.resolve("model" + extension), file.toAbsolutePath());
-    }
-
-    private static void removeLink(Path link) throws IOException {
-        if (link == null) return;
-        Files.deleteIfExists(link);
-        Files.deleteIfExists(link.getParent());
     }
 
     /**

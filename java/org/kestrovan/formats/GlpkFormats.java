@@ -21,7 +21,7 @@ import org.kestrovan.internal.PathBytes;
 /**
  * Model files read and written by GLPK's own readers and writers, beside the model: CPLEX LP and
  * GNU MathProg in, LP out. Each read or write is one native call that makes and frees its GLPK
- * problem; the model crosses once. A file whose name ends in {@code .gz} is read and written
+ * problem; the model crosses once. A file whose name ends in {@code .gz} (in any case) is read and written
  * through gzip, by GLPK itself. File names cross as the bytes the file system has them by (see
  * {@link PathBytes}), not as JNI's modified UTF-8.
  */

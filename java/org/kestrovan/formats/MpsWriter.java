@@ -10,6 +10,7 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.HashSet;
+import java.util.Locale;
 import java.util.Set;
 import java.util.zip.GZIPOutputStream;
 
@@ -85,7 +86,7 @@ public final class MpsWriter {
     }
 
     /**
-     * Writes the model to file, gzip-compressed where the name ends in .gz. Refuses (with an
+     * Writes the model to file, gzip-compressed where the name ends in .gz (any case). Refuses (with an
      * IllegalArgumentException, before writing) what the format cannot carry: a name with a blank
      * in free MPS, a name longer than 8 characters in fixed MPS, a row whose lower bound is above
      * its upper one, a finite bound of 1e30 or more in magnitude.
@@ -93,7 +94,7 @@ public final class MpsWriter {
     static void write(Model model, Path file, boolean fixed) throws IOException {
         MpsWriter writer = new MpsWriter(model, fixed);
         writer.check();
-        boolean gzip = file.getFileName().toString().endsWith(".gz");
+        boolean gzip = file.getFileName().toString().toLowerCase(Locale.ROOT).endsWith(".gz");
         try (OutputStream raw = Files.newOutputStream(file);
              OutputStream out = gzip ? new GZIPOutputStream(raw, 1 << 16) : raw;
              Writer text = new BufferedWriter(new OutputStreamWriter(out, StandardCharsets.UTF_8), 1 << 16)) {

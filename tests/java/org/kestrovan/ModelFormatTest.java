@@ -100,6 +100,26 @@ class ModelFormatTest {
                 1e-9);
     }
 
+    /** A name ending in .gz in any case is written gzipped and read back through gzip, by GLPK too. */
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("gzipNames")
+    void aGzipEndingInAnyCaseIsGzip(String name) throws IOException {
+        Model model = small();
+        Path file = dir.resolve(name);
+        ModelFormat format = ModelFormat.ofFileName(name);
+        model.write(file, format);
+        byte[] written = Files.readAllBytes(file);
+        assertTrue(written.length > 2 && (written[0] & 0xff) == 0x1f && (written[1] & 0xff) == 0x8b, name);
+        Model back = Model.read(file, format);
+        assertEquals(2, back.columnCount());
+        assertEquals(Solver.solve(model, new Options()).objective(), Solver.solve(back, new Options()).objective(),
+                1e-9);
+    }
+
+    static Stream<String> gzipNames() {
+        return Stream.of("m.lp.gz", "m.LP.GZ", "m.lp.Gz", "m.mps.gz", "m.MPS.GZ");
+    }
+
     @Test
     void mathProgIsReadButNotWritten() throws IOException {
         Path target = dir.resolve("m.mod");
