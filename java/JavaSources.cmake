@@ -27,6 +27,7 @@ set(KESTROVAN_JAVA_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/SolveRequest.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/SolveResult.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/TemporaryNames.java
+  ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/internal/Threads.java
   ${CMAKE_BINARY_DIR}/generated/org/kestrovan/internal/Layout.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/formats/Formats.java
   ${CMAKE_CURRENT_LIST_DIR}/org/kestrovan/formats/GlpkFormats.java

@@ -8,6 +8,8 @@ import java.util.concurrent.SynchronousQueue;
 import java.util.concurrent.TimeUnit;
 import java.util.function.Consumer;
 
+import org.kestrovan.internal.Threads;
+
 /**
  * One read of an LP or MathProg file by GLPK, on a thread of its own: GLPK's MathProg translator
  * recurses on the stack of the thread that calls it, and a Java thread's default stack (1 MB) is
@@ -212,19 +214,8 @@ public final class ModelRead implements AutoCloseable {
     }
 
     private Object[] finish() {
-        boolean interrupted = false;
-        while (true) {
-            try {
-                thread.join();
-                break;
-            } catch (InterruptedException e) {
-                interrupted = true;
-            }
-        }
-        if (interrupted) Thread.currentThread().interrupt();
-        if (failure instanceof RuntimeException e) throw e;
-        if (failure instanceof Error e) throw e;
-        if (failure != null) throw new IllegalStateException(failure);
+        Threads.joinUninterruptibly(thread);
+        if (failure != null) throw Threads.rethrow(failure);
         return slots;
     }
 }

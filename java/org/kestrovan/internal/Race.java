@@ -170,9 +170,7 @@ public final class Race {
             joinAll(threads);
             if (interrupted) Thread.currentThread().interrupt();
         }
-        if (thrown instanceof RuntimeException e) throw e;
-        if (thrown instanceof Error e) throw e;
-        if (thrown != null) throw new IllegalStateException(thrown);
+        if (thrown != null) throw Threads.rethrow(thrown);
         if (proof != null) return labelled(proof.solution, proof.entry, started);
         if (failed == started) throw glpkFailure;
         return bestOfAll(model, solutions, started);
@@ -226,17 +224,7 @@ public final class Race {
     }
 
     private static void joinAll(List<Thread> threads) {
-        boolean interrupted = false;
-        for (Thread thread : threads) {
-            while (thread.getState() != Thread.State.NEW) {
-                try {
-                    thread.join();
-                    break;
-                } catch (InterruptedException e) {
-                    interrupted = true;
-                }
-            }
-        }
-        if (interrupted) Thread.currentThread().interrupt();
+        for (Thread thread : threads)
+            if (thread.getState() != Thread.State.NEW) Threads.joinUninterruptibly(thread);
     }
 }
