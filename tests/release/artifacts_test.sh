@@ -83,9 +83,9 @@ class_path=$(sed -n 's/^Class-Path: //p' <<<"$manifest")
 pom_value() { # FILE XPATH-LIKE-TAG: the first value of the tag at the project's top level
   python3 - "$1" "$2" <<'PY'
 import sys, xml.etree.ElementTree as ET
-ns = {"m": "http://maven.apache.org/POM/4.0.0"}
 root = ET.parse(sys.argv[1]).getroot()
-print(" ".join(e.text.strip() for e in root.findall(sys.argv[2], ns)))
+# The pom's elements are in Maven's namespace, whichever it is: "{*}" matches any.
+print(" ".join(e.text.strip() for e in root.findall(sys.argv[2].replace("m:", "{*}"))))
 PY
 }
 [[ $(pom_value "$release/kestrovan-$version.pom" m:artifactId) == kestrovan ]] || fail "kestrovan's pom: artifactId"
